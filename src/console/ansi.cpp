@@ -1,0 +1,235 @@
+#include "console/ansi.h"
+
+#include <algorithm>
+
+#include "platform/screen.h"
+
+AnsiState Ansi;
+
+const std::array<const char*, 32> AnsiForeground = {
+    "0;30",     "0;34",     "0;32",     "0;36",     "0;31",     "0;35",     "0;33",     "0;37",
+    "0;1;30",   "0;1;34",   "0;1;32",   "0;1;36",   "0;1;31",   "0;1;35",   "0;1;33",   "0;1;37",
+    "0;5;30",   "0;5;34",   "0;5;32",   "0;5;36",   "0;5;31",   "0;5;35",   "0;5;33",   "0;5;37",
+    "0;1;5;30", "0;1;5;34", "0;1;5;32", "0;1;5;36", "0;1;5;31", "0;1;5;35", "0;1;5;33", "0;1;5;37"};
+const std::array<const char*, 8> AnsiBackground = {";40", ";44", ";42", ";46", ";41", ";45", ";43", ";47"};
+
+const std::string SeparatorLine = [] {
+  std::string line;
+  for (int k = 0; k < 79; ++k) line += (k % 2 == 0) ? '-' : '=';
+  return line;
+}();
+
+namespace {
+
+constexpr char Esc = 27;
+constexpr std::size_t MaxParams = 255;
+// The cursor limits of the sequences are those of the whole screen,
+// whatever the window.
+constexpr int LastColumn = 80;
+constexpr int LastRow = 25;
+// ANSI colour order (30 to 37, 40 to 47) to PC colour numbers.
+constexpr std::uint8_t PcColorOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void EndSequence() {
+  Ansi.escState = 0;
+  Ansi.escParams.clear();
+}
+
+// Values are 16-bit; longer digit runs stay at the largest value.
+int NumberOf(const std::string& digits) {
+  int value = 0;
+  for (char ch : digits) {
+    if (ch < '0' || ch > '9') continue;
+    value = std::min(value * 10 + (ch - '0'), 65535);
+  }
+  return value;
+}
+
+int TakeParameter() {
+  const std::size_t semicolon = Ansi.escParams.find(';');
+  if (semicolon == std::string::npos) {
+    const int value = NumberOf(Ansi.escParams);
+    Ansi.escParams.clear();
+    return value;
+  }
+  const int value = NumberOf(Ansi.escParams.substr(0, semicolon));
+  Ansi.escParams.erase(0, semicolon + 1);
+  return value;
+}
+
+int TakeCount() {
+  const int n = TakeParameter();
+  return n == 0 ? 1 : n;
+}
+
+void SelectRendition() {
+  if (Ansi.escParams.empty()) Ansi.escParams = "0";
+  while (!Ansi.escParams.empty()) {
+    const int value = TakeParameter();
+    std::uint8_t attr = platform::TextAttr();
+    if (value == 0) {
+      attr = 7;
+    } else if (value == 1) {
+      attr |= 0x08;
+    } else if (value == 5) {
+      attr |= 0x80;
+    } else if (value == 7) {
+      attr &= ~0x08;
+      attr = static_cast<std::uint8_t>((attr & 0x80) | ((attr & 0x07) << 4) | ((attr >> 4) & 0x07));
+    } else if (value >= 30 && value <= 37) {
+      attr = static_cast<std::uint8_t>((attr & ~0x07) | PcColorOfAnsi[value - 30]);
+    } else if (value >= 40 && value <= 47) {
+      attr = static_cast<std::uint8_t>((attr & ~0x70) | (PcColorOfAnsi[value - 40] << 4));
+    } else {
+      continue;
+    }
+    platform::SetTextAttr(attr);
+  }
+}
+
+void FinalCharacter(char ch) {
+  const int column = platform::WhereX();
+  const int row = platform::WhereY();
+  switch (ch) {
+    case 'H':
+    case 'f': {
+      const int newRow = std::min(TakeCount(), LastRow);
+      const int newColumn = std::min(TakeCount(), LastColumn);
+      platform::GotoXY(newColumn, newRow);
+      break;
+    }
+    case 'A':
+      platform::GotoXY(column, std::max(row - TakeCount(), 1));
+      break;
+    case 'B':
+      platform::GotoXY(column, std::min(row + TakeCount(), LastRow));
+      break;
+    case 'C':
+      platform::GotoXY(std::min(column + TakeCount(), LastColumn), row);
+      break;
+    case 'D':
+      platform::GotoXY(std::max(column - TakeCount(), 1), row);
+      break;
+    case 'J':
+      platform::ClearWindow();
+      break;
+    case 'K':
+      platform::ClearToEndOfLine();
+      break;
+    case 's':
+      Ansi.savedColumn = static_cast<std::uint8_t>(column);
+      Ansi.savedRow = static_cast<std::uint8_t>(row);
+      break;
+    case 'u':
+      platform::GotoXY(Ansi.savedColumn, Ansi.savedRow);
+      break;
+    case 'm':
+      SelectRendition();
+      break;
+    default:
+      break;
+  }
+}
+
+bool IsFinalCharacter(char ch) {
+  switch (ch) {
+    case 'A': case 'B': case 'C': case 'D': case 'H': case 'f':
+    case 'J': case 'K': case 'm': case 's': case 'u':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsControl(std::uint8_t ch) { return ch == 7 || ch == 8 || ch == 10 || ch == 13; }
+
+void ShowCharacter(std::uint8_t ch) {
+  // The last cell of the screen is written without the wrap that would
+  // scroll the whole screen up.
+  if (!IsControl(ch) && platform::WhereX() == LastColumn && platform::WhereY() == LastRow) {
+    platform::PutCharNoScroll(ch);
+    return;
+  }
+  platform::PutChar(ch);
+}
+
+}  // namespace
+
+void AnsiStartUp() { Ansi = AnsiState{}; }
+
+void AnsiPutChar(char ch) {
+  switch (Ansi.escState) {
+    case 0:
+      if (ch == Esc) {
+        Ansi.escState = 1;
+      } else if (ch == '\t') {
+        platform::GotoXY((platform::WhereX() / 8 + 1) * 8, platform::WhereY());
+      } else if (ch == '\f') {
+        platform::ClearWindow();
+      } else {
+        ShowCharacter(static_cast<std::uint8_t>(ch));
+      }
+      break;
+    case 1:
+      if (ch == '[') {
+        Ansi.escState = 2;
+        Ansi.escParams.clear();
+      } else {
+        Ansi.escState = 0;
+      }
+      break;
+    default:
+      if ((ch >= '0' && ch <= '9') || ch == ';') {
+        if (Ansi.escParams.size() < MaxParams) Ansi.escParams += ch;
+      } else {
+        if (IsFinalCharacter(ch)) FinalCharacter(ch);
+        EndSequence();
+      }
+      break;
+  }
+}
+
+void AnsiWrite(const std::string& text) {
+  for (char ch : text) AnsiPutChar(ch);
+}
+
+void AnsiWriteLn(const std::string& text) {
+  AnsiWrite(text);
+  AnsiWrite("\r\n");
+}
+
+void StatusLine(const std::string& text) { AnsiWriteLn(text); }
+
+std::string AnsiColor(int foreground, int background) {
+  // Indexes outside the tables fold into them.
+  return std::string(1, Esc) + "[" + AnsiForeground[static_cast<std::size_t>(foreground & 31)] +
+         AnsiBackground[static_cast<std::size_t>(background & 7)] + "m";
+}
+
+std::string AnsiClearScreen() { return std::string(1, Esc) + "[2J"; }
+
+std::string AnsiBlue() { return AnsiColor(1, 0); }
+std::string AnsiGreen() { return AnsiColor(2, 0); }
+std::string AnsiCyan() { return AnsiColor(3, 0); }
+std::string AnsiRed() { return AnsiColor(4, 0); }
+std::string AnsiMagenta() { return AnsiColor(5, 0); }
+std::string AnsiBrown() { return AnsiColor(6, 0); }
+std::string AnsiLightGray() { return AnsiColor(7, 0); }
+std::string AnsiDarkGray() { return AnsiColor(8, 0); }
+std::string AnsiLightBlue() { return AnsiColor(9, 0); }
+std::string AnsiBlinkLightBlue() { return AnsiColor(BlinkOffset + 9, 0); }
+std::string AnsiLightGreen() { return AnsiColor(10, 0); }
+std::string AnsiLightCyan() { return AnsiColor(11, 0); }
+std::string AnsiLightRed() { return AnsiColor(12, 0); }
+std::string AnsiBlinkLightRed() { return AnsiColor(BlinkOffset + 12, 0); }
+std::string AnsiLightMagenta() { return AnsiColor(13, 0); }
+std::string AnsiYellow() { return AnsiColor(14, 0); }
+std::string AnsiWhite() { return AnsiColor(15, 0); }
+std::string AnsiLightCyanOnBlue() { return AnsiColor(11, 1); }
+std::string AnsiYellowOnBlue() { return AnsiColor(14, 1); }
+std::string AnsiWhiteOnBlue() { return AnsiColor(15, 1); }
+std::string AnsiBlackOnRed() { return AnsiColor(0, 4); }
+std::string AnsiBlinkLightGrayOnRed() { return AnsiColor(BlinkOffset + 7, 4); }
+std::string AnsiBlueOnLightGray() { return AnsiColor(1, 7); }
+std::string AnsiRedOnLightGray() { return AnsiColor(4, 7); }
+std::string AnsiBlinkRedOnLightGray() { return AnsiColor(BlinkOffset + 4, 7); }

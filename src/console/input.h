@@ -1,0 +1,36 @@
+// Key reading, idle time and break handling, and the country information.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+
+struct InputState {
+  bool idleAllowed = true;
+  bool enhancedKeyboard = true;
+  bool mousePresent = false;
+  std::uint8_t savedBreakState = 0;
+  std::uint8_t lastMouseKey = 0;
+  bool extendedKey = false;
+};
+extern InputState Input;
+extern platform::CountryInfo Country;
+
+// The key each mouse action gives.
+struct MouseKey {
+  std::uint8_t code;
+  bool extended;
+};
+constexpr MouseKey MouseLeftButton{13, false};
+constexpr MouseKey MouseRightButton{27, false};
+constexpr MouseKey MouseOtherButtons{187, true};
+constexpr MouseKey MouseUp{200, true};
+constexpr MouseKey MouseDown{208, true};
+constexpr MouseKey MouseLeft{203, true};
+constexpr MouseKey MouseRight{205, true};
+
+void InputStartUp(int argc, const char* const* argv);
+bool KeyWaiting();
+std::uint8_t WaitKey();
+void InputShutDown();

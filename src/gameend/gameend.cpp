@@ -1,0 +1,52 @@
+#include "gameend/gameend.h"
+
+#include "host/datafiles.h"
+#include "host/titles.h"
+#include "platform/files.h"
+#include "run/settings.h"
+#include "util/dates.h"
+
+const std::array<const char*, 4> GameOverLines = {
+    "~cSL-VICTOR, along with your Sysop have set a Time/Score limit on this game in ",
+    "~can effort to determine a winner.  That time/score has been reached, and the  ",
+    "~cgame is now officially over.  Please view the Star Lanes bulletins to see    ",
+    "~cwho the winner was, and inform your Sysop so he/she can restart a new game.  ",
+};
+
+void WriteEndMarker() {
+  platform::TextOut out;
+  if (platform::CreateTextOut(EndMarkerName, out) != 0) return;
+  platform::WriteText(out, "\r\n");
+  platform::CloseTextOut(out);
+}
+
+void CheckEndDate() {
+  if (DayNumber(TodayText()) >= DayNumber(Settings.endDate)) {
+    Settings.gameOver = true;
+    WriteEndMarker();
+  }
+}
+
+void CheckEndScore(std::int32_t value) {
+  if (Settings.endScore > 0 && value >= Settings.endScore) {
+    Settings.gameOver = true;
+    WriteEndMarker();
+  }
+}
+
+void SendGameOverMessages() {
+  for (std::uint32_t n = 1; n <= Config.userCount; ++n) {
+    UserRecord user;
+    ReadUserRecord(static_cast<std::uint16_t>(n), user);
+    if (user.active != 1) continue;
+    MessageRecord m;
+    m.timeText = TimeStampText();
+    m.dateText = GameDateText();
+    m.toUser = static_cast<std::int16_t>(n);
+    for (std::size_t line = 0; line < GameOverLines.size(); ++line) {
+      m.kind = line == 0 ? -3 : 0;
+      m.text = GameOverLines[line];
+      AppendMessage(m);
+    }
+  }
+}

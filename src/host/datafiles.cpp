@@ -1,0 +1,315 @@
+#include "host/datafiles.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <vector>
+
+#include "console/ansi.h"
+#include "console/end.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "run/settings.h"
+
+ConfigRecord Config;
+int LastIoResult = 0;
+
+namespace {
+
+constexpr std::array<HostFileInfo, 8> FileTable{{
+    {"SLCFIG.DAT", ConfigRecordSize, 99},
+    {"SLUSER.DAT", UserRecordSize, 9},
+    {"SLSHIP.DAT", ShipRecordSize, 8},
+    {"SLSMF.DAT", MessageRecordSize, 4},
+    {"SLPLAN.DAT", PlanetRecordSize, 5},
+    {"SLCORP.DAT", CorpRecordSize, 2},
+    {"SLSECT.DAT", SectorRecordSize, 7},
+    {"SLOPENG.DAT", LogRecordSize, 11},
+}};
+
+// The handles of the open game files, by HostFile.
+std::array<platform::File, 8> OpenFiles;
+
+constexpr int FileNotFound = 2;
+constexpr int FileNotOpen = 103;
+constexpr int ShortRead = 100;
+constexpr int DiskWriteError = 101;
+constexpr int DailyLogReadExit = 1;
+
+platform::File& HandleOf(HostFile file) { return OpenFiles[static_cast<std::size_t>(file)]; }
+
+int ReadExitCode(HostFile file) { return file == HostFile::DailyLog ? DailyLogReadExit : InfoOf(file).exitCode; }
+
+void ReportAndEnd(const std::string& operation, int exitCode) {
+  if (ReportIoError(operation)) EndProgram(exitCode);
+}
+
+// Opens an existing game file; when it is missing, creates it empty first.
+// Creating never truncates: another node may create and fill it meanwhile.
+int OpenOrCreate(const std::string& path, platform::File& file) {
+  int code = platform::OpenFile(path, platform::OpenMode::ReadWrite, file);
+  if (code != FileNotFound) return code;
+  platform::File created;
+  code = platform::OpenFile(path, platform::OpenMode::CreateExclusive, created);
+  if (code == 0) {
+    platform::CloseFile(created);
+  } else if (code != platform::DosFileExists) {
+    return code;
+  }
+  return platform::OpenFile(path, platform::OpenMode::ReadWrite, file);
+}
+
+void OpenGameFile(HostFile which) {
+  platform::File& file = HandleOf(which);
+  std::string path = HostPath(which);
+  if (which == HostFile::Messages)
+    LastIoResult = OpenOrCreate(path, file);
+  else
+    LastIoResult = platform::OpenFile(path, platform::OpenMode::ReadWrite, file);
+  ReportAndEnd("OPENING " + path, InfoOf(which).exitCode);
+}
+
+void CloseGameFile(HostFile which) {
+  LastIoResult = platform::CloseFile(HandleOf(which));
+  HandleOf(which) = platform::File{};
+  ReportAndEnd("CLOSING " + HostPath(which), InfoOf(which).exitCode);
+}
+
+void ReadOneRecord(HostFile which, std::uint32_t n, std::uint8_t* buffer) {
+  const HostFileInfo& info = InfoOf(which);
+  const platform::File& file = HandleOf(which);
+  std::string path = HostPath(which);
+  std::string number = std::to_string(n);
+  LastIoResult = file.fd < 0 ? FileNotOpen : 0;
+  ReportAndEnd("SEEKING During READ, Record #" + number + ", " + path, ReadExitCode(which));
+  LastIoResult = platform::ReadAt(file, static_cast<std::uint64_t>(n) * info.recordSize, buffer, info.recordSize);
+  ReportAndEnd("READING Record #" + number + ", " + path, ReadExitCode(which));
+}
+
+void WriteReportText(const std::string& text) {
+  for (char ch : text) platform::PutChar(static_cast<std::uint8_t>(ch));
+}
+
+}  // namespace
+
+const HostFileInfo& InfoOf(HostFile file) { return FileTable[static_cast<std::size_t>(file)]; }
+
+std::string HostPath(HostFile file) { return Settings.dataPath + InfoOf(file).name; }
+
+std::string IoErrorText(int code) {
+  switch (code) {
+    case 1: return "Invalid function number.";
+    case 2: return "File not found.";
+    case 3: return "Path not found.";
+    case 4: return "Too many open files.";
+    case 5: return "File access denied.";
+    case 6: return "Invalid file handle.";
+    case 12: return "Invalid file access code.";
+    case 15: return "Invalid drive number.";
+    case 16: return "Cannot remove current directory.";
+    case 17: return "Cannot rename across drives.";
+    case 18: return "No more files.";
+    case 100: return "Disk read error.";
+    case 101: return "Disk write error.";
+    case 102: return "File not assigned.";
+    case 103: return "File not open.";
+    case 104: return "File not open for input.";
+    case 105: return "File not open for output.";
+    case 106: return "Invalid numeric format.";
+    case 150: return "Disk is write-protected.";
+    case 151: return "Bad drive request struct length.";
+    case 152: return "Drive not ready.";
+    case 154: return "CRC error in data.";
+    case 156: return "Disk seek error.";
+    case 157: return "Unknown media type.";
+    case 158: return "Sector Not Found.";
+    case 159: return "Printer out of paper.";
+    case 160: return "Device write fault.";
+    case 161: return "Device read fault.";
+    case 162: return "Hardware failure.";
+    case 200: return "Division by zero.";
+    case 201: return "Range check error.";
+    case 202: return "Stack overflow error.";
+    case 203: return "Heap overflow error.";
+    case 204: return "Invalid pointer operation.";
+    case 205: return "Floating point overflow.";
+    case 206: return "Floating point underflow.";
+    case 207: return "Invalid floating point operation.";
+    case 208: return "Overlay manager not installed.";
+    case 209: return "Overlay file read error.";
+    case 210: return "Object not initialized.";
+    case 211: return "Call to abstract method.";
+    case 212: return "Stream registration error.";
+    case 213: return "Collection index out of range.";
+    case 214: return "Collection overflow error.";
+    case 215: return "Arithmetic overflow error.";
+    case 216: return "General Protection fault.";
+    default: return "Unknown.";
+  }
+}
+
+void HostDataStartUp() {
+  constexpr std::size_t MaxDataPath = 79;
+  if (ParamExists("DP")) {
+    std::string path = ParamValue("DP").substr(0, MaxDataPath);
+    if (path.empty() || path.back() != '\\') path = (path + '\\').substr(0, MaxDataPath);
+    Settings.dataPath = path;
+  }
+  if (!LoadConfig()) EndProgram(99);
+}
+
+bool LoadConfig() {
+  std::string path = HostPath(HostFile::Config);
+  platform::File file;
+  LastIoResult = platform::OpenFile(path, platform::OpenMode::ReadWrite, file);
+  if (ReportIoError("Opening " + path)) return false;
+  std::array<std::uint8_t, ConfigRecordSize> bytes{};
+  LastIoResult = platform::ReadAt(file, 0, bytes.data(), bytes.size());
+  bool failed = ReportIoError("Reading " + path);
+  platform::CloseFile(file);
+  if (failed) return false;
+  DecodeConfig(bytes.data(), Config);
+  if (Config.gameDay == 0) {
+    Config.gameDay = Config.fallbackDay;
+    SaveConfig();
+  }
+  return true;
+}
+
+// The file is replaced as a whole (new contents beside it, then renamed into
+// place), so a failure leaves the old configuration intact instead of an
+// empty or half-written file.
+void SaveConfig() {
+  std::string path = HostPath(HostFile::Config);
+  std::array<std::uint8_t, ConfigRecordSize> bytes{};
+  EncodeConfig(Config, bytes.data());
+  LastIoResult = platform::ReplaceFileContents(path, bytes.data(), bytes.size());
+  bool writeFailed = LastIoResult == DiskWriteError;
+  ReportIoError((writeFailed ? "Writing " : "Creating ") + path);
+}
+
+void OpenHostFiles() {
+  StatusLine(AnsiGreen() + "  " + Chevron + " Opening Star Lanes Data files...");
+  for (HostFile f : {HostFile::Users, HostFile::Ships, HostFile::Messages, HostFile::Planets,
+                     HostFile::Corporations, HostFile::Sectors})
+    OpenGameFile(f);
+}
+
+void CloseHostFiles() {
+  StatusLine(AnsiGreen() + "  " + Chevron + " Closing Star Lanes Data files...");
+  for (HostFile f : {HostFile::Users, HostFile::Ships, HostFile::Planets, HostFile::Messages,
+                     HostFile::Corporations, HostFile::Sectors})
+    CloseGameFile(f);
+}
+
+void ReadUserRecord(std::uint16_t n, UserRecord& r) {
+  std::array<std::uint8_t, UserRecordSize> bytes{};
+  ReadOneRecord(HostFile::Users, n, bytes.data());
+  DecodeUser(bytes.data(), r);
+}
+
+void ReadShipRecord(std::uint16_t n, ShipRecord& r) {
+  std::array<std::uint8_t, ShipRecordSize> bytes{};
+  ReadOneRecord(HostFile::Ships, n, bytes.data());
+  DecodeShip(bytes.data(), r);
+}
+
+void ReadPlanetRecord(std::uint16_t n, PlanetRecord& r) {
+  std::array<std::uint8_t, PlanetRecordSize> bytes{};
+  ReadOneRecord(HostFile::Planets, n, bytes.data());
+  DecodePlanet(bytes.data(), r);
+}
+
+void ReadSectorRecord(std::uint16_t n, SectorRecord& r) {
+  std::array<std::uint8_t, SectorRecordSize> bytes{};
+  ReadOneRecord(HostFile::Sectors, n, bytes.data());
+  DecodeSector(bytes.data(), r);
+}
+
+void ReadLogRecord(std::uint32_t n, LogRecord& r) {
+  std::array<std::uint8_t, LogRecordSize> bytes{};
+  ReadOneRecord(HostFile::DailyLog, n, bytes.data());
+  DecodeLog(bytes.data(), r);
+}
+
+void ReadRecordBlock(HostFile which, std::uint16_t first, std::uint32_t count, std::uint8_t* buffer) {
+  if (count == 0) return;
+  const std::size_t size = InfoOf(which).recordSize;
+  const platform::File& file = HandleOf(which);
+  std::string path = HostPath(which);
+  LastIoResult = file.fd < 0 ? FileNotOpen : 0;
+  ReportAndEnd("SEEKING During READ, Record #" + std::to_string(first) + ", " + path, ReadExitCode(which));
+
+  constexpr std::size_t ChunkBytes = std::size_t{1} << 20;
+  const std::size_t chunkRecords = std::max<std::size_t>(1, ChunkBytes / size);
+  std::uint32_t done = 0;
+  while (done < count) {
+    std::size_t records = std::min<std::size_t>(chunkRecords, count - done);
+    std::size_t wanted = records * size;
+    std::uint64_t offset = (static_cast<std::uint64_t>(first) + done) * size;
+    std::size_t got = 0;
+    int code = 0;
+    while (got < wanted && code == 0) {
+      std::size_t part = 0;
+      code = platform::ReadSome(file, offset + got, buffer + static_cast<std::size_t>(done) * size + got,
+                                wanted - got, part);
+      if (code == 0 && part == 0) code = ShortRead;
+      got += part;
+    }
+    if (code != 0) {
+      // The record reading one by one would fail on: the first not read whole.
+      std::uint64_t failing = static_cast<std::uint64_t>(first) + done + got / size;
+      LastIoResult = code;
+      ReportAndEnd("READING Record #" + std::to_string(failing) + ", " + path, ReadExitCode(which));
+    }
+    done += static_cast<std::uint32_t>(records);
+  }
+}
+
+void AppendMessage(MessageRecord r) {
+  std::string path = HostPath(HostFile::Messages);
+  const platform::File& file = HandleOf(HostFile::Messages);
+  std::uint64_t size = 0;
+  LastIoResult = file.fd < 0 ? FileNotOpen : platform::FileSize(file, size);
+  ReportAndEnd("SEEKING During WRITE, End Of File, " + path, InfoOf(HostFile::Messages).exitCode);
+  std::array<std::uint8_t, MessageRecordSize> bytes{};
+  EncodeMessage(r, bytes.data());
+  LastIoResult = platform::AppendRecord(file, bytes.data(), bytes.size());
+  ReportAndEnd("WRITING " + path, InfoOf(HostFile::Messages).exitCode);
+}
+
+void OpenLogFile() {
+  std::string path = HostPath(HostFile::DailyLog);
+  LastIoResult = OpenOrCreate(path, HandleOf(HostFile::DailyLog));
+  ReportAndEnd("OPENING " + path, InfoOf(HostFile::DailyLog).exitCode);
+}
+
+void CloseLogFile() { CloseGameFile(HostFile::DailyLog); }
+
+std::uint32_t LogRecordCount() {
+  const platform::File& file = HandleOf(HostFile::DailyLog);
+  std::uint64_t size = 0;
+  if (file.fd < 0 || platform::FileSize(file, size) != 0) return 0;
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(size / LogRecordSize, std::numeric_limits<std::uint32_t>::max()));
+}
+
+bool ReportIoError(const std::string& operation) {
+  int code = LastIoResult;
+  LastIoResult = 0;
+  if (code == 0) return false;
+  constexpr int LightGreen = 10, Green = 2;
+  platform::TextColor(LightGreen);
+  WriteReportText("**ERROR** ");
+  platform::TextColor(Green);
+  WriteReportText("[");
+  platform::TextColor(LightGreen);
+  WriteReportText(std::to_string(code));
+  platform::TextColor(Green);
+  WriteReportText("] - ");
+  platform::TextColor(LightGreen);
+  WriteReportText(IoErrorText(code) + "\r\n");
+  platform::TextColor(Green);
+  WriteReportText("This error occurred: " + operation + "\r\n");
+  return true;
+}

@@ -1,0 +1,70 @@
+#include "host/titles.h"
+
+#include <algorithm>
+
+#include "host/datafiles.h"
+#include "util/dates.h"
+#include "util/text.h"
+
+// Row 7 ends at 128 and row 8 starts at 129: the game's own boundary.
+const std::array<TitleRow, 23> TitleRows{{
+    {0, 1, "Civilian", "Civilian"},
+    {2, 3, "Private", "Nuisance 3rd Class"},
+    {4, 7, "Private 1st Class", "Nuisance 2nd Class"},
+    {8, 15, "Lance Corporal", "Nuisance 1st Class"},
+    {16, 31, "Corporal", "Menace 3rd Class"},
+    {32, 63, "Sergeant", "Menace 2nd Class"},
+    {64, 128, "Staff Sergeant", "Menace 1st Class"},
+    {129, 255, "Gunnery Sergeant", "Smuggler 3rd Class"},
+    {256, 511, "1st Sergeant", "Smuggler 2nd Class"},
+    {512, 1023, "Sergeant Major", "Smuggler 1st Class"},
+    {1024, 2047, "Warrant Officer", "Smuggler Savant"},
+    {2048, 4095, "Chief Warrant Officer", "Robber"},
+    {4096, 8191, "Ensign", "Terrorist"},
+    {8192, 16383, "Lieutenant J.G.", "Pirate"},
+    {16384, 32767, "Lieutenant", "Infamous Pirate"},
+    {32768, 65535, "Lieutenant Commander", "Notorious Pirate"},
+    {65536, 131071, "Commander", "Dread Pirate"},
+    {131072, 262143, "Captain", "Galactic Scourge"},
+    {262144, 524287, "Commodore", "Enemy of the State"},
+    {524288, 1048575, "Rear Admiral", "Enemy of the People"},
+    {1048576, 2097151, "Vice Admiral", "Enemy of Humankind"},
+    {2097152, 4194303, "Admiral", "Heinous Overlord"},
+    {4194304, 2147483647, "Fleet Admiral", "Prime Evil"},
+}};
+
+const std::array<const char*, 20> ShipTypeNames{
+    "*** Escape Pod *** ", "Merchant Cruiser   ", "Scout Marauder     ", "Missile Frigate    ",
+    "BattleShip         ", "Corporate FlagShip ", "Colonial Transport ", "CargoTran          ",
+    "Merchant Freighter ", "Imperial StarShip  ", "Havoc GunStar      ", "StarMaster         ",
+    "Constellation      ", "T'Khasi Orion      ", "Tholian Sentinel   ", "Taurean Mule       ",
+    "Interdictor Cruisor", "Assault Trader     ", "Battle Cruiser     ", "Dreadnought        ",
+};
+
+std::string RankTitle(std::int32_t experience, std::int32_t alignment) {
+  for (const TitleRow& row : TitleRows)
+    if (experience >= row.from && experience <= row.to) return alignment >= 0 ? row.good : row.evil;
+  return {};
+}
+
+// The separated date has a four-digit year; the stamp keeps its last two
+// digits. A year-first country gets yy/mm/dd in its own order.
+std::string GameDateText() {
+  std::int16_t d = static_cast<std::int16_t>(Config.gameDay - 365);
+  std::string t = SeparatedDate(CompactDate(d));
+  std::string stamp;
+  if (Dates.yearPos == 1)
+    stamp = t.size() > 2 ? t.substr(2) : std::string{};
+  else
+    stamp = t.substr(0, std::min<std::size_t>(6, t.size())) + (t.size() > 8 ? t.substr(8, 2) : std::string{});
+  stamp = stamp.substr(0, 8);
+  std::replace(stamp.begin(), stamp.end(), '-', '/');
+  return stamp;
+}
+
+std::string TimeStampTextOf(const std::string& nowText) {
+  constexpr int HoursMinutesSecondsTwelveHour = 1 + 2 + 4 + 16 + 32;
+  return CountryUpperText(FormatTime(nowText, HoursMinutesSecondsTwelveHour));
+}
+
+std::string TimeStampText() { return TimeStampTextOf(NowText()); }

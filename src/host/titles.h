@@ -1,0 +1,19 @@
+// Rank titles, ship type names, and the game date and time stamps.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+struct TitleRow {
+  std::int32_t from, to;
+  const char* good;
+  const char* evil;
+};
+extern const std::array<TitleRow, 23> TitleRows;  // GoodTitles and EvilTitles side by side
+extern const std::array<const char*, 20> ShipTypeNames;  // padded to 19
+
+std::string RankTitle(std::int32_t experience, std::int32_t alignment);
+std::string GameDateText();
+std::string TimeStampText();
+// The stamp for a time of day given as NowText gives it.
+std::string TimeStampTextOf(const std::string& nowText);

@@ -1,0 +1,408 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "platform/internal.h"
+#include "platform/syscalls.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t TextChunk = 64 * 1024;
+constexpr int DiskReadError = 100;
+constexpr int DiskWriteError = 101;
+constexpr int AccessDenied = 5;
+constexpr int InvalidHandle = 6;
+
+// A failed write reports EIO as a write error, not a read error.
+int WriteErrorOf(int hostErrno) { return hostErrno == EIO ? DiskWriteError : DosErrorOf(hostErrno); }
+
+bool FitsOffset(std::uint64_t offset, std::size_t count) {
+  constexpr auto maxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+  return offset <= maxOffset && count <= maxOffset - offset;
+}
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(const char* a, const std::string& b) {
+  std::size_t i = 0;
+  for (; a[i] != '\0'; ++i) {
+    if (i >= b.size() || FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return i == b.size();
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// The entry of dir that equals name ignoring ASCII case; of several, the
+// exact spelling, else the smallest, so the choice does not depend on the
+// directory's order.
+bool FindIgnoringCase(const std::string& dir, const std::string& name, std::string& found) {
+  DIR* d = sys.opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return false;
+  bool any = false;
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = sys.readdir(d);
+    if (entry == nullptr) break;
+    if (!SameIgnoringCase(entry->d_name, name)) continue;
+    std::string candidate = entry->d_name;
+    if (candidate == name) {
+      found = candidate;
+      any = true;
+      break;
+    }
+    if (!any || candidate < found) found = candidate;
+    any = true;
+  }
+  sys.closedir(d);
+  return any;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return RetryOnInterrupt([&] { return sys.stat(path.c_str(), &st); }) == 0;
+}
+
+int WriteAll(int fd, const char* data, std::size_t count) {
+  while (count > 0) {
+    ssize_t n = RetryOnInterrupt([&] { return sys.write(fd, data, count); });
+    if (n < 0) return WriteErrorOf(errno);
+    if (n == 0) return DiskWriteError;
+    data += n;
+    count -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// Linux says ENOENT also when a directory on the way is missing; DOS
+// tells that apart as "path not found".
+int NameErrorOf(const std::string& path, int hostErrno) {
+  if (hostErrno != ENOENT) return DosErrorOf(hostErrno);
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return DosErrorOf(hostErrno);
+  const std::string parent = path.substr(0, slash);
+  struct stat st;
+  if (RetryOnInterrupt([&] { return sys.stat(parent.c_str(), &st); }) != 0 || !S_ISDIR(st.st_mode)) return 3;
+  return DosErrorOf(hostErrno);
+}
+
+void FlushTextOut(TextOut& out) {
+  if (out.error == 0 && !out.pending.empty()) {
+    out.error = WriteAll(out.file.fd, out.pending.data(), out.pending.size());
+  }
+  out.pending.clear();
+}
+
+}  // namespace
+
+int DosErrorOf(int hostErrno) {
+  switch (hostErrno) {
+    case 0: return 0;
+    case ENOENT: return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EBUSY:
+    case ETXTBSY: return AccessDenied;
+    case EEXIST: return DosFileExists;
+    case EBADF: return InvalidHandle;
+    case EINVAL: return 12;
+    case EIO: return DiskReadError;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return DiskWriteError;
+    case EROFS: return 150;
+    case ENXIO:
+    case ENODEV: return 152;
+    case ESPIPE: return 156;
+    default: return 162;
+  }
+}
+
+std::string ResolveDosName(const std::string& dosName) {
+  std::string name = dosName;
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+  }
+  if (name.empty()) return name;
+
+  std::string result = name[0] == '/' ? "/" : "";
+  const bool trailingSlash = name.size() > 1 && name.back() == '/';
+  bool lookUp = true;  // off once a component is missing: nothing below it exists
+  std::size_t pos = 0;
+  while (pos < name.size()) {
+    std::size_t end = name.find('/', pos);
+    if (end == std::string::npos) end = name.size();
+    std::string component = name.substr(pos, end - pos);
+    pos = end + 1;
+    if (component.empty()) continue;
+    std::string path = JoinPath(result, component);
+    if (lookUp && component != "." && component != ".." && !PathExists(path)) {
+      std::string found;
+      if (FindIgnoringCase(result, component, found)) {
+        path = JoinPath(result, found);
+      } else {
+        lookUp = false;
+      }
+    }
+    result = path;
+  }
+  if (trailingSlash && result.back() != '/') result += '/';
+  return result;
+}
+
+int OpenFile(const std::string& dosName, OpenMode mode, File& file) {
+  file.fd = -1;
+  const std::string path = ResolveDosName(dosName);
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::ReadWrite: flags |= O_RDWR; break;
+    case OpenMode::ReadOnly: flags |= O_RDONLY; break;
+    case OpenMode::CreateTruncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case OpenMode::CreateExclusive: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+  }
+  int fd = RetryOnInterrupt([&] { return sys.open(path.c_str(), flags, 0666); });
+  if (fd < 0) return NameErrorOf(path, errno);
+  struct stat st;
+  if (sys.fstat(fd, &st) != 0) {
+    int code = DosErrorOf(errno);
+    sys.close(fd);
+    return code;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    sys.close(fd);
+    return AccessDenied;
+  }
+  file.fd = fd;
+  return 0;
+}
+
+int CloseFile(File& file) {
+  if (file.fd < 0) return InvalidHandle;
+  int fd = file.fd;
+  file.fd = -1;
+  // Linux releases the descriptor even when close reports EINTR.
+  if (sys.close(fd) != 0 && errno != EINTR) return WriteErrorOf(errno);
+  return 0;
+}
+
+int FileSize(const File& file, std::uint64_t& size) {
+  size = 0;
+  struct stat st;
+  if (sys.fstat(file.fd, &st) != 0) return DosErrorOf(errno);
+  size = static_cast<std::uint64_t>(st.st_size);
+  return 0;
+}
+
+int ReadAt(const File& file, std::uint64_t offset, void* buffer, std::size_t count) {
+  std::size_t got = 0;
+  int code = ReadSome(file, offset, buffer, count, got);
+  if (code != 0) return code;
+  return got == count ? 0 : DiskReadError;
+}
+
+int ReadSome(const File& file, std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got) {
+  got = 0;
+  if (!FitsOffset(offset, count)) return DiskReadError;
+  char* data = static_cast<char*>(buffer);
+  while (got < count) {
+    ssize_t n = RetryOnInterrupt([&] {
+      return sys.pread(file.fd, data + got, count - got, static_cast<off_t>(offset + got));
+    });
+    if (n < 0) return DosErrorOf(errno);
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int WriteAt(const File& file, std::uint64_t offset, const void* buffer, std::size_t count) {
+  if (!FitsOffset(offset, count)) return DiskWriteError;
+  const char* data = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = RetryOnInterrupt([&] {
+      return sys.pwrite(file.fd, data + done, count - done, static_cast<off_t>(offset + done));
+    });
+    if (n < 0) return WriteErrorOf(errno);
+    if (n == 0) return DiskWriteError;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int AppendRecord(const File& file, const void* buffer, std::size_t count) {
+  int flags = RetryOnInterrupt([&] { return sys.fcntl(file.fd, F_GETFL, 0); });
+  if (flags < 0) return DosErrorOf(errno);
+  if (RetryOnInterrupt([&] { return sys.fcntl(file.fd, F_SETFL, flags | O_APPEND); }) != 0) {
+    return DosErrorOf(errno);
+  }
+  // One write: the kernel puts the whole record at the end of the moment.
+  // A partial write is not continued, as the rest could land elsewhere.
+  ssize_t n = RetryOnInterrupt([&] { return sys.write(file.fd, buffer, count); });
+  int writeErrno = errno;
+  int restored = RetryOnInterrupt([&] { return sys.fcntl(file.fd, F_SETFL, flags); });
+  int restoreErrno = errno;
+  if (n < 0) return WriteErrorOf(writeErrno);
+  if (static_cast<std::size_t>(n) != count) return DiskWriteError;
+  if (restored != 0) return DosErrorOf(restoreErrno);
+  return 0;
+}
+
+int DeleteFile(const std::string& dosName) {
+  const std::string path = ResolveDosName(dosName);
+  if (RetryOnInterrupt([&] { return sys.unlink(path.c_str()); }) != 0) return NameErrorOf(path, errno);
+  return 0;
+}
+
+bool IsExistingFile(const std::string& dosName) {
+  const std::string path = ResolveDosName(dosName);
+  struct stat st;
+  if (RetryOnInterrupt([&] { return sys.stat(path.c_str(), &st); }) != 0) return false;
+  return !S_ISDIR(st.st_mode);
+}
+
+int ReplaceFileContents(const std::string& dosName, const void* buffer, std::size_t count) {
+  const std::string path = ResolveDosName(dosName);
+  struct stat old;
+  const bool hadOld = RetryOnInterrupt([&] { return sys.stat(path.c_str(), &old); }) == 0;
+  if (!hadOld && errno != ENOENT) return DosErrorOf(errno);
+  if (!hadOld) {
+    const int code = NameErrorOf(path, ENOENT);
+    if (code != 2) return code;
+  }
+  if (hadOld && S_ISDIR(old.st_mode)) return AccessDenied;
+
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+
+  // Function-local: the sequence only has to differ between calls of one process.
+  static unsigned sequence = 0;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = dir + "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(sequence++) + ".tmp";
+    fd = RetryOnInterrupt(
+        [&] { return sys.open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+    if (fd < 0 && errno != EEXIST) return WriteErrorOf(errno);
+  }
+  if (fd < 0) return DosFileExists;
+
+  File tempFile{fd};
+  int code = WriteAt(tempFile, 0, buffer, count);
+  if (code == 0 && RetryOnInterrupt([&] { return sys.fsync(fd); }) != 0) code = WriteErrorOf(errno);
+  if (code == 0 && hadOld && RetryOnInterrupt([&] { return sys.fchmod(fd, old.st_mode & 07777); }) != 0) {
+    code = DosErrorOf(errno);
+  }
+  int closeCode = CloseFile(tempFile);
+  if (code == 0) code = closeCode;
+  if (code == 0 && RetryOnInterrupt([&] { return sys.rename(temp.c_str(), path.c_str()); }) != 0) {
+    code = DosErrorOf(errno);
+  }
+  if (code != 0) sys.unlink(temp.c_str());
+  return code;
+}
+
+int CreateTextOut(const std::string& dosName, TextOut& out) {
+  out.pending.clear();
+  out.error = OpenFile(dosName, OpenMode::CreateTruncate, out.file);
+  return out.error;
+}
+
+void WriteText(TextOut& out, const std::string& text) {
+  if (out.error != 0) return;
+  out.pending += text;
+  if (out.pending.size() >= TextChunk) FlushTextOut(out);
+}
+
+int CloseTextOut(TextOut& out) {
+  if (out.file.fd < 0) {
+    out.pending.clear();
+    return out.error != 0 ? out.error : InvalidHandle;
+  }
+  FlushTextOut(out);
+  int closeCode = CloseFile(out.file);
+  if (out.error == 0) out.error = closeCode;
+  return out.error;
+}
+
+int OpenTextIn(const std::string& dosName, TextIn& in) {
+  in.offset = 0;
+  in.buffer.clear();
+  in.bufferPos = 0;
+  in.atEnd = false;
+  in.error = OpenFile(dosName, OpenMode::ReadOnly, in.file);
+  if (in.error != 0) in.atEnd = true;
+  return in.error;
+}
+
+bool ReadTextLine(TextIn& in, std::string& line, std::size_t maxKeep) {
+  line.clear();
+  std::size_t seen = 0;  // bytes of this line so far, kept or not
+  bool lastWasCr = false;
+  for (;;) {
+    if (in.bufferPos >= in.buffer.size()) {
+      if (in.atEnd) break;
+      in.buffer.resize(TextChunk);
+      std::size_t got = 0;
+      int code = ReadSome(in.file, in.offset, in.buffer.data(), in.buffer.size(), got);
+      in.buffer.resize(got);
+      in.bufferPos = 0;
+      in.offset += got;
+      if (code != 0) {
+        in.error = code;
+        in.atEnd = true;
+        in.buffer.clear();
+        return false;
+      }
+      if (got == 0) {
+        in.atEnd = true;
+        break;
+      }
+    }
+    const char* start = in.buffer.data() + in.bufferPos;
+    const std::size_t available = in.buffer.size() - in.bufferPos;
+    const void* lf = std::memchr(start, '\n', available);
+    const std::size_t length = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : available;
+    if (line.size() < maxKeep) line.append(start, std::min(length, maxKeep - line.size()));
+    if (length > 0) lastWasCr = start[length - 1] == '\r';
+    seen += length;
+    in.bufferPos += length;
+    if (lf) {
+      ++in.bufferPos;
+      // The CR belongs to the line end only when it was kept.
+      if (lastWasCr && seen <= maxKeep) line.pop_back();
+      return true;
+    }
+  }
+  return seen > 0;
+}
+
+void CloseTextIn(TextIn& in) {
+  if (in.file.fd >= 0) CloseFile(in.file);
+  in.buffer.clear();
+  in.buffer.shrink_to_fit();
+  in.bufferPos = 0;
+  in.atEnd = true;
+}
+
+}  // namespace platform

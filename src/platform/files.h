@@ -1,0 +1,91 @@
+// Files by DOS name. Every name the program opens or creates passes through
+// ResolveDosName: "\" becomes "/", and a component that does not exist as
+// spelled is looked up case-insensitively. All results are DOS error codes
+// (0 = success; 2 not found, 3 path not found, 4 too many open files,
+// 5 access denied, 100 short read, 101 short write, 150 read-only file
+// system, ...), see DosErrorOf.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// DOS "file exists": an exclusive create of a name that is already there
+// (the lock file is taken). Other modes never meet it.
+constexpr int DosFileExists = 80;
+
+// Maps a host errno onto the nearest DOS error code: ENOENT 2, ENOTDIR and
+// ENAMETOOLONG/ELOOP 3, EMFILE/ENFILE 4, EACCES/EPERM/EISDIR/EBUSY/ETXTBSY 5,
+// EBADF 6, EINVAL 12, EEXIST DosFileExists, EIO 100 (a write turns it into
+// 101), ENOSPC/EDQUOT/EFBIG 101, ESPIPE 156, EROFS 150, ENXIO/ENODEV 152,
+// anything else 162 ("Hardware failure.").
+int DosErrorOf(int hostErrno);
+
+// The host path for a DOS name. Existing components are found in any case;
+// a missing last component keeps the program's spelling.
+std::string ResolveDosName(const std::string& dosName);
+
+struct File {
+  int fd = -1;
+};
+
+enum class OpenMode {
+  ReadWrite,        // existing file, read and write
+  ReadOnly,         // existing file, read only (text input)
+  CreateTruncate,   // create or empty, read and write
+  CreateExclusive,  // create only if it does not exist (the lock file);
+                    // an existing name gives DosFileExists
+};
+
+// A directory in place of the file gives 5 (access denied), as on DOS; a
+// missing directory on the way gives 3 (path not found), a missing file 2.
+int OpenFile(const std::string& dosName, OpenMode mode, File& file);
+int CloseFile(File& file);
+int FileSize(const File& file, std::uint64_t& size);
+// Reads exactly count bytes at offset; fewer available gives 100.
+int ReadAt(const File& file, std::uint64_t offset, void* buffer, std::size_t count);
+// Reads up to count bytes at offset; got is how many arrived (0 at the end).
+int ReadSome(const File& file, std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got);
+// Writes all count bytes at offset; a short write gives 101 (disk full).
+int WriteAt(const File& file, std::uint64_t offset, const void* buffer, std::size_t count);
+// Appends at the end the file has at this moment (O_APPEND semantics:
+// one write call, so concurrent appenders never interleave within a record).
+int AppendRecord(const File& file, const void* buffer, std::size_t count);
+
+int DeleteFile(const std::string& dosName);
+// True when the name is an existing entry that is not a directory.
+bool IsExistingFile(const std::string& dosName);
+
+// Replaces the whole file: the new contents go to a temporary file beside
+// it, are flushed, and are renamed into place keeping the old permission
+// bits, so the file is never seen truncated or half-written.
+int ReplaceFileContents(const std::string& dosName, const void* buffer, std::size_t count);
+
+// Buffered text output with a sticky error: the first failure is kept and
+// later writes are dropped; CloseTextOut returns it.
+struct TextOut {
+  File file;
+  std::string pending;
+  int error = 0;
+};
+int CreateTextOut(const std::string& dosName, TextOut& out);
+void WriteText(TextOut& out, const std::string& text);
+int CloseTextOut(TextOut& out);  // flushes; returns the first error of the file
+
+// Line-by-line text input. A line ends at LF (a CR before it is removed);
+// the last line needs no line end. Only the first maxKeep characters of a
+// line are kept, the rest is skipped.
+struct TextIn {
+  File file;
+  std::uint64_t offset = 0;
+  std::string buffer;
+  std::size_t bufferPos = 0;
+  bool atEnd = false;
+  int error = 0;
+};
+int OpenTextIn(const std::string& dosName, TextIn& in);
+bool ReadTextLine(TextIn& in, std::string& line, std::size_t maxKeep);
+void CloseTextIn(TextIn& in);
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+#include "platform/syscalls.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+constexpr SysCalls RealSysCalls() {
+  SysCalls s{};
+  s.open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); };
+  s.close = [](int fd) { return ::close(fd); };
+  s.read = [](int fd, void* buf, size_t count) { return ::read(fd, buf, count); };
+  s.write = [](int fd, const void* buf, size_t count) { return ::write(fd, buf, count); };
+  s.pread = [](int fd, void* buf, size_t count, off_t offset) { return ::pread(fd, buf, count, offset); };
+  s.lseek = [](int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); };
+  s.fstat = [](int fd, struct stat* st) { return ::fstat(fd, st); };
+  s.stat = [](const char* path, struct stat* st) { return ::stat(path, st); };
+  s.unlink = [](const char* path) { return ::unlink(path); };
+  s.rename = [](const char* from, const char* to) { return ::rename(from, to); };
+  s.fsync = [](int fd) { return ::fsync(fd); };
+  s.fchmod = [](int fd, mode_t mode) { return ::fchmod(fd, mode); };
+  s.opendir = [](const char* path) { return ::opendir(path); };
+  s.readdir = [](DIR* dir) { return ::readdir(dir); };
+  s.closedir = [](DIR* dir) { return ::closedir(dir); };
+  s.pwrite = [](int fd, const void* buf, size_t count, off_t offset) { return ::pwrite(fd, buf, count, offset); };
+  s.fcntl = [](int fd, int cmd, int arg) { return ::fcntl(fd, cmd, arg); };
+  s.poll = [](struct pollfd* fds, nfds_t count, int timeoutMs) { return ::poll(fds, count, timeoutMs); };
+  return s;
+}
+
+}  // namespace
+
+// Constant-initialised, so it is usable from any static initialiser.
+constinit SysCalls sys = RealSysCalls();
+
+void ResetSysCalls() { sys = RealSysCalls(); }
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// Every system call the program makes goes through this one table, so tests
+// can replace an entry to inject a fault (a short read, a full disk, EMFILE)
+// without root tricks. Only the platform layer includes this header.
+// The terminal controls (isatty, termios), signals, the clock and sleeping
+// are called directly: they are not fault-injection points.
+#pragma once
+#include <dirent.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace platform {
+
+struct SysCalls {
+  int (*open)(const char* path, int flags, mode_t mode);
+  int (*close)(int fd);
+  ssize_t (*read)(int fd, void* buf, size_t count);
+  ssize_t (*write)(int fd, const void* buf, size_t count);
+  ssize_t (*pread)(int fd, void* buf, size_t count, off_t offset);
+  off_t (*lseek)(int fd, off_t offset, int whence);
+  int (*fstat)(int fd, struct stat* st);
+  int (*stat)(const char* path, struct stat* st);
+  int (*unlink)(const char* path);
+  int (*rename)(const char* from, const char* to);
+  int (*fsync)(int fd);
+  int (*fchmod)(int fd, mode_t mode);
+  DIR* (*opendir)(const char* path);
+  struct dirent* (*readdir)(DIR* dir);
+  int (*closedir)(DIR* dir);
+  ssize_t (*pwrite)(int fd, const void* buf, size_t count, off_t offset);
+  int (*fcntl)(int fd, int cmd, int arg);  // the int-argument commands only
+  int (*poll)(struct pollfd* fds, nfds_t count, int timeoutMs);
+};
+
+// The live table. Tests overwrite entries and call ResetSysCalls() after.
+extern SysCalls sys;
+void ResetSysCalls();
+
+}  // namespace platform

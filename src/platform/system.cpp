@@ -1,0 +1,228 @@
+#include "platform/system.h"
+
+#include <langinfo.h>
+#include <locale.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/internal.h"
+#include "platform/keyboard.h"
+#include "platform/syscalls.h"
+
+namespace platform {
+
+namespace {
+
+struct BreakState {
+  bool ignoring = false;
+  struct sigaction oldInterrupt {};
+  struct sigaction oldQuit {};
+};
+BreakState breakState;
+
+ExitHook exitHook = nullptr;
+
+timespec Now() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
+
+tm LocalTime(const timespec& now) {
+  tm parts{};
+  time_t seconds = now.tv_sec;
+  ::localtime_r(&seconds, &parts);
+  return parts;
+}
+
+bool IsSeparator(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return u >= 32 && u < 127 && c != '%' && !(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') &&
+         !(c >= 'a' && c <= 'z');
+}
+
+// Walks a strftime format: the first three fields in the order they appear
+// (letters from fieldOf) and the first separator between the first two.
+// shortcutOf expands %D, %F, %T and the like into fields and a separator.
+struct FormatFields {
+  std::string order;
+  char separator = 0;
+};
+
+template <typename FieldOf, typename ShortcutOf>
+FormatFields ScanFormat(const char* format, FieldOf fieldOf, ShortcutOf shortcutOf) {
+  FormatFields result;
+  for (const char* p = format; *p != '\0'; ++p) {
+    if (*p != '%') {
+      if (result.order.size() == 1 && result.separator == 0 && IsSeparator(*p)) result.separator = *p;
+      continue;
+    }
+    ++p;
+    while (*p != '\0' && (std::strchr("EO-_0^#", *p) != nullptr || (*p >= '1' && *p <= '9'))) ++p;
+    if (*p == '\0') break;
+    if (const char* shortcut = shortcutOf(*p)) {
+      // shortcut: three field letters and the separator
+      for (int i = 0; i < 3; ++i) {
+        if (result.order.find(shortcut[i]) == std::string::npos) result.order += shortcut[i];
+      }
+      if (result.separator == 0) result.separator = shortcut[3];
+      continue;
+    }
+    char field = fieldOf(*p);
+    if (field != 0 && result.order.find(field) == std::string::npos) result.order += field;
+  }
+  return result;
+}
+
+std::string LocaleNameFor(const char* categoryVariable) {
+  for (const char* variable : {"LC_ALL", categoryVariable, "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "C";
+}
+
+bool IsCLocale(const std::string& name) {
+  return name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0 || name.rfind("C@", 0) == 0;
+}
+
+// The environment's locale for one category, or 0 for C and for a locale
+// the system does not have.
+locale_t EnvironmentLocale(int mask, const char* categoryVariable) {
+  if (IsCLocale(LocaleNameFor(categoryVariable))) return static_cast<locale_t>(0);
+  return ::newlocale(mask, "", static_cast<locale_t>(0));
+}
+
+}  // namespace
+
+CalendarDate Today() {
+  const tm parts = LocalTime(Now());
+  return CalendarDate{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday};
+}
+
+TimeOfDayParts TimeOfDay() {
+  const timespec now = Now();
+  const tm parts = LocalTime(now);
+  return TimeOfDayParts{parts.tm_hour, parts.tm_min, parts.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
+}
+
+std::uint32_t ClockSeed() {
+  const timespec now = Now();
+  const auto seconds = static_cast<std::uint64_t>(now.tv_sec);
+  return static_cast<std::uint32_t>(seconds ^ (seconds >> 32)) * 2654435761u ^
+         static_cast<std::uint32_t>(now.tv_nsec);
+}
+
+CountryInfo CountryFromFormats(const char* dateFormat, const char* timeFormat, const char* radix) {
+  CountryInfo info;
+  if (dateFormat != nullptr) {
+    const FormatFields date = ScanFormat(
+        dateFormat,
+        [](char c) -> char {
+          switch (c) {
+            case 'd': case 'e': return 'D';
+            case 'm': case 'b': case 'B': case 'h': return 'M';
+            case 'y': case 'Y': case 'G': case 'g': return 'Y';
+            default: return 0;
+          }
+        },
+        [](char c) -> const char* {
+          if (c == 'D') return "MDY/";
+          if (c == 'F') return "YMD-";
+          return nullptr;
+        });
+    if (date.order.size() == 3) {
+      if (date.order[0] == 'Y') {
+        info.dateFormat = 2;
+      } else if (date.order[0] == 'D') {
+        info.dateFormat = 1;
+      } else {
+        info.dateFormat = 0;
+      }
+      if (date.separator != 0) info.dateSeparator = date.separator;
+    }
+  }
+  if (timeFormat != nullptr) {
+    const FormatFields time = ScanFormat(
+        timeFormat,
+        [](char c) -> char {
+          switch (c) {
+            case 'H': case 'I': case 'k': case 'l': return 'H';
+            case 'M': return 'M';
+            case 'S': return 'S';
+            default: return 0;
+          }
+        },
+        [](char c) -> const char* {
+          if (c == 'T' || c == 'R' || c == 'r') return "HMS:";
+          return nullptr;
+        });
+    if (time.separator != 0 && time.order.size() >= 2) info.timeSeparator = time.separator;
+  }
+  if (radix != nullptr && radix[1] == '\0' && IsSeparator(radix[0])) info.decimalSeparator = radix[0];
+  return info;
+}
+
+CountryInfo ReadCountryInfo() {
+  const char* dateFormat = nullptr;
+  const char* timeFormat = nullptr;
+  const char* radix = nullptr;
+  // Copies: the texts live only as long as their locale objects.
+  std::string dateText, timeText, radixText;
+  if (locale_t timeLocale = EnvironmentLocale(LC_TIME_MASK, "LC_TIME")) {
+    dateText = ::nl_langinfo_l(D_FMT, timeLocale);
+    timeText = ::nl_langinfo_l(T_FMT, timeLocale);
+    dateFormat = dateText.c_str();
+    timeFormat = timeText.c_str();
+    ::freelocale(timeLocale);
+  }
+  if (locale_t numericLocale = EnvironmentLocale(LC_NUMERIC_MASK, "LC_NUMERIC")) {
+    radixText = ::nl_langinfo_l(RADIXCHAR, numericLocale);
+    radix = radixText.c_str();
+    ::freelocale(numericLocale);
+  }
+  return CountryFromFormats(dateFormat, timeFormat, radix);
+}
+
+void IgnoreBreakSignals() {
+  if (breakState.ignoring) return;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGINT, &ignore, &breakState.oldInterrupt);
+  ::sigaction(SIGQUIT, &ignore, &breakState.oldQuit);
+  breakState.ignoring = true;
+}
+
+void RestoreBreakSignals() {
+  if (!breakState.ignoring) return;
+  ::sigaction(SIGINT, &breakState.oldInterrupt, nullptr);
+  ::sigaction(SIGQUIT, &breakState.oldQuit, nullptr);
+  breakState.ignoring = false;
+}
+
+void SetExitHook(ExitHook hook) { exitHook = hook; }
+
+void ProcessExit(int code) {
+  if (exitHook != nullptr) exitHook(code);
+  // A terminal left without echo would outlive the program.
+  KeyboardRawMode(false);
+  std::exit(code);
+}
+
+void WriteStandardError(const char* text) {
+  std::size_t count = std::strlen(text);
+  while (count > 0) {
+    ssize_t n = RetryOnInterrupt([&] { return sys.write(STDERR_FILENO, text, count); });
+    if (n <= 0) return;
+    text += n;
+    count -= static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace platform

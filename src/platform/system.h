@@ -1,0 +1,51 @@
+// Clock, country settings, break signals, arguments and process exit.
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace platform {
+
+struct CalendarDate {
+  int year = 0, month = 0, day = 0;
+};
+struct TimeOfDayParts {
+  int hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+CalendarDate Today();
+TimeOfDayParts TimeOfDay();
+std::uint32_t ClockSeed();  // for seeding the random numbers
+
+// The country settings the program uses, read from the locale.
+// dateFormat: 0 month-day-year, 1 day-month-year, 2 year-month-day.
+struct CountryInfo {
+  int dateFormat = 0;
+  char dateSeparator = '-';
+  char timeSeparator = ':';
+  char decimalSeparator = '.';
+  bool hasCaseMap = false;                // false: keep the built-in folding
+  std::array<std::uint8_t, 128> caseMap{};  // upper case of 128 + i
+};
+// From the environment's locale (LC_ALL, LC_TIME, LC_NUMERIC, LANG); the
+// process locale itself stays "C". The C and POSIX locales give the DOS
+// defaults above.
+CountryInfo ReadCountryInfo();
+// The date order and separators that a locale's date format (D_FMT), time
+// format (T_FMT) and radix character give; the defaults where they give none.
+CountryInfo CountryFromFormats(const char* dateFormat, const char* timeFormat, const char* radix);
+
+// Ctrl-C and Ctrl-\ are ignored from StartUp to Restore. Both may be
+// called more than once; Restore puts back what the first Ignore found.
+void IgnoreBreakSignals();
+void RestoreBreakSignals();
+
+// Ends the process. Tests install a hook that throws instead; without one
+// (or when it returns) the terminal leaves raw mode and the process exits.
+[[noreturn]] void ProcessExit(int code);
+using ExitHook = void (*)(int code);
+void SetExitHook(ExitHook hook);
+
+// Writes straight to standard error (the last resort for messages that
+// must not go through the screen).
+void WriteStandardError(const char* text);
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+// The options of one run, and the table of name/value pairs they come from.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+enum class RankingMode { byRank, byTitle, byCalc };
+enum class AtCodeDialect { PCBoard, WildCat };
+
+struct RunSettings {
+  std::string bulletinName = "SLX1BULL";
+  std::string journalName = "SLX1JRNL";
+  std::string bulletinDir;
+  RankingMode rankingMode = RankingMode::byRank;
+  bool runToday = false;
+  bool ansiWanted = false;
+  bool asciiWanted = false;
+  bool atCodeWanted = false;
+  AtCodeDialect atCodeDialect = AtCodeDialect::WildCat;
+  bool journalWanted = false;
+  std::uint16_t journalLines = 32767;
+  std::string endDate;
+  std::int32_t endScore = 0;
+  bool gameOver = false;
+  bool sendMessages = false;
+  std::string dataPath;  // filled by the host-data start-up from /DP
+};
+extern RunSettings Settings;
+
+struct ParamEntry {
+  std::string name;
+  std::string value;
+};
+constexpr int ParamRows = 20;
+extern std::array<ParamEntry, ParamRows> ParamTable;
+extern int ParamArgumentCount;  // command-line arguments seen by LoadParams
+
+// Command-line arguments, kept for the option and switch scans.
+void SetCommandLine(int argc, const char* const* argv);
+int CommandLineCount();
+std::string CommandLineArgument(int k);  // 1-based
+
+void LoadParams();
+bool LoadParamFile();
+ParamEntry SplitParam(const std::string& text);
+std::string UpperText(const std::string& text);
+bool ParamExists(const std::string& name);
+int ParamIndex(const std::string& name);
+std::string ParamValue(const std::string& name);
+std::int32_t ParamNumber(const std::string& name);

@@ -1,0 +1,43 @@
+// The calculated value of a player: weighted terms of the user record and
+// of every sector, ship and planet the player or the player's corporation
+// owns.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "host/records.h"
+
+// The weights of the terms that come from sectors, ships and planets,
+// looked up once.
+struct ObjectWeights {
+  std::int32_t deployedFighters = 0, deployedArmidMines = 0, deployedLimpetMines = 0;
+  std::array<std::int32_t, 25> ship{};    // in the order of the ship terms
+  std::array<std::int32_t, 12> planet{};  // in the order of the planet terms
+};
+ObjectWeights LookupObjectWeights();
+
+// Wrapped sums of the object terms per owner field (index: the owner as
+// unsigned 16 bits, so corporation c is at 65536 - c).
+struct OwnerSums {
+  std::array<std::uint32_t, 65536> sum{};
+};
+
+// A real amount as a score quantity: nearest integer, halves to even;
+// NaN gives 0, amounts beyond 32 bits the nearest 32-bit bound.
+std::int32_t RoundAmount(double amount);
+
+std::int32_t CountExploredSectors(const UserRecord& user, std::uint16_t sectorCount);
+// The eleven terms of the user record itself.
+std::int32_t OwnTerms(const UserRecord& user, std::uint16_t sectorCount);
+void AddSector(const SectorRecord& sector, const ObjectWeights& w, OwnerSums& sums);
+void AddShip(const ShipRecord& ship, const ObjectWeights& w, OwnerSums& sums);
+void AddPlanet(const PlanetRecord& planet, const ObjectWeights& w, OwnerSums& sums);
+// What the owner sums give the player: his own number and his corporation's.
+std::int32_t OwnedTerms(const OwnerSums& sums, std::uint16_t n, const UserRecord& user);
+
+// Sets the value of RankTable position n (1 to 500) for the user record of
+// n just read. The sector, ship and planet files are read once per run, at
+// the first call, in that order.
+void CalculateValue(std::uint16_t n, const UserRecord& user);
+// Drops the owner sums read so far; the next CalculateValue reads again.
+void ResetCalculation();

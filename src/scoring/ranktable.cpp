@@ -1,0 +1,59 @@
+#include "scoring/ranktable.h"
+
+#include <string>
+#include <utility>
+
+#include "console/ansi.h"
+#include "gameend/gameend.h"
+#include "host/datafiles.h"
+#include "run/settings.h"
+#include "scoring/calculate.h"
+#include "util/text.h"
+
+std::array<RankEntry, RankPositions> RankTable;
+
+void ResetRankTable() {
+  RankTable.fill(RankEntry{});
+}
+
+void CollectPlayers() {
+  ResetCalculation();
+  const bool byCalc = Settings.rankingMode == RankingMode::byCalc;
+  int leftOut = 0;
+  for (std::uint32_t n = 1; n <= Config.userCount; ++n) {
+    UserRecord user;
+    ReadUserRecord(static_cast<std::uint16_t>(n), user);
+    if (user.active != 1) continue;
+    if (n > RankPositions) {
+      ++leftOut;
+      continue;
+    }
+    RankTable[n - 1] = RankEntry{static_cast<std::uint16_t>(n), user.experience};
+    if (byCalc) {
+      CalculateValue(static_cast<std::uint16_t>(n), user);
+      CheckEndScore(RankTable[n - 1].value);
+    }
+  }
+  if (leftOut > 0)
+    StatusLine(AnsiGreen() + "    " + Chevron + " Leaving out " + IntToText(leftOut, 0) +
+               (leftOut == 1 ? " active user" : " active users") + " numbered above 500...");
+}
+
+void SortRankEntries(std::array<RankEntry, RankPositions>& table) {
+  // Equal neighbours are exchanged too: the order of ties depends on it.
+  bool exchanged = true;
+  for (int pass = 1; exchanged; ++pass) {
+    exchanged = false;
+    for (int j = 0; j < RankPositions - pass; ++j) {
+      if (table[j].value <= table[j + 1].value) {
+        std::swap(table[j], table[j + 1]);
+        exchanged = true;
+      }
+    }
+  }
+}
+
+void SortRankTable() {
+  StatusLine(AnsiGreen() + "    " + Chevron + " Sorting Users...");
+  SortRankEntries(RankTable);
+}

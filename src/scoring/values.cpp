@@ -1,0 +1,128 @@
+#include "scoring/values.h"
+
+#include "console/ansi.h"
+#include "platform/files.h"
+#include "run/run.h"
+#include "util/text.h"
+
+std::array<std::string, ValueLineCount> ValueLines;
+
+const std::array<const char*, DefaultValueLineCount> DefaultValueLines = {
+    "[Planets]",
+    "ColonistsInOre=1",
+    "ColonistsInOrganics=1",
+    "ColonistsInEquipment=1",
+    "OreOnHand=1",
+    "OrganicsOnHand=1",
+    "EquipmentOnHand=1",
+    "FightersOnHand=2",
+    "CitadelLevel=50",
+    "ShieldLevel=10",
+    "TreasuryCredits=0",
+    "TransporterLevel=5",
+    "InterdictorGeneratorOn=25",
+    "",
+    "[Sectors]",
+    "DeployedFighters=10",
+    "DeployedArmidMines=10",
+    "DeployedLimpetMines=10",
+    "",
+    "[Ships]",
+    "Kills=10",
+    "Shields=10",
+    "Fighters=10",
+    "Holds=10",
+    "OreInventory=10",
+    "OrganicsInventory=2",
+    "EquipmentInventory=2",
+    "Colonists=2",
+    "TranswarpAvailable=25",
+    "CloakingDevices=5",
+    "Cloaked=10",
+    "LongRangeScanner=25",
+    "GenesisTorpedos=1",
+    "ArmidMines=5",
+    "LimpetMines=5",
+    "Beacons=1",
+    "Photons=10",
+    "Detonators=-10",
+    "CorbomiteLevel=10",
+    "EtherProbes=1",
+    "MineDisruptors=10",
+    "PsychicProbes=1",
+    "PlanetScanner=10",
+    "AttachedLimpets=-20",
+    "InterdictorOn=10",
+    "",
+    "[Users]",
+    "SectorsExplored=1",
+    "BountyAmount=0",
+    "NumberOfBounties=-5",
+    "ContractAmount=0",
+    "NumberOfContracts=-10",
+    "BankBalance=0",
+    "TimesBlownUp=-5",
+    "InCorp=10",
+    "Alignment=1",
+    "Experience=1",
+    "CreditsOnHand=0",
+};
+
+namespace {
+
+std::string Chevroned(int blanks, const std::string& text) {
+  return std::string(blanks, ' ') + Chevron + " " + text;
+}
+
+std::string TrimBoth(const std::string& text) { return TrimLeft(TrimRight(text)); }
+
+}  // namespace
+
+void ResetValueLines() {
+  for (std::string& line : ValueLines) line.clear();
+}
+
+void ReadValuesFile() {
+  StatusLine(AnsiGreen() + Chevroned(2, "Reading Calculation Values..."));
+  platform::TextIn in;
+  if (platform::OpenTextIn(ValuesFileName, in) != 0) {
+    StatusLine(AnsiLightRed() + "ERROR: Unable to open calculation values file.");
+    return;
+  }
+  int i = 0;
+  std::string line;
+  while (platform::ReadTextLine(in, line, ValueLineLength)) {
+    if (!line.empty() && i < ValueLineCount) ValueLines[i++] = line;
+  }
+  platform::CloseTextIn(in);
+}
+
+void WriteDefaultValuesFile() {
+  StatusLine(AnsiGreen() + Chevroned(2, "Writing Default Calculation Values..."));
+  platform::TextOut out;
+  if (platform::CreateTextOut(ValuesFileName, out) != 0) {
+    StatusLine(AnsiLightRed() + "ERROR: Unable to create calculation values file.");
+    return;
+  }
+  for (const char* line : DefaultValueLines) {
+    platform::WriteText(out, line);
+    platform::WriteText(out, "\r\n");
+  }
+  if (platform::CloseTextOut(out) != 0) {
+    // A cut-off file would be taken for the Sysop's own on every later run.
+    platform::DeleteFile(ValuesFileName);
+    StatusLine(AnsiLightRed() + "ERROR: Unable to create calculation values file.");
+    return;
+  }
+  ReadValuesFile();
+}
+
+std::int32_t LookupWeight(const std::string& key) {
+  const std::string wanted = CountryUpperText(key);
+  for (const std::string& line : ValueLines) {
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    if (CountryUpperText(TrimBoth(line.substr(0, eq))) == wanted) return TextToInt(line.substr(eq + 1));
+  }
+  return 0;
+}

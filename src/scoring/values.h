@@ -1,0 +1,23 @@
+// The values file "SLVICTOR.VAL": the Sysop's weights for the calculated
+// value, the lines held in memory and the weight lookup.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+constexpr int ValueLineCount = 60;
+constexpr std::size_t ValueLineLength = 255;
+// Lines 1 to 60 of the file at indexes 0 to 59; empty lines are not kept.
+extern std::array<std::string, ValueLineCount> ValueLines;
+
+// The text written when the file is missing, without line ends.
+constexpr int DefaultValueLineCount = 58;
+extern const std::array<const char*, DefaultValueLineCount> DefaultValueLines;
+
+void ResetValueLines();
+void ReadValuesFile();
+// A file that cannot be created or written whole is reported and removed,
+// and nothing is read, so every weight stays 0 and the next run writes the
+// defaults again instead of trusting a cut-off file.
+void WriteDefaultValuesFile();
+std::int32_t LookupWeight(const std::string& key);

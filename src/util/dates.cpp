@@ -1,0 +1,153 @@
+#include "util/dates.h"
+
+#include "util/text.h"
+
+DateSettings Dates;
+
+namespace {
+
+// Characters from a 1-based position, as many as there are.
+std::string Part(const std::string& text, int position, int count) {
+  if (position < 1 || static_cast<std::size_t>(position) > text.size()) return {};
+  return text.substr(static_cast<std::size_t>(position) - 1, static_cast<std::size_t>(count));
+}
+
+std::string ZeroBlanks(std::string text) {
+  for (char& ch : text)
+    if (ch == ' ') ch = '0';
+  return text;
+}
+
+// The compact text of a day, month and year: the three numbers in the
+// order of their positions. A number wider than its field is kept whole.
+std::string CompactText(int day, int month, int year) {
+  std::string text;
+  for (int position = 1; position <= 8; ++position) {
+    if (position == Dates.dayPos) text += IntToText(day, 2);
+    if (position == Dates.monthPos) text += IntToText(month, 2);
+    if (position == Dates.yearPos) text += IntToText(year, 4);
+  }
+  return ZeroBlanks(text);
+}
+
+struct TypedDate {
+  std::int32_t day, month, year;
+};
+
+TypedDate NormaliseDate(const std::string& typed) {
+  std::string text = typed.substr(0, 10);
+  while (text.size() > 6 && text.back() == ' ') text.pop_back();
+  if (text.size() <= 6) {
+    const std::size_t at = static_cast<std::size_t>(Dates.yearPos - 1);
+    text.insert(std::min(at, text.size()), Dates.centuryText);
+  }
+  text = ZeroBlanks(text);
+  return {TextToInt(Part(text, Dates.dayPos, 2)), TextToInt(Part(text, Dates.monthPos, 2)),
+          TextToInt(Part(text, Dates.yearPos, 4))};
+}
+
+// I(365.25 * year - 395.25) and I(30.57 * month), exact in hundredths.
+std::int64_t YearDays(std::int64_t year) { return (36525 * year - 39525) / 100; }
+std::int64_t MonthDays(std::int64_t month) { return 3057 * month / 100; }
+
+bool IsLeap(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+}  // namespace
+
+void InitDates(const platform::CountryInfo& country) {
+  switch (country.dateFormat) {
+    case 1:
+      Dates.monthPos = 3, Dates.dayPos = 1, Dates.yearPos = 5;
+      break;
+    case 2:
+      Dates.monthPos = 5, Dates.dayPos = 7, Dates.yearPos = 1;
+      break;
+    default:  // month, day, year: also for codes DOS does not define
+      Dates.monthPos = 1, Dates.dayPos = 3, Dates.yearPos = 5;
+      break;
+  }
+  Dates.centuryText = Part(TodayText(), Dates.yearPos, 2);
+  Dates.dateSeparator = country.dateSeparator;
+  Dates.timeSeparator = country.timeSeparator;
+  Dates.decimalSeparator = country.decimalSeparator;
+}
+
+bool IsLeapYear(std::int16_t year) { return IsLeap(year); }
+
+std::string TodayText() {
+  const platform::CalendarDate today = platform::Today();
+  return CompactText(today.day, today.month, today.year);
+}
+
+std::string NowText() {
+  const platform::TimeOfDayParts now = platform::TimeOfDay();
+  return ZeroBlanks(IntToText(now.hour, 2) + IntToText(now.minute, 2) + IntToText(now.second, 2) +
+                    IntToText(now.hundredths, 2));
+}
+
+bool IsValidDate(const std::string& text) {
+  const TypedDate date = NormaliseDate(text);
+  if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31) return false;
+  if ((date.month == 4 || date.month == 6 || date.month == 9 || date.month == 11) && date.day > 30)
+    return false;
+  if (date.month == 2) return date.day <= (IsLeap(date.year) ? 29 : 28);
+  return true;
+}
+
+std::int32_t DayNumber(const std::string& text) {
+  TypedDate date = NormaliseDate(text);
+  if (date.day == 0) date.day = 1;
+  std::int64_t n = date.day + YearDays(date.year) + MonthDays(date.month);
+  if (date.month > 2) {
+    --n;
+    if (!IsLeap(date.year)) --n;
+  }
+  return static_cast<std::int32_t>(n);
+}
+
+void DateOfDayNumber(std::int32_t n, std::int16_t& day, std::int16_t& month, std::int16_t& year) {
+  // The three results are 16-bit: day numbers far outside the calendar
+  // wrap them rather than fail.
+  year = static_cast<std::int16_t>(100 * static_cast<std::int64_t>(n) / 36526 + 1);
+  std::int64_t r = n - YearDays(year);
+  const int k = IsLeapYear(year) ? 1 : 2;
+  if (r > 91 - k) r += k;
+  month = static_cast<std::int16_t>(100 * r / 3057);
+  day = static_cast<std::int16_t>(r - MonthDays(month));
+  if (month > 12) {
+    month = 1;
+    year = static_cast<std::int16_t>(year + 1);
+  }
+}
+
+std::string CompactDate(std::int32_t n) {
+  std::int16_t day, month, year;
+  DateOfDayNumber(n, day, month, year);
+  return CompactText(day, month, year);
+}
+
+std::string SeparatedDate(const std::string& text) {
+  const std::string sep(1, Dates.dateSeparator);
+  if (Dates.yearPos == 5) return Part(text, 1, 2) + sep + Part(text, 3, 2) + sep + Part(text, 5, 4);
+  return Part(text, 1, 4) + sep + Part(text, 5, 2) + sep + Part(text, 7, 2);
+}
+
+int DayOfWeek(std::int32_t n) {
+  const std::int64_t before = static_cast<std::int64_t>(n) - 1;
+  return static_cast<int>(before - 7 * (before / 7) + 1);
+}
+
+std::string FormatTime(const std::string& text, int flags) {
+  std::int32_t hour = TextToInt(Part(text, 1, 2));
+  const std::string suffix = hour >= 12 ? " pm" : " am";
+  if ((flags & 32) && hour > 12) hour = hour % 13 + 1;
+  std::string result;
+  if (flags & 1) result = IntToText(hour, 2);
+  if (flags & 2) result += Dates.timeSeparator + Part(text, 3, 2);
+  if (flags & 4) result += Dates.timeSeparator + Part(text, 5, 2);
+  if (flags & 8) result += Dates.decimalSeparator + Part(text, 7, 2);
+  if (flags & 16) result += suffix;
+  if (!result.empty() && (result[0] == Dates.timeSeparator || result[0] == Dates.decimalSeparator))
+    result.erase(0, 1);
+  return result;
+}

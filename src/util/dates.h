@@ -1,0 +1,28 @@
+// The calendar: compact date texts in the country's order, day numbers,
+// weekdays and time texts.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/system.h"
+
+struct DateSettings {
+  int dayPos = 3, monthPos = 1, yearPos = 5;
+  std::string centuryText = "19";
+  char dateSeparator = '-';
+  char timeSeparator = ':';
+  char decimalSeparator = '.';
+};
+extern DateSettings Dates;
+
+void InitDates(const platform::CountryInfo& country);
+bool IsLeapYear(std::int16_t year);
+std::string TodayText();
+std::string NowText();
+bool IsValidDate(const std::string& text);
+std::int32_t DayNumber(const std::string& text);
+void DateOfDayNumber(std::int32_t n, std::int16_t& day, std::int16_t& month, std::int16_t& year);
+std::string CompactDate(std::int32_t n);
+std::string SeparatedDate(const std::string& text);
+int DayOfWeek(std::int32_t n);
+std::string FormatTime(const std::string& text, int flags);

@@ -1,0 +1,165 @@
+#include "util/text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace {
+
+// Widths and counts are 16-bit and texts at most 255 characters long.
+constexpr int MaxTextLength = 255;
+
+int LimitWidth(int width) { return std::min(width, MaxTextLength); }
+
+constexpr std::array<std::uint8_t, 256> BuiltInCaseTable() {
+  std::array<std::uint8_t, 256> table{};
+  for (int code = 0; code < 256; ++code) table[code] = static_cast<std::uint8_t>(code);
+  for (int code = 'a'; code <= 'z'; ++code) table[code] = static_cast<std::uint8_t>(code - 'a' + 'A');
+  constexpr std::uint8_t folding[][2] = {
+      {129, 154}, {130, 144}, {131, 65}, {132, 142}, {133, 65}, {134, 143}, {135, 128},
+      {136, 69},  {137, 69},  {138, 69}, {139, 73},  {140, 73}, {141, 73},  {145, 146},
+      {147, 79},  {148, 153}, {149, 79}, {150, 85},  {151, 85}, {152, 89},  {160, 65},
+      {161, 73},  {162, 79},  {163, 85}, {164, 165}};
+  for (const auto& pair : folding) table[pair[0]] = pair[1];
+  return table;
+}
+
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+int HexDigitValue(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::array<std::uint8_t, 256> CountryCaseTable = BuiltInCaseTable();
+
+void ResetCountryCaseTable() { CountryCaseTable = BuiltInCaseTable(); }
+
+std::string FillText(int count, char ch) {
+  if (count <= 0) return {};
+  return std::string(static_cast<std::size_t>(LimitWidth(count)), ch);
+}
+
+std::string RemoveBlanks(const std::string& text) {
+  std::string result;
+  result.reserve(text.size());
+  for (char ch : text)
+    if (ch != ' ') result += ch;
+  return result;
+}
+
+std::string TrimRight(const std::string& text) {
+  std::size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
+}
+
+std::string TrimLeft(const std::string& text) {
+  std::size_t start = 0;
+  while (start < text.size() && text[start] == ' ') ++start;
+  return text.substr(start);
+}
+
+std::string PadText(const std::string& text, int width, bool padRight) {
+  const int wanted = LimitWidth(width);
+  if (static_cast<long long>(text.size()) >= wanted) return text;
+  const std::string blanks(static_cast<std::size_t>(wanted) - text.size(), ' ');
+  return padRight ? text + blanks : blanks + text;
+}
+
+std::string CenterText(const std::string& text, int width) {
+  const int wanted = LimitWidth(width);
+  if (static_cast<long long>(text.size()) >= wanted) return text;
+  const int surplus = wanted - static_cast<int>(text.size());
+  return PadText(PadText(text, wanted - surplus / 2, true), wanted, false);
+}
+
+std::string IntToText(std::int32_t value, int width) {
+  return PadText(std::to_string(value), width, false);
+}
+
+std::string RealToText(double value, int width, int decimals) {
+  const int places = std::clamp(decimals, 0, 18);
+  if (value == 0) value = 0;  // no "-0"
+  const int length = std::snprintf(nullptr, 0, "%.*f", places, value);
+  if (length <= 0) return PadText("", width, false);
+  std::string digits(static_cast<std::size_t>(length) + 1, '\0');
+  std::snprintf(digits.data(), digits.size(), "%.*f", places, value);
+  digits.resize(static_cast<std::size_t>(length));
+  if (digits.find_first_not_of("-0.") == std::string::npos && digits[0] == '-') digits.erase(0, 1);
+  return PadText(digits, width, false);
+}
+
+std::string GroupThousands(const std::string& numberText) {
+  std::string result = numberText;
+  // p and the positions below count from 1, as the digits are counted.
+  long long p = static_cast<long long>(result.size()) - 2;
+  int inserted = 0;
+  while (p > 1 && IsDigit(result[static_cast<std::size_t>(p - 2)])) {
+    result.insert(static_cast<std::size_t>(p - 1), 1, ',');
+    ++inserted;
+    p -= 3;
+  }
+  for (int k = 0; k < inserted; ++k)
+    if (!result.empty() && result[0] == ' ') result.erase(0, 1);
+  return result;
+}
+
+std::int32_t TextToInt(const std::string& text) {
+  const std::string digits = RemoveBlanks(text);
+  if (digits.empty()) return 0;
+  std::size_t pos = 0;
+  bool negative = false;
+  if (digits[pos] == '+' || digits[pos] == '-') {
+    negative = digits[pos] == '-';
+    ++pos;
+  }
+  bool hex = false;
+  if (pos < digits.size() && digits[pos] == '$') {
+    hex = true;
+    ++pos;
+  }
+  if (pos >= digits.size()) return 0;
+  // Stop accumulating well before 64 bits overflow; anything beyond 2^31
+  // is out of range anyway.
+  constexpr long long limit = 2147483648LL;
+  long long value = 0;
+  for (; pos < digits.size(); ++pos) {
+    const int digit = hex ? HexDigitValue(digits[pos]) : (IsDigit(digits[pos]) ? digits[pos] - '0' : -1);
+    if (digit < 0) return 0;
+    value = value * (hex ? 16 : 10) + digit;
+    if (value > limit) return 0;
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<std::int32_t>::max()) return 0;
+  return static_cast<std::int32_t>(value);
+}
+
+bool ValidFileName(const std::string& text) {
+  const std::string name = text.substr(0, text.find('.'));
+  for (char ch : name) {
+    const auto code = static_cast<unsigned char>(ch);
+    if (code < 33 || code > 126) return false;
+    if (std::string_view("\"\\*+,./:;<=>?[]^|").find(ch) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+bool FileExists(const std::string& name) {
+  const std::string cut = name.substr(0, 79);
+  if (RemoveBlanks(cut).empty()) return false;
+  return platform::IsExistingFile(cut);
+}
+
+std::string CountryUpperText(const std::string& text) {
+  std::string result = text;
+  for (char& ch : result) ch = static_cast<char>(CountryCaseTable[static_cast<unsigned char>(ch)]);
+  return result;
+}

@@ -1,0 +1,24 @@
+// Text and number operations for fixed-width columns. Texts are code page
+// 437 bytes; the blank (32) is the only blank.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+// Upper case of every character code; 128 to 255 completed at start-up.
+extern std::array<std::uint8_t, 256> CountryCaseTable;
+void ResetCountryCaseTable();  // the built-in code page 437 folding
+
+std::string FillText(int count, char ch);
+std::string RemoveBlanks(const std::string& text);
+std::string TrimRight(const std::string& text);
+std::string TrimLeft(const std::string& text);
+std::string PadText(const std::string& text, int width, bool padRight);
+std::string CenterText(const std::string& text, int width);
+std::string IntToText(std::int32_t value, int width);
+std::string RealToText(double value, int width, int decimals);
+std::string GroupThousands(const std::string& numberText);
+std::int32_t TextToInt(const std::string& text);
+bool ValidFileName(const std::string& text);
+bool FileExists(const std::string& name);
+std::string CountryUpperText(const std::string& text);

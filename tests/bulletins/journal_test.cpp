@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "bulletins/journal.h"
+#include "scoring/testgame.h"
+
+namespace {
+
+TEST(JournalWindowStart, LastLinesOfTheLog) {
+  struct Case {
+    std::uint32_t count, lines, start;
+  };
+  for (Case c : {Case{10, 3, 7}, {10, 10, 0}, {10, 11, 0}, {10, 0, 10}, {0, 5, 0}, {32767, 32767, 0},
+                 {70000, 32767, 37233}, {4000000000u, 65535, 4000000000u - 65535}})
+    EXPECT_EQ(JournalWindowStart(c.count, c.lines), c.start) << c.count << " " << c.lines;
+}
+
+class JournalTest : public testgame::GameTest {
+ protected:
+  void MakeLog(int records) {
+    testgame::Game g;
+    for (int k = 0; k < records; ++k) g.log.push_back(LogRecord{"~c" + std::to_string(k) + "  "});
+    Install(g);
+  }
+};
+
+TEST_F(JournalTest, WindowOfTheLatestRecordsInEveryOpenForm) {
+  MakeLog(10);
+  Settings.journalLines = 3;
+  Settings.atCodeDialect = AtCodeDialect::PCBoard;
+  BulletinFiles files;
+  for (auto [form, name] : {std::pair{BulletinForm::Ascii, "J.ASC"}, {BulletinForm::AtCode, "J"}}) {
+    Bulletin& b = JournalFile(files, form);
+    ASSERT_EQ(platform::CreateTextOut(name, b.out), 0);
+    b.open = true;
+  }
+  WriteJournals(files);
+  platform::CloseTextOut(JournalFile(files, BulletinForm::Ascii).out);
+  platform::CloseTextOut(JournalFile(files, BulletinForm::AtCode).out);
+  EXPECT_EQ(testgame::ReadFile(dir / "J.ASC"), "7  \r\n8  \r\n9  \r\n");
+  EXPECT_EQ(testgame::ReadFile(dir / "J"), "@X027\r\n@X028\r\n@X029\r\n");
+}
+
+TEST_F(JournalTest, NoLinesForZeroLinesOrAnEmptyLog) {
+  for (int records : {0, 4}) {
+    MakeLog(records);
+    Settings.journalLines = records == 0 ? 32767 : 0;
+    BulletinFiles files;
+    Bulletin& b = JournalFile(files, BulletinForm::Ascii);
+    ASSERT_EQ(platform::CreateTextOut("J.ASC", b.out), 0);
+    b.open = true;
+    WriteJournals(files);
+    platform::CloseTextOut(b.out);
+    EXPECT_EQ(testgame::ReadFile(dir / "J.ASC"), "");
+    CloseHostFiles();
+    open = false;
+  }
+}
+
+TEST_F(JournalTest, MissingLogIsCreatedEmpty) {
+  MakeLog(0);
+  std::filesystem::remove(dir / "SLOPENG.DAT");
+  BulletinFiles files;
+  WriteJournals(files);
+  EXPECT_TRUE(std::filesystem::exists(dir / "SLOPENG.DAT"));
+}
+
+TEST(JournalLine, EachFormTranslatesTheMarkup) {
+  EXPECT_EQ(JournalLine(BulletinForm::Ascii, "~Ba ", AtCodeDialect::WildCat), "a ");
+  EXPECT_EQ(JournalLine(BulletinForm::Ansi, "~Ba ", AtCodeDialect::WildCat), "\x1B[0;1;31;40ma\x1B[0;37;40m");
+  EXPECT_EQ(JournalLine(BulletinForm::AtCode, "~Ba ", AtCodeDialect::WildCat), "@0C@a");
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "bulletins/markup.h"
+
+namespace {
+
+constexpr auto PCB = AtCodeDialect::PCBoard;
+constexpr auto WC = AtCodeDialect::WildCat;
+const std::string Reset = "\x1B[0;37;40m";
+
+TEST(AtCodeColor, BothDialectsWithBlinkInTheBackgroundDigit) {
+  EXPECT_EQ(AtCodeColor(PCB, 15, 0), "@X0F");
+  EXPECT_EQ(AtCodeColor(WC, 15, 0), "@0F@");
+  EXPECT_EQ(AtCodeColor(PCB, 2, 0), "@X02");
+  EXPECT_EQ(AtCodeColor(PCB, 140, 0), "@X8C");
+  EXPECT_EQ(AtCodeColor(WC, 137, 0), "@89@");
+  EXPECT_EQ(AtCodeColor(PCB, 15, 1), "@X1F");
+  EXPECT_EQ(AtCodeColor(PCB, 4 + 128, 7), "@XF4");
+  EXPECT_EQ(AtCodeColor(WC, 11, 1), "@1B@");
+}
+
+TEST(Markup, EveryCodeCharacterInEveryForm) {
+  struct Case {
+    char code;
+    const char* ansi;
+    const char* pcb;
+  };
+  const Case cases[] = {
+      {'0', "\x1B[0;1;37;40m", "@X0F"}, {'H', "\x1B[0;1;37;40m", "@X0F"}, {'1', "\x1B[0;36;40m", "@X03"},
+      {'g', "\x1B[0;36;40m", "@X03"},   {'2', "\x1B[0;1;33;40m", "@X0E"}, {'7', "\x1B[0;1;33;40m", "@X0E"},
+      {'D', "\x1B[0;1;33;40m", "@X0E"}, {'3', "\x1B[0;35;40m", "@X05"},   {'f', "\x1B[0;35;40m", "@X05"},
+      {'4', "\x1B[0;1;37;44m", "@X1F"}, {'5', "\x1B[0;1;32;40m", "@X0A"}, {'C', "\x1B[0;1;32;40m", "@X0A"},
+      {'6', "\x1B[0;1;5;31;40m", "@X8C"}, {'A', "\x1B[0;1;30;40m", "@X08"}, {'B', "\x1B[0;1;31;40m", "@X0C"},
+      {'E', "\x1B[0;1;34;40m", "@X09"}, {'F', "\x1B[0;1;35;40m", "@X0D"}, {'G', "\x1B[0;1;36;40m", "@X0B"},
+      {'I', "\x1B[0;34;47m", "@X71"},   {'J', "\x1B[0;31;47m", "@X74"},   {'K', "\x1B[0;1;33;44m", "@X1E"},
+      {'b', "\x1B[0;31;40m", "@X04"},   {'c', "\x1B[0;32;40m", "@X02"},   {'d', "\x1B[0;33;40m", "@X06"},
+      {'e', "\x1B[0;34;40m", "@X01"},   {'r', "\x1B[0;34;40m", "@X01"},   {'h', "\x1B[0;37;40m", "@X07"},
+      {'i', "\x1B[0;37;40m", "@X07"},   {'q', "\x1B[0;1;5;34;40m", "@X89"},
+  };
+  for (const Case& c : cases) {
+    const std::string line = std::string("a~") + c.code + "b";
+    EXPECT_EQ(MarkupToPlain(line), "ab") << c.code;
+    EXPECT_EQ(MarkupToAnsi(line), std::string("a") + c.ansi + "b" + Reset) << c.code;
+    EXPECT_EQ(MarkupToAtCode(line, PCB), std::string("a") + c.pcb + "b") << c.code;
+    const std::string wc = std::string("@") + (c.pcb + 2) + "@";
+    EXPECT_EQ(MarkupToAtCode(line, WC), "a" + wc + "b") << c.code;
+  }
+  // Code characters not in the table vanish without a colour.
+  for (char code : {'x', 'Y', 'a', '8', '9', 'L', 's', ' '}) {
+    const std::string line = std::string("a~") + code + "b";
+    EXPECT_EQ(MarkupToAnsi(line), "ab" + Reset) << code;
+    EXPECT_EQ(MarkupToAtCode(line, PCB), "ab") << code;
+  }
+}
+
+TEST(Markup, AlarmPairIsTwoFlashingBlocks) {
+  EXPECT_EQ(MarkupToPlain("~Z!"), "!");
+  EXPECT_EQ(MarkupToAnsi("~Z"), "\x1B[0;5;31;47m\xDB\x1B[0;5;37;41m\xDB" + Reset);
+  EXPECT_EQ(MarkupToAtCode("~Z", PCB), "@XF4\xDB@XC7\xDB");
+  EXPECT_EQ(MarkupToAtCode("~Z", WC), "@F4@\xDB@C7@\xDB");
+}
+
+TEST(Markup, ExamplesOfTheScan) {
+  EXPECT_EQ(MarkupToPlain("~cGreen ~Bred"), "Green red");
+  EXPECT_EQ(MarkupToAnsi("~cGreen ~Bred"), "\x1B[0;32;40mGreen \x1B[0;1;31;40mred" + Reset);
+  EXPECT_EQ(MarkupToAtCode("~cGreen ~Bred", PCB), "@X02Green @X0Cred");
+  EXPECT_EQ(MarkupToAtCode("~cGreen ~Bred", WC), "@02@Green @0C@red");
+
+  EXPECT_EQ(MarkupToPlain("plain  "), "plain  ");
+  EXPECT_EQ(MarkupToAnsi("plain  "), "plain" + Reset);
+  EXPECT_EQ(MarkupToAtCode("plain  ", PCB), "plain");
+  EXPECT_EQ(MarkupToPlain(""), "");
+  EXPECT_EQ(MarkupToAnsi(""), Reset);
+  EXPECT_EQ(MarkupToAtCode("", WC), "");
+
+  EXPECT_EQ(MarkupToPlain("~bx~"), "x");
+  EXPECT_EQ(MarkupToAnsi("end~"), "end" + Reset);
+  EXPECT_EQ(MarkupToPlain("~~c"), "c");
+  EXPECT_EQ(MarkupToAtCode("~~c", PCB), "c");
+  EXPECT_EQ(MarkupToAtCode("abc  ~c", PCB), "abc  @X02");
+  EXPECT_EQ(MarkupToAtCode("~c  ", PCB), "@X02");
+  EXPECT_EQ(MarkupToPlain("~c  "), "  ");
+}
+
+TEST(Markup, LongLinesAreNotCut) {
+  std::string line;
+  for (int i = 0; i < 90; ++i) line += "~Z";
+  EXPECT_EQ(MarkupToAtCode(line, WC).size(), 90u * 10);
+  EXPECT_EQ(MarkupToAnsi(line).size(), 90u * 26 + Reset.size());
+}
+
+}  // namespace

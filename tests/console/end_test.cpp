@@ -1,0 +1,25 @@
+#include "console/end.h"
+
+#include <gtest/gtest.h>
+
+#include "console/input.h"
+#include "platform/screen.h"
+#include "support/fake_exit.h"
+
+namespace {
+
+TEST(EndProgram, ExitsWithTheCodeEveryTime) {
+  platform::ScreenStartUpWith(platform::ScreenOutput::None);
+  const char* args[] = {"SLVICTOR"};
+  InputStartUp(1, args);
+  for (int code : {3, 0, 99}) {
+    try {
+      EndProgram(code);
+      FAIL() << "EndProgram returned";
+    } catch (const ExitCalled& exit) {
+      EXPECT_EQ(exit.code, code);
+    }
+  }
+}
+
+}  // namespace

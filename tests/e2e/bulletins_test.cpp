@@ -1,0 +1,134 @@
+// Whole bulletin files, byte for byte, against files derived by hand from
+// tests/e2e/games/ranks.game.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "e2e/harness.h"
+
+namespace {
+
+using e2e::Expected;
+using e2e::ReadBytes;
+using e2e::RunSlvictor;
+namespace fs = std::filesystem;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+struct Bulletins : ::testing::Test {
+  e2e::Sandbox box;
+  void SetUp() override {
+    e2e::BuildGame(box, ReadBytes(fs::path(SOURCE_DIR) / "tests/e2e/games/ranks.game"));
+    e2e::WriteBytes(box / "SLVICTOR.VAL", "Experience=1000\r\nTimesBlownUp=-1000\r\n");
+  }
+  e2e::RunResult Run(std::vector<std::string> options) {
+    options.insert(options.begin(), {"/DP:GAME", "/DAY:A"});
+    return RunSlvictor(box, options);
+  }
+};
+
+TEST_F(Bulletins, EveryModeInEveryForm) {
+  struct Case {
+    const char* mode;
+    const char* atCode;
+    const char* atSuffix;
+  } cases[] = {{"BYRANK", "/PCB", "pcb"}, {"BYTITLE", "/WC", "wc"}, {"BYCALC", "/PCB", "pcb"}, {"BYCALC", "/WC", "wc"}};
+  for (const auto& c : cases) {
+    auto r = Run({"/ASCII", "/ANSI", c.atCode, std::string("/MODE:") + c.mode});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::string base = std::string("ranks_") + c.mode;
+    for (char& ch : base) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(ReadBytes(box / "SLX1BULL.ASC"), Expected(base + ".asc")) << c.mode;
+    EXPECT_EQ(ReadBytes(box / "SLX1BULL.ANS"), Expected(base + ".ans")) << c.mode;
+    EXPECT_EQ(ReadBytes(box / "SLX1BULL"), Expected(base + "." + c.atSuffix)) << c.mode << " " << c.atCode;
+    EXPECT_FALSE(fs::exists(box / "SLX1JRNL.ASC"));
+  }
+}
+
+TEST_F(Bulletins, JournalsShowTheLastLinesOfTheLog) {
+  auto r = Run({"/ASCII", "/ANSI", "/PCB", "/JOURNAL", "/JLINES:3"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(ReadBytes(box / "SLX1JRNL.ASC"), Expected("journal3.asc"));
+  EXPECT_EQ(ReadBytes(box / "SLX1JRNL.ANS"), Expected("journal3.ans"));
+  EXPECT_EQ(ReadBytes(box / "SLX1JRNL"), Expected("journal3.pcb"));
+  EXPECT_TRUE(Contains(r.output, "    \xC2\xBB Writing Daily Journals...")) << r.output;
+
+  r = Run({"/ASCII", "/ANSI", "/WC", "/JOURNAL", "/MODE:BYTITLE"});
+  EXPECT_EQ(ReadBytes(box / "SLX1JRNL.ASC"), Expected("journal_all.asc"));
+  EXPECT_EQ(ReadBytes(box / "SLX1JRNL.ANS"), Expected("journal_all.ans"));
+  EXPECT_EQ(ReadBytes(box / "SLX1BULL"), Expected("ranks_bytitle.wc"));  // journals leave the rankings alone
+
+  r = Run({"/ANSI", "/JOURNAL", "/JLINES:0"});
+  EXPECT_EQ(ReadBytes(box / "SLX1JRNL.ANS"), Expected("journal0.ans"));
+}
+
+TEST_F(Bulletins, NamesAndDirectoryFromTheOptions) {
+  fs::create_directory(box / "OUT");
+  auto r = Run({"/ASCII", "/PCB", "/JOURNAL", "/JLINES:3", "/BLTDIR:OUT", "/BLTNAME:RANKS", "/JNLNAME:LOG"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(ReadBytes(box / "OUT/RANKS.ASC"), Expected("ranks_byrank.asc"));
+  EXPECT_EQ(ReadBytes(box / "OUT/RANKS"), Expected("ranks_byrank.pcb"));
+  EXPECT_EQ(ReadBytes(box / "OUT/LOG.ASC"), Expected("journal3.asc"));
+  EXPECT_EQ(ReadBytes(box / "OUT/LOG"), Expected("journal3.pcb"));
+}
+
+TEST_F(Bulletins, ExistingBulletinsAreOverwritten) {
+  e2e::WriteBytes(box / "SLX1BULL.ASC", std::string(100000, 'x'));
+  auto r = Run({"/ASCII"});
+  EXPECT_EQ(ReadBytes(box / "SLX1BULL.ASC"), Expected("ranks_byrank.asc"));
+}
+
+TEST_F(Bulletins, ABulletinThatCannotBeCreatedLeavesTheOthersComplete) {
+  fs::create_directory(box / "SLX1BULL.ANS");
+  fs::create_directory(box / "SLX1JRNL");
+  auto r = Run({"/ASCII", "/ANSI", "/PCB", "/JOURNAL", "/JLINES:3"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create ANSI Ranking bulletin.\n")) << r.output;
+  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create @Code Journal bulletin.\n")) << r.output;
+  EXPECT_EQ(ReadBytes(box / "SLX1BULL.ASC"), Expected("ranks_byrank.asc"));
+  EXPECT_EQ(ReadBytes(box / "SLX1BULL"), Expected("ranks_byrank.pcb"));
+  EXPECT_EQ(ReadBytes(box / "SLX1JRNL.ANS"), Expected("journal3.ans"));
+  EXPECT_TRUE(Contains(r.output, "End SL-VICTOR Run..."));
+}
+
+TEST_F(Bulletins, MissingBulletinDirectoryIsReportedForEveryFile) {
+  auto r = Run({"/ASCII", "/BLTDIR:NOWHERE"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create ASCII Ranking bulletin.\n")) << r.output;
+}
+
+TEST_F(Bulletins, EndScoreReachedDeclaresTheWinners) {
+  auto r = Run({"/ASCII", "/MODE:BYCALC", "/ENDBYSCORE:3000000"});
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_EQ(ReadBytes(box / "SLX1BULL.ASC"), Expected("ranks_bycalc_over.asc"));
+  EXPECT_EQ(ReadBytes(box / "ENDGAME.$$$"), "\r\n");
+}
+
+TEST_F(Bulletins, ProgressLinesOfARun) {
+  auto r = Run({"/ASCII", "/ANSI", "/PCB", "/JOURNAL"});
+  const char* lines[] = {
+      "\xC2\xBB Checking Day...\n",
+      "  \xC2\xBB Reading Calculation Values...\n",
+      "  \xC2\xBB Opening Star Lanes Data files...\n",
+      "  \xC2\xBB Opening ASCII bulletins...\n",
+      "  \xC2\xBB Opening ANSI bulletins...\n",
+      "  \xC2\xBB Opening @Code bulletins...\n",
+      "    \xC2\xBB Reading Users...\n",
+      "    \xC2\xBB Sorting Users...\n",
+      "    \xC2\xBB Writing bulletins...\n",
+      "    \xC2\xBB Writing Daily Journals...\n",
+      "  \xC2\xBB Closing ASCII bulletins...\n",
+      "  \xC2\xBB Closing ANSI bulletins...\n",
+      "  \xC2\xBB Closing @Code bulletins...\n",
+      "  \xC2\xBB Closing Star Lanes Data files...\n",
+      "\xC2\xBB End SL-VICTOR Run...\n",
+  };
+  std::size_t at = 0;
+  for (const char* line : lines) {
+    std::size_t found = r.output.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << r.output;
+    at = found;
+  }
+}
+
+}  // namespace

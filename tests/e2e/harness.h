@@ -1,0 +1,41 @@
+// Runs the built programs in a temporary directory, dated with faketime.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct RunResult {
+  int exitCode = -1;
+  std::string output;  // standard output and standard error
+};
+
+// A fresh temporary directory, removed afterwards.
+struct Sandbox {
+  std::filesystem::path dir;
+  Sandbox();
+  ~Sandbox();
+  std::filesystem::path operator/(const std::string& name) const { return dir / name; }
+};
+
+// A Friday, a Tuesday: dates the tests run on ("YYYY-MM-DD HH:MM:SS").
+constexpr const char* Friday = "2026-12-25 22:05:07";
+constexpr const char* Tuesday = "2026-12-22 13:00:00";
+
+// Runs slvictor in dir (relative to the sandbox, "" for its root) at the
+// faked date (the clock stands still), with standard input from /dev/null.
+RunResult RunSlvictor(const Sandbox& box, const std::vector<std::string>& args,
+                      const std::string& date = Friday, const std::string& dir = "");
+// Builds a game from a description text into the sandbox folder gameDir.
+void BuildGame(const Sandbox& box, const std::string& description, const std::string& gameDir = "GAME");
+// Runs any shell command line in the sandbox.
+RunResult RunShell(const Sandbox& box, const std::string& commandLine);
+
+std::string ReadBytes(const std::filesystem::path& file);
+void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
+// A file of tests/e2e/expected.
+std::string Expected(const std::string& name);
+std::string ShellQuote(const std::string& text);
+
+}  // namespace e2e

@@ -1,0 +1,186 @@
+// Whole runs of the program: day decision, options, help, parameter files,
+// the lock file and the transcript written when output is not a terminal.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "e2e/harness.h"
+
+namespace {
+
+using e2e::RunSlvictor;
+namespace fs = std::filesystem;
+
+const char* SmallGame = R"(config fallbackDay=366 gameDay=400
+user 1 name="Zed" active=1 experience=10 shipNumber=1
+ship 1 active=1 owner=1 shipType=1
+)";
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+struct RunFixture : ::testing::Test {
+  e2e::Sandbox box;
+  void SetUp() override { e2e::BuildGame(box, SmallGame, "GAME"); }
+};
+
+TEST_F(RunFixture, FridayIsTheDefaultRunDay) {
+  auto r = RunSlvictor(box, {"/DP:GAME", "/ASCII"}, e2e::Friday);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(Contains(r.output, "\xC2\xBB Checking Day...")) << r.output;
+  EXPECT_TRUE(Contains(r.output, "\xC2\xBB End SL-VICTOR Run...")) << r.output;
+  EXPECT_TRUE(fs::exists(box / "SLX1BULL.ASC"));
+  EXPECT_TRUE(fs::exists(box / "SLVICTOR.VAL"));
+  EXPECT_FALSE(fs::exists(box / "PADLOCK.$$$"));
+}
+
+TEST_F(RunFixture, OtherDaysMakeNothing) {
+  auto r = RunSlvictor(box, {"/DP:GAME", "/ASCII"}, e2e::Tuesday);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(Contains(r.output, "\xC2\xBB Today is not SL-VICTOR's day to run...")) << r.output;
+  EXPECT_FALSE(fs::exists(box / "SLX1BULL.ASC"));
+  EXPECT_FALSE(fs::exists(box / "SLVICTOR.VAL"));
+  EXPECT_FALSE(fs::exists(box / "PADLOCK.$$$"));
+}
+
+TEST_F(RunFixture, DayOptionChoosesTheDays) {
+  struct Case {
+    const char* option;
+    const char* date;
+    bool runs;
+  } cases[] = {
+      {"/DAY:3", e2e::Tuesday, true},   {"/DAY:17", e2e::Tuesday, false}, {"/DAY:A", e2e::Tuesday, true},
+      {"/day:a", e2e::Tuesday, true},   {"/DAY", e2e::Friday, false},     {"/DAY:5", e2e::Friday, false},
+      {"/DAY:6", e2e::Friday, true},    {"/DAY:xyz", e2e::Friday, false},
+  };
+  for (const auto& c : cases) {
+    fs::remove(box / "SLX1BULL.ASC");
+    auto r = RunSlvictor(box, {"/DP:GAME", "/ASCII", c.option}, c.date);
+    EXPECT_EQ(r.exitCode, 0) << c.option;
+    EXPECT_EQ(fs::exists(box / "SLX1BULL.ASC"), c.runs) << c.option << " on " << c.date << "\n" << r.output;
+  }
+}
+
+TEST_F(RunFixture, RandomDayRunsOnSomeDaysOnly) {
+  int runs = 0;
+  const int tries = 24;
+  for (int k = 0; k < tries; ++k) {
+    std::string time = "2026-12-22 10:00:" + std::string(k < 10 ? "0" : "") + std::to_string(k);
+    auto r = RunSlvictor(box, {"/DP:GAME", "/ASCII", "/DAY:R"}, time);
+    if (Contains(r.output, "End SL-VICTOR Run")) ++runs;
+  }
+  EXPECT_GT(runs, 0);
+  EXPECT_LT(runs, tries);
+}
+
+TEST_F(RunFixture, NoBulletinFormStopsBeforeAnyFile) {
+  auto r = RunSlvictor(box, {"/DP:GAME", "/DAY:A"}, e2e::Friday);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(Contains(r.output, "\xC2\xBB No bulletin formats specified...")) << r.output;
+  EXPECT_FALSE(Contains(r.output, "Checking Day"));
+  EXPECT_FALSE(fs::exists(box / "SLVICTOR.VAL"));
+}
+
+TEST_F(RunFixture, InvalidOptionsStopWithTheirMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"/PCB", "/WC"}, "\xC2\xBB Choose /WC -or- /PCB.  They cannot be used together."},
+      {{"/WC", "/PCB"}, "\xC2\xBB Choose /WC -or- /PCB.  They cannot be used together."},
+      {{"/ASCII", "/BLTNAME:MY*FILE"}, "\xC2\xBB Invalid filename specified for /BLTNAME."},
+      {{"/ASCII", "/JNLNAME:A;B"}, "\xC2\xBB Invalid filename specified for /JNLNAME."},
+      {{"/ASCII", "/ENDBYDATE:02302027"}, "\xC2\xBB INVALID DATE specified for /ENDBYDATE."},
+      {{"/ASCII", "/ENDBYSCORE:0"}, "\xC2\xBB INVALID SCORE VALUE specified for /ENDBYSCORE.\n  Range is 1 - 2,147,483,647."},
+      {{"/ASCII", "/ENDBYSCORE:-5"}, "INVALID SCORE VALUE"},
+      {{"/ASCII", "/ENDBYSCORE:X"}, "INVALID SCORE VALUE"},
+      {{"/ASCII", "/ENDBYSCORE:2147483648"}, "INVALID SCORE VALUE"},
+      {{"/ASCII", "/SENDMSG"}, "\xC2\xBB /SENDMSG requires /ENDBYDATE or /ENDBYSCORE."},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"/DP:GAME", "/DAY:A"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto r = RunSlvictor(box, args, e2e::Friday);
+    EXPECT_EQ(r.exitCode, 0) << c.message;
+    EXPECT_TRUE(Contains(r.output, c.message)) << r.output;
+    EXPECT_FALSE(Contains(r.output, "Checking Day")) << c.message;
+  }
+  auto ok = RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/ENDBYSCORE:2147483647", "/SENDMSG"}, e2e::Friday);
+  EXPECT_EQ(ok.exitCode, 0) << ok.output;
+  EXPECT_TRUE(Contains(ok.output, "End SL-VICTOR Run")) << ok.output;
+}
+
+TEST_F(RunFixture, HelpShowsBothPagesWithoutWaitingInABatch) {
+  e2e::BuildGame(box, SmallGame, ".");  // the configuration is read before the options
+  for (std::vector<std::string> args : {std::vector<std::string>{}, {"/?"}, {"-h"}, {"help"}, {"?"}, {"/ASCII", "/HELP"}}) {
+    auto r = RunSlvictor(box, args, e2e::Friday);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(Contains(r.output, " /DP:[path]          Specifies where to find the Star Lanes data files.")) << r.output;
+    EXPECT_TRUE(Contains(r.output, "[More - Press any key]"));
+    EXPECT_TRUE(Contains(r.output, " /JLINES:[Lines]     Causes journal bulletins to not exceed [Lines] lines."));
+    EXPECT_TRUE(Contains(r.output, " /?, /H, /HELP       Displays this help screen."));
+    EXPECT_FALSE(Contains(r.output, "Checking Day"));
+    EXPECT_FALSE(fs::exists(box / "SLX1BULL.ASC"));
+  }
+}
+
+TEST_F(RunFixture, ParameterFileReplacesTheCommandLine) {
+  e2e::WriteBytes(box / "OPTS.TXT", "/DP:GAME\r\n/ANSI\r\n/MODE:bycalc\r\n  /ASCII\r\n/DAY:A");
+  auto r = RunSlvictor(box, {"/PCB", "@OPTS.TXT"}, e2e::Tuesday);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(fs::exists(box / "SLX1BULL.ANS"));
+  EXPECT_FALSE(fs::exists(box / "SLX1BULL.ASC"));  // the line with leading blanks matches no option
+  EXPECT_FALSE(fs::exists(box / "SLX1BULL"));      // the other arguments are ignored
+  EXPECT_TRUE(Contains(r.output, "Reading and Calculating User Values")) << r.output;
+}
+
+TEST_F(RunFixture, MissingParameterFileStopsBeforeTheBanner) {
+  auto r = RunSlvictor(box, {"/ASCII", "@NOPE.TXT"}, e2e::Friday);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, "Error opening parameter file: NOPE.TXT.\n");
+  fs::create_directory(box / "ADIR");
+  r = RunSlvictor(box, {"@ADIR"}, e2e::Friday);
+  EXPECT_EQ(r.output, "Error opening parameter file: ADIR.\n");
+}
+
+TEST_F(RunFixture, LockTakenByAnotherNode) {
+  e2e::WriteBytes(box / "PADLOCK.$$$", "");
+  auto r = RunSlvictor(box, {"/DP:GAME", "/ASCII"}, e2e::Friday);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(Contains(r.output, "\xC2\xBB Bulletins are LOCKED by another node...")) << r.output;
+  EXPECT_TRUE(fs::exists(box / "PADLOCK.$$$"));
+  EXPECT_TRUE(fs::exists(box / "SLVICTOR.VAL"));  // read or created before the lock is looked at
+  EXPECT_FALSE(fs::exists(box / "SLX1BULL.ASC"));
+}
+
+TEST_F(RunFixture, LockThatCannotBeCreatedIsARunTimeError) {
+  fs::create_directory(box / "RO");
+  e2e::BuildGame(box, SmallGame, "RO/GAME");
+  e2e::WriteBytes(box / "RO" / "SLVICTOR.VAL", "");
+  fs::permissions(box / "RO", fs::perms::owner_read | fs::perms::owner_exec);
+  if (getuid() == 0) GTEST_SKIP() << "root may write anywhere";
+  auto r = RunSlvictor(box, {"/DP:GAME", "/ASCII"}, e2e::Friday, "RO");
+  EXPECT_EQ(r.exitCode, 5) << r.output;
+  EXPECT_TRUE(Contains(r.output, "PADLOCK.$$$")) << r.output;
+}
+
+TEST_F(RunFixture, TranscriptIsPlainText) {
+  auto r = RunSlvictor(box, {"/DP:GAME", "/ASCII", "/ANSI"}, e2e::Friday);
+  EXPECT_EQ(r.output.find('\x1B'), std::string::npos);
+  EXPECT_EQ(r.output.find('\r'), std::string::npos);
+  EXPECT_EQ(r.output.substr(0, 80),
+            "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-\n");
+  std::string title = std::string(19, ' ') + "SL-VICTOR  v1.3. (Gamma Run 4 Compatible)" + std::string(19, ' ');
+  EXPECT_TRUE(Contains(r.output, "\n" + title + "\n")) << r.output;
+}
+
+TEST(Startup, MissingConfigEndsWith99BeforeTheBanner) {
+  e2e::Sandbox box;
+  auto r = RunSlvictor(box, {"/DP:NOGAME", "/ASCII"}, e2e::Friday);
+  EXPECT_EQ(r.exitCode, 99);
+  EXPECT_EQ(r.output,
+            "**ERROR** [3] - Path not found.\nThis error occurred: Opening NOGAME\\SLCFIG.DAT\n");
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "gameend/gameend.h"
+#include "host/titles.h"
+#include "scoring/testgame.h"
+#include "util/dates.h"
+
+namespace {
+
+class GameEndTest : public testgame::GameTest {
+ protected:
+  bool MarkerWritten() { return std::filesystem::exists(dir / "ENDGAME.$$$"); }
+};
+
+TEST_F(GameEndTest, MarkerIsOneEmptyLine) {
+  WriteEndMarker();
+  EXPECT_EQ(testgame::ReadFile(dir / "ENDGAME.$$$"), "\r\n");
+  testgame::WriteFile(dir / "ENDGAME.$$$", "old contents");
+  WriteEndMarker();
+  EXPECT_EQ(testgame::ReadFile(dir / "ENDGAME.$$$"), "\r\n");
+}
+
+TEST_F(GameEndTest, MarkerThatCannotBeMadeIsSkippedQuietly) {
+  std::filesystem::create_directory(dir / "ENDGAME.$$$");
+  WriteEndMarker();
+  std::filesystem::remove(dir / "ENDGAME.$$$");
+  std::filesystem::create_symlink("/dev/full", dir / "ENDGAME.$$$");
+  WriteEndMarker();
+  EXPECT_EQ(testgame::ScreenText().find_first_not_of(" \n"), std::string::npos);
+}
+
+TEST_F(GameEndTest, EndScoreReachedByAnyValueAtOrAboveIt) {
+  Settings.endScore = 1000;
+  for (std::int32_t value : {999, -5000, INT32_MIN}) CheckEndScore(value);
+  EXPECT_FALSE(Settings.gameOver);
+  EXPECT_FALSE(MarkerWritten());
+  CheckEndScore(1000);
+  EXPECT_TRUE(Settings.gameOver);
+  EXPECT_TRUE(MarkerWritten());
+  CheckEndScore(5);  // never cleared
+  EXPECT_TRUE(Settings.gameOver);
+}
+
+TEST_F(GameEndTest, NoEndScoreMeansNoEnd) {
+  for (std::int32_t score : {0, -10}) {
+    Settings.endScore = score;
+    CheckEndScore(INT32_MAX);
+    CheckEndScore(0);
+  }
+  EXPECT_FALSE(Settings.gameOver);
+}
+
+TEST_F(GameEndTest, EndDateFromTodayOn) {
+  const std::int32_t today = DayNumber(TodayText());
+  struct Case {
+    std::int32_t offset;
+    bool over;
+  };
+  for (Case c : {Case{1, false}, {365, false}, {0, true}, {-1, true}}) {
+    Settings.gameOver = false;
+    std::filesystem::remove(dir / "ENDGAME.$$$");
+    Settings.endDate = CompactDate(today + c.offset);
+    CheckEndDate();
+    EXPECT_EQ(Settings.gameOver, c.over) << c.offset;
+    EXPECT_EQ(MarkerWritten(), c.over) << c.offset;
+  }
+}
+
+std::vector<MessageRecord> Messages(const std::filesystem::path& file) {
+  const std::string bytes = testgame::ReadFile(file);
+  std::vector<MessageRecord> messages(bytes.size() / MessageRecordSize);
+  for (std::size_t k = 0; k < messages.size(); ++k)
+    DecodeMessage(reinterpret_cast<const std::uint8_t*>(bytes.data()) + k * MessageRecordSize, messages[k]);
+  return messages;
+}
+
+TEST_F(GameEndTest, FourLinesForEveryActivePlayer) {
+  testgame::Game g;
+  g.users.assign(4, testgame::ActiveUser());
+  g.users[1].active = 0;
+  g.users[2].active = 2;
+  g.users.push_back(testgame::ActiveUser());
+  Install(g);
+  testgame::WriteFile(dir / "SLSMF.DAT", std::string(MessageRecordSize, 'x'));  // kept before the new ones
+  SendGameOverMessages();
+  const auto m = Messages(dir / "SLSMF.DAT");
+  ASSERT_EQ(m.size(), 1 + 3 * 4u);
+  const std::int16_t users[] = {1, 4, 5};
+  for (int p = 0; p < 3; ++p) {
+    for (int line = 0; line < 4; ++line) {
+      const MessageRecord& r = m[1 + p * 4 + line];
+      EXPECT_EQ(r.toUser, users[p]);
+      EXPECT_EQ(r.kind, line == 0 ? -3 : 0);
+      EXPECT_EQ(r.text, GameOverLines[line]);
+      EXPECT_EQ(r.timeText, m[1 + p * 4].timeText);
+      EXPECT_EQ(r.dateText, GameDateText());
+    }
+  }
+  EXPECT_EQ(m[1].timeText.size(), 11u);
+  EXPECT_EQ(m[1].text, "~cSL-VICTOR, along with your Sysop have set a Time/Score limit on this game in ");
+  EXPECT_EQ(m[12].text, "~cwho the winner was, and inform your Sysop so he/she can restart a new game.  ");
+  for (const char* line : GameOverLines) EXPECT_EQ(std::string(line).size(), 79u);
+}
+
+}  // namespace

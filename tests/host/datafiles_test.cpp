@@ -1,0 +1,501 @@
+#include "host/datafiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "platform/syscalls.h"
+#include "run/settings.h"
+#include "support/fake_exit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+std::string ScreenRow(int row) {
+  std::string text;
+  for (int column = 1; column <= platform::ScreenColumns; ++column)
+    text += static_cast<char>(platform::CellAt(column, row).ch);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// The screen's lines, a line that filled its row joined with the next.
+std::string ScreenText() {
+  std::string all;
+  for (int row = 1; row <= platform::ScreenRows; ++row) {
+    std::string line = ScreenRow(row);
+    all += line;
+    if (!line.empty() && line.size() < static_cast<std::size_t>(platform::ScreenColumns)) all += "\n";
+  }
+  return all;
+}
+
+std::string Line(int k) {
+  std::istringstream in(ScreenText());
+  std::string line;
+  for (int i = 0; i < k; ++i)
+    if (!std::getline(in, line)) return {};
+  return line;
+}
+
+// Runs f and gives the exit code it ends the program with, or -1.
+int ExitCodeOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const ExitCalled& e) {
+    return e.code;
+  }
+  return -1;
+}
+
+class HostFiles : public ::testing::Test {
+ protected:
+  fs::path dir;
+
+  void SetUp() override {
+    std::random_device rd;
+    dir = fs::temp_directory_path() / ("slvh" + std::to_string(rd() % 1000000));
+    fs::create_directories(dir);
+    Settings = RunSettings{};
+    Settings.dataPath = dir.string() + "/";
+    ParamTable = {};
+    Config = ConfigRecord{};
+    LastIoResult = 0;
+    platform::ScreenStartUpWith(platform::ScreenOutput::None);
+  }
+  void TearDown() override {
+    platform::ResetSysCalls();
+    // Open and close everything once, so no handle is left for the next test.
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir);
+    WriteAllHostFiles();
+    ExitCodeOf(OpenHostFiles);
+    ExitCodeOf(CloseHostFiles);
+    ExitCodeOf(OpenLogFile);
+    ExitCodeOf(CloseLogFile);
+    LastIoResult = 0;
+    fs::remove_all(dir, ec);
+  }
+
+  std::string PathOf(const char* name) const { return Settings.dataPath + name; }
+  void Write(const char* name, const Bytes& bytes) const {
+    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  Bytes Read(const char* name) const {
+    std::ifstream in(dir / name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+  // count records of size bytes, record k filled with k + 1, plus extra bytes.
+  void WriteRecords(const char* name, std::size_t size, std::size_t count, std::size_t extra = 0) const {
+    Bytes b(size * count + extra);
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i / size + 1);
+    Write(name, b);
+  }
+  void WriteAllHostFiles() const {
+    for (const char* name : {"SLUSER.DAT", "SLSHIP.DAT", "SLSMF.DAT", "SLPLAN.DAT", "SLCORP.DAT", "SLSECT.DAT"})
+      Write(name, {});
+  }
+  Bytes ConfigBytes(std::int16_t fallbackDay, std::int16_t gameDay) const {
+    Bytes b(ConfigRecordSize);
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i * 13 + 1);
+    b[61] = static_cast<std::uint8_t>(fallbackDay);
+    b[62] = static_cast<std::uint8_t>(fallbackDay >> 8);
+    b[148] = static_cast<std::uint8_t>(gameDay);
+    b[149] = static_cast<std::uint8_t>(gameDay >> 8);
+    return b;
+  }
+};
+
+TEST_F(HostFiles, ReportIoErrorWritesTwoLinesInConsoleColours) {
+  LastIoResult = 2;
+  EXPECT_TRUE(ReportIoError("OPENING C:\\SL\\SLUSER.DAT"));
+  EXPECT_EQ(Line(1), "**ERROR** [2] - File not found.");
+  EXPECT_EQ(Line(2), "This error occurred: OPENING C:\\SL\\SLUSER.DAT");
+  const int lightGreen = 10, green = 2;
+  const int expected[] = {lightGreen, green, lightGreen, green, green, lightGreen};
+  const int columns[] = {1, 11, 12, 13, 16, 17};  // "*", "[", "2", "]", " " before the text, "F"
+  for (std::size_t k = 0; k < std::size(columns); ++k)
+    EXPECT_EQ(platform::CellAt(columns[k], 1).attr & 0x0F, expected[k]) << "column " << columns[k];
+  EXPECT_EQ(platform::CellAt(1, 2).attr & 0x0F, green);
+  EXPECT_EQ(platform::TextAttr() & 0x0F, green);
+  EXPECT_EQ(platform::WhereY(), 3);
+  EXPECT_EQ(platform::WhereX(), 1);
+
+  EXPECT_EQ(LastIoResult, 0);
+  EXPECT_FALSE(ReportIoError("anything"));
+  EXPECT_EQ(Line(3), "");
+}
+
+TEST_F(HostFiles, ErrorTexts) {
+  EXPECT_EQ(IoErrorText(100), "Disk read error.");
+  EXPECT_EQ(IoErrorText(151), "Bad drive request struct length.");
+  EXPECT_EQ(IoErrorText(216), "General Protection fault.");
+  for (int code : {0, 7, 153, 155, 217, -1}) EXPECT_EQ(IoErrorText(code), "Unknown.") << code;
+  LastIoResult = 153;
+  ReportIoError("X");
+  EXPECT_EQ(Line(1), "**ERROR** [153] - Unknown.");
+}
+
+TEST_F(HostFiles, DataPathFromTheOption) {
+  struct Case {
+    const char* value;
+    const char* path;
+  };
+  const Case cases[] = {{"C:\\GAMES\\SL", "C:\\GAMES\\SL\\"}, {"C:\\GAMES\\SL\\", "C:\\GAMES\\SL\\"}, {"", "\\"}};
+  for (const Case& c : cases) {
+    ParamTable[0] = {"DP", c.value};
+    // No configuration there: start-up ends with 99 after taking the path.
+    EXPECT_EQ(ExitCodeOf(HostDataStartUp), 99) << c.value;
+    EXPECT_EQ(Settings.dataPath, c.path);
+  }
+  EXPECT_NE(ScreenText().find("This error occurred: Opening C:\\GAMES\\SL\\SLCFIG.DAT"), std::string::npos);
+}
+
+TEST_F(HostFiles, StartUpWithoutTheOptionKeepsThePath) {
+  Write("SLCFIG.DAT", ConfigBytes(366, 400));
+  HostDataStartUp();
+  EXPECT_EQ(Settings.dataPath, dir.string() + "/");
+  EXPECT_EQ(Config.gameDay, 400);
+}
+
+TEST_F(HostFiles, MissingEmptyOrDirectoryConfigurationEndsStartUp) {
+  EXPECT_EQ(ExitCodeOf(HostDataStartUp), 99);
+  EXPECT_EQ(ScreenText(), "**ERROR** [2] - File not found.\nThis error occurred: Opening " + PathOf("SLCFIG.DAT") + "\n");
+
+  platform::ScreenStartUpWith(platform::ScreenOutput::None);
+  Write("SLCFIG.DAT", Bytes(353));
+  EXPECT_FALSE(LoadConfig());
+  EXPECT_EQ(ScreenText(), "**ERROR** [100] - Disk read error.\nThis error occurred: Reading " + PathOf("SLCFIG.DAT") + "\n");
+
+  fs::remove(dir / "SLCFIG.DAT");
+  fs::create_directory(dir / "SLCFIG.DAT");
+  EXPECT_FALSE(LoadConfig());
+}
+
+TEST_F(HostFiles, ZeroGameDayIsRepairedKeepingEveryOtherByte) {
+  Bytes original = ConfigBytes(412, 0);
+  Bytes longer = original;
+  longer.resize(ConfigRecordSize * 2 + 5, 0xAB);
+  Write("SLCFIG.DAT", longer);
+  ASSERT_TRUE(LoadConfig());
+  EXPECT_EQ(Config.gameDay, 412);
+  Bytes expected = original;
+  expected[148] = 412 & 0xFF;
+  expected[149] = 412 >> 8;
+  EXPECT_EQ(Read("SLCFIG.DAT"), expected);
+  EXPECT_EQ(ScreenText(), "");
+}
+
+TEST_F(HostFiles, NonZeroGameDayLeavesTheFileAlone) {
+  Bytes longer = ConfigBytes(412, 500);
+  longer.resize(ConfigRecordSize + 10, 0xAB);
+  Write("SLCFIG.DAT", longer);
+  ASSERT_TRUE(LoadConfig());
+  EXPECT_EQ(Config.gameDay, 500);
+  EXPECT_EQ(Config.fallbackDay, 412);
+  EXPECT_EQ(Read("SLCFIG.DAT"), longer);
+}
+
+TEST_F(HostFiles, FailedSaveLeavesTheOldConfigurationIntact) {
+  Bytes original = ConfigBytes(412, 0);
+  Write("SLCFIG.DAT", original);
+  fs::permissions(dir / "SLCFIG.DAT", fs::perms::owner_read | fs::perms::owner_write);
+  platform::sys.write = [](int, const void*, size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  };
+  platform::sys.pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  };
+  ASSERT_TRUE(LoadConfig());  // the run goes on with the record in memory
+  platform::ResetSysCalls();
+  EXPECT_EQ(Config.gameDay, 412);
+  EXPECT_EQ(Read("SLCFIG.DAT"), original);
+  EXPECT_EQ(ScreenText(),
+            "**ERROR** [101] - Disk write error.\nThis error occurred: Writing " + PathOf("SLCFIG.DAT") + "\n");
+
+  platform::ScreenStartUpWith(platform::ScreenOutput::None);
+  platform::sys.rename = [](const char*, const char*) {
+    errno = EACCES;
+    return -1;
+  };
+  SaveConfig();
+  platform::ResetSysCalls();
+  EXPECT_EQ(Read("SLCFIG.DAT"), original);
+  EXPECT_EQ(Line(2), "This error occurred: Creating " + PathOf("SLCFIG.DAT"));
+
+  SaveConfig();
+  Bytes expected = original;
+  expected[148] = 412 & 0xFF;
+  expected[149] = 412 >> 8;
+  EXPECT_EQ(Read("SLCFIG.DAT"), expected);
+  EXPECT_EQ(fs::status(dir / "SLCFIG.DAT").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(HostFiles, OpeningStopsAtTheFirstMissingFileInOrder) {
+  struct Step {
+    const char* name;
+    int exitCode;
+  };
+  const Step order[] = {{"SLUSER.DAT", 9}, {"SLSHIP.DAT", 8}, {"SLPLAN.DAT", 5}, {"SLCORP.DAT", 2}, {"SLSECT.DAT", 7}};
+  for (std::size_t k = 0; k < std::size(order); ++k) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (std::size_t j = 0; j < k; ++j) Write(order[j].name, {});
+    platform::ScreenStartUpWith(platform::ScreenOutput::None);
+    EXPECT_EQ(ExitCodeOf(OpenHostFiles), order[k].exitCode) << order[k].name;
+    EXPECT_EQ(Line(3), "This error occurred: OPENING " + PathOf(order[k].name));
+    // The message file comes after the ship file and is created when missing.
+    EXPECT_EQ(fs::exists(dir / "SLSMF.DAT"), k >= 2) << order[k].name;
+  }
+}
+
+TEST_F(HostFiles, MissingMessageFileIsCreatedEmpty) {
+  WriteAllHostFiles();
+  fs::remove(dir / "SLSMF.DAT");
+  OpenHostFiles();
+  EXPECT_EQ(Line(1), "  \xAF Opening Star Lanes Data files...");
+  ASSERT_TRUE(fs::exists(dir / "SLSMF.DAT"));
+  EXPECT_EQ(fs::file_size(dir / "SLSMF.DAT"), 0u);
+  CloseHostFiles();
+  EXPECT_EQ(Line(2), "  \xAF Closing Star Lanes Data files...");
+}
+
+std::vector<std::string> ClosedNames;
+
+TEST_F(HostFiles, ClosingOrderAndFailure) {
+  WriteAllHostFiles();
+  OpenHostFiles();
+  ClosedNames.clear();
+  platform::sys.close = [](int fd) {
+    std::error_code ec;
+    std::string name = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).filename().string();
+    ClosedNames.push_back(name);
+    ::close(fd);
+    if (name == "SLCORP.DAT") {
+      errno = EIO;
+      return -1;
+    }
+    return 0;
+  };
+  EXPECT_EQ(ExitCodeOf(CloseHostFiles), 2);
+  platform::ResetSysCalls();
+  EXPECT_EQ(ClosedNames, (std::vector<std::string>{"SLUSER.DAT", "SLSHIP.DAT", "SLPLAN.DAT", "SLSMF.DAT", "SLCORP.DAT"}));
+  EXPECT_EQ(Line(4), "This error occurred: CLOSING " + PathOf("SLCORP.DAT"));
+}
+
+TEST_F(HostFiles, DirectoryInPlaceOfAFileIsAccessDenied) {
+  WriteAllHostFiles();
+  fs::remove(dir / "SLSMF.DAT");
+  fs::create_directory(dir / "SLSMF.DAT");
+  EXPECT_EQ(ExitCodeOf(OpenHostFiles), 4);
+  EXPECT_EQ(Line(2), "**ERROR** [5] - File access denied.");
+}
+
+TEST_F(HostFiles, FileNamesAreFoundInAnyCase) {
+  for (const char* name : {"sluser.dat", "slship.dat", "slsmf.dat", "slplan.dat", "slcorp.dat", "slsect.dat"})
+    Write(name, {});
+  OpenHostFiles();
+  EXPECT_FALSE(fs::exists(dir / "SLSMF.DAT"));
+  CloseHostFiles();
+}
+
+struct ReaderCase {
+  const char* name;
+  std::size_t size;
+  int exitCode;
+  std::function<void(std::uint32_t)> read;
+};
+
+class Readers : public HostFiles {
+ protected:
+  std::vector<ReaderCase> cases() {
+    return {
+        {"SLUSER.DAT", UserRecordSize, 9, [](std::uint32_t n) { UserRecord r; ReadUserRecord(static_cast<std::uint16_t>(n), r); }},
+        {"SLSHIP.DAT", ShipRecordSize, 8, [](std::uint32_t n) { ShipRecord r; ReadShipRecord(static_cast<std::uint16_t>(n), r); }},
+        {"SLPLAN.DAT", PlanetRecordSize, 5, [](std::uint32_t n) { PlanetRecord r; ReadPlanetRecord(static_cast<std::uint16_t>(n), r); }},
+        {"SLSECT.DAT", SectorRecordSize, 7, [](std::uint32_t n) { SectorRecord r; ReadSectorRecord(static_cast<std::uint16_t>(n), r); }},
+        {"SLOPENG.DAT", LogRecordSize, 1, [](std::uint32_t n) { LogRecord r; ReadLogRecord(n, r); }},
+    };
+  }
+  void OpenAll() {
+    OpenHostFiles();
+    OpenLogFile();
+    platform::ScreenStartUpWith(platform::ScreenOutput::None);
+  }
+};
+
+TEST_F(Readers, ReadingAtOrPastTheEndEndsWithTheFilesCode) {
+  WriteAllHostFiles();
+  for (const ReaderCase& c : cases()) WriteRecords(c.name, c.size, 3, c.size / 2);  // 3 whole, one partial
+  OpenAll();
+  for (const ReaderCase& c : cases()) {
+    for (std::uint32_t n : {0u, 1u, 2u}) EXPECT_EQ(ExitCodeOf([&] { c.read(n); }), -1) << c.name << " " << n;
+    for (std::uint32_t n : {3u, 4u, 65535u}) {
+      platform::ScreenStartUpWith(platform::ScreenOutput::None);
+      EXPECT_EQ(ExitCodeOf([&] { c.read(n); }), c.exitCode) << c.name << " " << n;
+      EXPECT_EQ(ScreenText(), "**ERROR** [100] - Disk read error.\nThis error occurred: READING Record #" +
+                                  std::to_string(n) + ", " + PathOf(c.name) + "\n");
+    }
+  }
+  platform::ScreenStartUpWith(platform::ScreenOutput::None);
+  EXPECT_EQ(ExitCodeOf([] { LogRecord r; ReadLogRecord(4000000000u, r); }), 1);
+  EXPECT_EQ(Line(2), "This error occurred: READING Record #4000000000, " + PathOf("SLOPENG.DAT"));
+}
+
+TEST_F(Readers, RecordsDecodeFromTheirOffsets) {
+  WriteAllHostFiles();
+  Bytes users(UserRecordSize * 3);
+  users[UserRecordSize * 2 + 0] = 3;
+  users[UserRecordSize * 2 + 1] = 'Z';
+  users[UserRecordSize * 2 + 1414] = 42;
+  Write("SLUSER.DAT", users);
+  OpenHostFiles();
+  UserRecord u;
+  ReadUserRecord(2, u);
+  EXPECT_EQ(u.name, std::string("Z\0\0", 3));
+  EXPECT_EQ(u.experience, 42);
+}
+
+TEST_F(Readers, ReadingWithoutOpenFilesIsReported) {
+  EXPECT_EQ(ExitCodeOf([] { UserRecord r; ReadUserRecord(1, r); }), 9);
+  EXPECT_EQ(ScreenText(), "**ERROR** [103] - File not open.\nThis error occurred: SEEKING During READ, Record #1, " +
+                              PathOf("SLUSER.DAT") + "\n");
+}
+
+TEST_F(Readers, BlockReadEqualsRecordByRecordReading) {
+  WriteAllHostFiles();
+  const std::size_t sectors = 10000;  // more than one chunk of the block reader
+  WriteRecords("SLSECT.DAT", SectorRecordSize, sectors, 50);
+  WriteRecords("SLSHIP.DAT", ShipRecordSize, 6);
+  OpenHostFiles();
+
+  Bytes block((sectors - 1) * SectorRecordSize);
+  ReadRecordBlock(HostFile::Sectors, 1, sectors - 1, block.data());
+  Bytes file = Read("SLSECT.DAT");
+  EXPECT_TRUE(std::equal(block.begin(), block.end(), file.begin() + SectorRecordSize));
+
+  struct Case {
+    HostFile file;
+    const char* name;
+    std::uint16_t first;
+    std::uint32_t count;
+    std::size_t size;
+    int exitCode;
+    std::uint32_t failing;
+    std::function<void(std::uint32_t)> single;
+  };
+  auto sector = [](std::uint32_t n) { SectorRecord r; ReadSectorRecord(static_cast<std::uint16_t>(n), r); };
+  auto ship = [](std::uint32_t n) { ShipRecord r; ReadShipRecord(static_cast<std::uint16_t>(n), r); };
+  const Case failing[] = {
+      {HostFile::Sectors, "SLSECT.DAT", 1, sectors, SectorRecordSize, 7, sectors, sector},
+      {HostFile::Sectors, "SLSECT.DAT", 9000, 5000, SectorRecordSize, 7, sectors, sector},
+      {HostFile::Ships, "SLSHIP.DAT", 1, 6, ShipRecordSize, 8, 6, ship},
+      {HostFile::Ships, "SLSHIP.DAT", 7, 1, ShipRecordSize, 8, 7, ship},
+  };
+  for (const Case& c : failing) {
+    platform::ScreenStartUpWith(platform::ScreenOutput::None);
+    Bytes buffer(c.count * c.size);
+    EXPECT_EQ(ExitCodeOf([&] { ReadRecordBlock(c.file, c.first, c.count, buffer.data()); }), c.exitCode);
+    std::string blockReport = ScreenText();
+    platform::ScreenStartUpWith(platform::ScreenOutput::None);
+    EXPECT_EQ(ExitCodeOf([&] { c.single(c.failing); }), c.exitCode);
+    EXPECT_EQ(blockReport, ScreenText());
+    EXPECT_NE(blockReport.find("READING Record #" + std::to_string(c.failing) + ", " + PathOf(c.name)),
+              std::string::npos)
+        << blockReport;
+  }
+}
+
+TEST_F(Readers, BlockReadFailureOfTheSystemNamesTheFirstRecordNotRead) {
+  WriteAllHostFiles();
+  WriteRecords("SLPLAN.DAT", PlanetRecordSize, 10);
+  OpenHostFiles();
+  platform::ScreenStartUpWith(platform::ScreenOutput::None);
+  platform::sys.pread = [](int, void*, size_t, off_t) -> ssize_t {
+    errno = EIO;
+    return -1;
+  };
+  Bytes buffer(4 * PlanetRecordSize);
+  EXPECT_EQ(ExitCodeOf([&] { ReadRecordBlock(HostFile::Planets, 3, 4, buffer.data()); }), 5);
+  platform::ResetSysCalls();
+  EXPECT_EQ(ScreenText(), "**ERROR** [100] - Disk read error.\nThis error occurred: READING Record #3, " +
+                              PathOf("SLPLAN.DAT") + "\n");
+}
+
+TEST_F(Readers, AppendedMessagesGoToTheEnd) {
+  WriteAllHostFiles();
+  Write("SLSMF.DAT", Bytes(MessageRecordSize, 0x55));
+  OpenHostFiles();
+  MessageRecord m;
+  m.text = "~cGame over";
+  m.toUser = 3;
+  m.kind = -3;
+  m.timeText = "10:05:07 PM";
+  m.dateText = "02/01/01";
+  AppendMessage(m);
+  m.kind = 0;
+  AppendMessage(m);
+  CloseHostFiles();
+  Bytes file = Read("SLSMF.DAT");
+  ASSERT_EQ(file.size(), 3 * MessageRecordSize);
+  MessageRecord back;
+  DecodeMessage(file.data() + MessageRecordSize, back);
+  EXPECT_EQ(back.text, m.text);
+  EXPECT_EQ(back.kind, -3);
+  EXPECT_EQ(back.toUser, 3);
+  DecodeMessage(file.data() + 2 * MessageRecordSize, back);
+  EXPECT_EQ(back.kind, 0);
+  EXPECT_EQ(back.dateText, "02/01/01");
+}
+
+TEST_F(Readers, FailedAppendEndsWithFour) {
+  WriteAllHostFiles();
+  OpenHostFiles();
+  platform::ScreenStartUpWith(platform::ScreenOutput::None);
+  platform::sys.write = [](int, const void*, size_t count) -> ssize_t { return static_cast<ssize_t>(count) - 1; };
+  EXPECT_EQ(ExitCodeOf([] { AppendMessage(MessageRecord{}); }), 4);
+  platform::ResetSysCalls();
+  EXPECT_EQ(ScreenText(), "**ERROR** [101] - Disk write error.\nThis error occurred: WRITING " + PathOf("SLSMF.DAT") + "\n");
+  CloseHostFiles();
+
+  platform::ScreenStartUpWith(platform::ScreenOutput::None);
+  EXPECT_EQ(ExitCodeOf([] { AppendMessage(MessageRecord{}); }), 4);
+  EXPECT_EQ(Line(2), "This error occurred: SEEKING During WRITE, End Of File, " + PathOf("SLSMF.DAT"));
+}
+
+TEST_F(Readers, DailyLogCreatedWhenMissingAndCountedInWholeRecords) {
+  OpenLogFile();
+  EXPECT_EQ(LogRecordCount(), 0u);
+  CloseLogFile();
+  ASSERT_TRUE(fs::exists(dir / "SLOPENG.DAT"));
+  EXPECT_EQ(fs::file_size(dir / "SLOPENG.DAT"), 0u);
+
+  WriteRecords("SLOPENG.DAT", LogRecordSize, 4, LogRecordSize - 1);
+  OpenLogFile();
+  EXPECT_EQ(LogRecordCount(), 4u);
+  CloseLogFile();
+  EXPECT_EQ(ScreenText(), "");
+
+  fs::remove(dir / "SLOPENG.DAT");
+  fs::create_directory(dir / "SLOPENG.DAT");
+  EXPECT_EQ(ExitCodeOf(OpenLogFile), 11);
+  EXPECT_EQ(Line(2), "This error occurred: OPENING " + PathOf("SLOPENG.DAT"));
+}
+
+}  // namespace

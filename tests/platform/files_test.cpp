@@ -1,0 +1,402 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/syscalls.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+// A fresh directory that is the current directory for the test.
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/slv-files-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir = pattern;
+    previous = fs::current_path();
+    fs::current_path(dir);
+  }
+  void TearDown() override {
+    ResetSysCalls();
+    fs::current_path(previous);
+    fs::remove_all(dir);
+  }
+  static void Put(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path().empty() ? "." : path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static std::string Get(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::string> Entries(const fs::path& where = ".") {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(where)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  fs::path dir, previous;
+};
+
+// Fault state for the injected calls.
+int failErrno = 0;
+int callsBeforeFault = 0;
+std::size_t maxChunk = 0;
+
+}  // namespace
+
+TEST_F(FilesTest, ResolvesComponentsIgnoringCase) {
+  Put("Game/SLUser.Dat", "u");
+  Put("Game/sub/Deep.txt", "d");
+  Put("both/a", "lower");
+  Put("both/A", "upper");
+  struct Case {
+    std::string dosName, expected;
+  } cases[] = {
+      {"GAME\\SLUSER.DAT", "Game/SLUser.Dat"},
+      {"game/sluser.dat", "Game/SLUser.Dat"},
+      {"Game\\SLUser.Dat", "Game/SLUser.Dat"},
+      {"GAME\\SUB\\DEEP.TXT", "Game/sub/Deep.txt"},
+      {".\\GAME\\..\\game\\SLUSER.DAT", "./Game/../Game/SLUser.Dat"},
+      {"GAME\\NewFile.Txt", "Game/NewFile.Txt"},  // new: as spelled
+      {"NODIR\\SLUSER.DAT", "NODIR/SLUSER.DAT"},  // nothing below a missing directory
+      {"both\\A", "both/A"},                        // the exact spelling wins
+      {"both\\a", "both/a"},
+      {"C:\\GAME", "C:/GAME"},  // drive letters are not translated
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResolveDosName(c.dosName), c.expected) << c.dosName;
+  const std::string absolute = (dir / "GAME\\SLUSER.DAT").string();
+  EXPECT_EQ(ResolveDosName(absolute), (dir / "Game/SLUser.Dat").string());
+}
+
+TEST_F(FilesTest, CreatesAsSpelledButReusesAnExistingCaseVariant) {
+  Put("Data/Old.Txt", "old");
+  File f;
+  ASSERT_EQ(OpenFile("DATA\\NEW.TXT", OpenMode::CreateTruncate, f), 0);
+  EXPECT_EQ(CloseFile(f), 0);
+  ASSERT_EQ(OpenFile("data\\old.txt", OpenMode::CreateTruncate, f), 0);
+  EXPECT_EQ(WriteAt(f, 0, "x", 1), 0);
+  EXPECT_EQ(CloseFile(f), 0);
+  EXPECT_EQ(Entries("Data"), (std::vector<std::string>{"NEW.TXT", "Old.Txt"}));
+  EXPECT_EQ(Get("Data/Old.Txt"), "x");
+}
+
+TEST_F(FilesTest, OpenFailuresGiveDosCodes) {
+  Put("plain.dat", "abc");
+  fs::create_directory("folder");
+  File f;
+  EXPECT_EQ(OpenFile("missing.dat", OpenMode::ReadWrite, f), 2);
+  EXPECT_EQ(f.fd, -1);
+  EXPECT_EQ(OpenFile("nodir\\x.dat", OpenMode::ReadWrite, f), 3);
+  EXPECT_EQ(OpenFile("nodir\\x.dat", OpenMode::CreateTruncate, f), 3);
+  EXPECT_EQ(DeleteFile("nodir\\x.dat"), 3);
+  EXPECT_EQ(OpenFile("plain.dat\\x.dat", OpenMode::ReadWrite, f), 3);
+  EXPECT_EQ(OpenFile("folder", OpenMode::ReadOnly, f), 5);
+  EXPECT_EQ(OpenFile("folder", OpenMode::ReadWrite, f), 5);
+  EXPECT_EQ(OpenFile("folder", OpenMode::CreateTruncate, f), 5);
+  EXPECT_EQ(OpenFile("PLAIN.DAT", OpenMode::CreateExclusive, f), DosFileExists);
+  EXPECT_EQ(Get("plain.dat"), "abc");
+  ASSERT_EQ(OpenFile("lock.$$$", OpenMode::CreateExclusive, f), 0);
+  EXPECT_EQ(CloseFile(f), 0);
+  EXPECT_TRUE(fs::exists("lock.$$$"));
+
+  sys.open = [](const char*, int, mode_t) -> int {
+    errno = EMFILE;
+    return -1;
+  };
+  EXPECT_EQ(OpenFile("plain.dat", OpenMode::ReadWrite, f), 4);
+}
+
+TEST_F(FilesTest, OpenedDescriptorsAreClosedOnExec) {
+  Put("plain.dat", "abc");
+  File f;
+  ASSERT_EQ(OpenFile("plain.dat", OpenMode::ReadWrite, f), 0);
+  EXPECT_TRUE(::fcntl(f.fd, F_GETFD) & FD_CLOEXEC);
+  CloseFile(f);
+}
+
+TEST(DosErrorOf, MapsHostErrors) {
+  struct Case {
+    int hostErrno, code;
+  } cases[] = {{0, 0},        {ENOENT, 2},  {ENOTDIR, 3},  {EMFILE, 4}, {ENFILE, 4},  {EACCES, 5},
+               {EPERM, 5},    {EISDIR, 5},  {EEXIST, 80},  {EBADF, 6},  {EIO, 100},   {ENOSPC, 101},
+               {EDQUOT, 101}, {EFBIG, 101}, {EROFS, 150},  {ENOMEM, 162}};
+  for (const auto& c : cases) EXPECT_EQ(DosErrorOf(c.hostErrno), c.code) << c.hostErrno;
+}
+
+TEST_F(FilesTest, ReadAtNeedsTheWholeCount) {
+  Put("rec.dat", "0123456789");
+  File f;
+  ASSERT_EQ(OpenFile("rec.dat", OpenMode::ReadWrite, f), 0);
+  char buf[10] = {};
+  EXPECT_EQ(ReadAt(f, 2, buf, 4), 0);
+  EXPECT_EQ(std::string(buf, 4), "2345");
+  EXPECT_EQ(ReadAt(f, 8, buf, 4), 100);   // only two bytes left
+  EXPECT_EQ(ReadAt(f, 10, buf, 1), 100);  // at the end
+  std::size_t got = 99;
+  EXPECT_EQ(ReadSome(f, 8, buf, 4, got), 0);
+  EXPECT_EQ(got, 2u);
+  std::uint64_t size = 0;
+  EXPECT_EQ(FileSize(f, size), 0);
+  EXPECT_EQ(size, 10u);
+
+  // The kernel may deliver less than asked, and a signal may interrupt.
+  maxChunk = 3;
+  callsBeforeFault = 1;
+  sys.pread = [](int fd, void* b, size_t n, off_t off) -> ssize_t {
+    if (callsBeforeFault-- == 0) {
+      errno = EINTR;
+      return -1;
+    }
+    return ::pread(fd, b, std::min(n, maxChunk), off);
+  };
+  std::fill(std::begin(buf), std::end(buf), 0);
+  EXPECT_EQ(ReadAt(f, 0, buf, 10), 0);
+  EXPECT_EQ(std::string(buf, 10), "0123456789");
+
+  sys.pread = [](int, void*, size_t, off_t) -> ssize_t {
+    errno = EIO;
+    return -1;
+  };
+  EXPECT_EQ(ReadAt(f, 0, buf, 1), 100);
+  ResetSysCalls();
+  EXPECT_EQ(CloseFile(f), 0);
+  EXPECT_EQ(CloseFile(f), 6);
+}
+
+TEST_F(FilesTest, WriteFailuresAreDiskWriteErrors) {
+  Put("rec.dat", "0123456789");
+  File f;
+  ASSERT_EQ(OpenFile("rec.dat", OpenMode::ReadWrite, f), 0);
+  // Partial writes are continued.
+  maxChunk = 2;
+  sys.pwrite = [](int fd, const void* b, size_t n, off_t off) -> ssize_t {
+    return ::pwrite(fd, b, std::min(n, maxChunk), off);
+  };
+  EXPECT_EQ(WriteAt(f, 3, "abcde", 5), 0);
+  EXPECT_EQ(Get("rec.dat"), "012abcde89");
+  // A disk that fills up after the first bytes.
+  callsBeforeFault = 1;
+  failErrno = ENOSPC;
+  sys.pwrite = [](int fd, const void* b, size_t n, off_t off) -> ssize_t {
+    if (callsBeforeFault-- <= 0) {
+      errno = failErrno;
+      return -1;
+    }
+    return ::pwrite(fd, b, std::min(n, maxChunk), off);
+  };
+  EXPECT_EQ(WriteAt(f, 0, "zzzz", 4), 101);
+  callsBeforeFault = 0;
+  failErrno = EIO;
+  EXPECT_EQ(WriteAt(f, 0, "z", 1), 101);
+  ResetSysCalls();
+  CloseFile(f);
+}
+
+TEST_F(FilesTest, AppendGoesToTheCurrentEndInOneWrite) {
+  Put("msg.dat", "AAAA");
+  File f;
+  ASSERT_EQ(OpenFile("msg.dat", OpenMode::ReadWrite, f), 0);
+  // Another node appends between our appends.
+  EXPECT_EQ(AppendRecord(f, "BBBB", 4), 0);
+  std::ofstream("msg.dat", std::ios::binary | std::ios::app) << "CCCC";
+  EXPECT_EQ(AppendRecord(f, "DDDD", 4), 0);
+  EXPECT_EQ(Get("msg.dat"), "AAAABBBBCCCCDDDD");
+  // The descriptor is back to positioned writes.
+  EXPECT_FALSE(::fcntl(f.fd, F_GETFL) & O_APPEND);
+  EXPECT_EQ(WriteAt(f, 0, "a", 1), 0);
+  EXPECT_EQ(Get("msg.dat"), "aAAABBBBCCCCDDDD");
+
+  // A record written only in part is a failure, not continued elsewhere.
+  sys.write = [](int fd, const void* b, size_t n) -> ssize_t { return ::write(fd, b, n / 2); };
+  EXPECT_EQ(AppendRecord(f, "EEEE", 4), 101);
+  sys.write = [](int, const void*, size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  };
+  EXPECT_EQ(AppendRecord(f, "FFFF", 4), 101);
+  ResetSysCalls();
+  EXPECT_EQ(Get("msg.dat"), "aAAABBBBCCCCDDDDEE");
+  EXPECT_FALSE(::fcntl(f.fd, F_GETFL) & O_APPEND);
+  CloseFile(f);
+}
+
+TEST_F(FilesTest, DeleteAndExistence) {
+  Put("Game/Endgame.$$$", "");
+  fs::create_directory("Game/Folder");
+  EXPECT_TRUE(IsExistingFile("GAME\\ENDGAME.$$$"));
+  EXPECT_FALSE(IsExistingFile("GAME\\FOLDER"));
+  EXPECT_FALSE(IsExistingFile("GAME\\NONE"));
+  EXPECT_EQ(DeleteFile("game\\endgame.$$$"), 0);
+  EXPECT_FALSE(fs::exists("Game/Endgame.$$$"));
+  EXPECT_EQ(DeleteFile("game\\endgame.$$$"), 2);
+}
+
+TEST_F(FilesTest, ReplaceKeepsPermissionsAndLeavesNoTemporaryFile) {
+  Put("Cfg/SLCFIG.DAT", "old contents");
+  ASSERT_EQ(::chmod("Cfg/SLCFIG.DAT", 0640), 0);
+  EXPECT_EQ(ReplaceFileContents("CFG\\slcfig.dat", "new", 3), 0);
+  EXPECT_EQ(Get("Cfg/SLCFIG.DAT"), "new");
+  EXPECT_EQ(fs::status("Cfg/SLCFIG.DAT").permissions() & fs::perms::mask,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(Entries("Cfg"), std::vector<std::string>{"SLCFIG.DAT"});
+  // A missing file is simply created.
+  EXPECT_EQ(ReplaceFileContents("Cfg\\NEW.DAT", "n", 1), 0);
+  EXPECT_EQ(Get("Cfg/NEW.DAT"), "n");
+}
+
+TEST_F(FilesTest, FailedReplaceLeavesTheOldFileIntact) {
+  Put("SLCFIG.DAT", "old contents");
+  struct Fault {
+    const char* what;
+    void (*inject)();
+    int code;
+  } faults[] = {
+      {"disk full",
+       [] {
+         sys.pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
+           errno = ENOSPC;
+           return -1;
+         };
+       },
+       101},
+      {"fsync fails",
+       [] {
+         sys.fsync = [](int) {
+           errno = EIO;
+           return -1;
+         };
+       },
+       101},
+      {"rename fails",
+       [] {
+         sys.rename = [](const char*, const char*) {
+           errno = EACCES;
+           return -1;
+         };
+       },
+       5},
+  };
+  for (const auto& fault : faults) {
+    fault.inject();
+    EXPECT_EQ(ReplaceFileContents("slcfig.dat", "new!", 4), fault.code) << fault.what;
+    ResetSysCalls();
+    EXPECT_EQ(Get("SLCFIG.DAT"), "old contents") << fault.what;
+    EXPECT_EQ(Entries(), std::vector<std::string>{"SLCFIG.DAT"}) << fault.what;
+  }
+  fs::create_directory("adir");
+  EXPECT_EQ(ReplaceFileContents("adir", "x", 1), 5);
+}
+
+TEST_F(FilesTest, TextOutWritesEverythingAndKeepsTheFirstError) {
+  TextOut out;
+  ASSERT_EQ(CreateTextOut("Bull.Asc", out), 0);
+  const std::string big(70000, 'x');
+  WriteText(out, "first\r\n");
+  WriteText(out, big);
+  WriteText(out, "last\r\n");
+  EXPECT_EQ(CloseTextOut(out), 0);
+  EXPECT_EQ(Get("Bull.Asc"), "first\r\n" + big + "last\r\n");
+
+  ASSERT_EQ(CreateTextOut("Full.Asc", out), 0);
+  WriteText(out, "small");  // still buffered
+  sys.write = [](int, const void*, size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  };
+  WriteText(out, big);  // the flush fails
+  ResetSysCalls();
+  WriteText(out, "dropped");
+  EXPECT_EQ(out.error, 101);
+  EXPECT_EQ(CloseTextOut(out), 101);
+  EXPECT_EQ(Get("Full.Asc"), "");
+
+  fs::create_directory("adir");
+  EXPECT_EQ(CreateTextOut("adir", out), 5);
+  WriteText(out, "x");
+  EXPECT_EQ(CloseTextOut(out), 5);
+}
+
+TEST_F(FilesTest, TextInSplitsLines) {
+  struct Case {
+    const char* what;
+    std::string content;
+    std::size_t maxKeep;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"CR LF", "one\r\ntwo\r\n", 255, {"one", "two"}},
+      {"LF", "one\ntwo\n", 255, {"one", "two"}},
+      {"no final line end", "one\r\ntwo", 255, {"one", "two"}},
+      {"empty lines", "\r\n\n\r\n", 255, {"", "", ""}},
+      {"lone CR is text", "a\rb\r\n\r", 255, {"a\rb", "\r"}},
+      {"NUL bytes", std::string("a\0b\r\n\0", 6), 255, {std::string("a\0b", 3), std::string("\0", 1)}},
+      {"long line cut", "abcdefgh\r\nxy\r\n", 4, {"abcd", "xy"}},
+      {"cut right before CR", "abcd\r\n", 4, {"abcd"}},
+      {"CR kept only inside the cut", "abc\rX\n", 4, {"abc\r"}},
+      {"empty file", "", 255, {}},
+  };
+  for (const auto& c : cases) {
+    Put("in.txt", c.content);
+    TextIn in;
+    ASSERT_EQ(OpenTextIn("IN.TXT", in), 0) << c.what;
+    std::vector<std::string> lines;
+    std::string line;
+    while (ReadTextLine(in, line, c.maxKeep)) lines.push_back(line);
+    EXPECT_EQ(in.error, 0) << c.what;
+    EXPECT_EQ(lines, c.lines) << c.what;
+    EXPECT_FALSE(ReadTextLine(in, line, c.maxKeep)) << c.what;
+    CloseTextIn(in);
+  }
+}
+
+TEST_F(FilesTest, TextInCrossesChunksAndSkipsHugeLines) {
+  // The CR of the first line end falls on the boundary of the first chunk.
+  const std::string first(64 * 1024 - 1, 'a');
+  const std::string huge(300000, 'h');
+  Put("in.txt", first + "\r\n" + huge + "\r\nend");
+  TextIn in;
+  ASSERT_EQ(OpenTextIn("in.txt", in), 0);
+  std::string line;
+  ASSERT_TRUE(ReadTextLine(in, line, 100000));
+  EXPECT_EQ(line, first);
+  ASSERT_TRUE(ReadTextLine(in, line, 10));
+  EXPECT_EQ(line, "hhhhhhhhhh");
+  EXPECT_LE(line.capacity(), 100000u);  // the skipped part was never stored
+  ASSERT_TRUE(ReadTextLine(in, line, 10));
+  EXPECT_EQ(line, "end");
+  EXPECT_FALSE(ReadTextLine(in, line, 10));
+  CloseTextIn(in);
+}
+
+TEST_F(FilesTest, TextInErrors) {
+  fs::create_directory("adir");
+  TextIn in;
+  EXPECT_EQ(OpenTextIn("adir", in), 5);
+  std::string line;
+  EXPECT_FALSE(ReadTextLine(in, line, 10));
+  EXPECT_EQ(OpenTextIn("none.txt", in), 2);
+
+  Put("in.txt", "one\r\n");
+  ASSERT_EQ(OpenTextIn("in.txt", in), 0);
+  sys.pread = [](int, void*, size_t, off_t) -> ssize_t {
+    errno = EIO;
+    return -1;
+  };
+  EXPECT_FALSE(ReadTextLine(in, line, 10));
+  EXPECT_EQ(in.error, 100);
+  ResetSysCalls();
+  CloseTextIn(in);
+}

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "run/settings.h"
+
+namespace {
+
+void Load(std::vector<const char*> args) {
+  args.insert(args.begin(), "slvictor");
+  SetCommandLine(static_cast<int>(args.size()), args.data());
+  LoadParams();
+}
+
+TEST(SplitParam, NamesAndValues) {
+  struct Case {
+    const char* argument;
+    const char* name;
+    const char* value;
+  } cases[] = {
+      {"/dp:c:\\game\\", "DP", "C:\\GAME\\"},
+      {"-DP:C:\\GAME\\", "DP", "C:\\GAME\\"},
+      {"DP:C:\\GAME", "DP", "C:\\GAME"},
+      {"/ascii:yes", "ASCII", "YES"},
+      {"//X", "/X", ""},
+      {" /ASCII", " /ASCII", ""},
+      {"", "", ""},
+      {"/day:r", "DAY", "R"},
+      {"/\xE4x:\xE4", "\xE4X", "\xE4"},  // only a to z are upper-cased
+  };
+  for (const auto& c : cases) {
+    ParamEntry row = SplitParam(c.argument);
+    EXPECT_EQ(row.name, c.name) << c.argument;
+    EXPECT_EQ(row.value, c.value) << c.argument;
+  }
+}
+
+TEST(SplitParam, CutsNameAndValueToFortyBeforeThePrefixGoes) {
+  ParamEntry row = SplitParam("/" + std::string(50, 'n') + ":" + std::string(50, 'v'));
+  EXPECT_EQ(row.name, std::string(39, 'N'));
+  EXPECT_EQ(row.value, std::string(40, 'V'));
+}
+
+TEST(ParamTable, LookupsFindTheFirstRow) {
+  Load({"/MODE:BYCALC", "-mode:BYRANK", "/JLINES:$FFFFFFFF", "/X: 12", "/Y:12 ", "/Z:-2147483648"});
+  EXPECT_TRUE(ParamExists("mode"));
+  EXPECT_EQ(ParamIndex("MODE"), 1);
+  EXPECT_EQ(ParamValue("MODE"), "BYCALC");
+  EXPECT_EQ(ParamValue("ABSENT"), "");
+  EXPECT_EQ(ParamNumber("JLINES"), -1);
+  EXPECT_EQ(ParamNumber("X"), 12);  // leading blanks skipped
+  EXPECT_EQ(ParamNumber("Y"), 0);   // a trailing blank is not a number
+  EXPECT_EQ(ParamNumber("Z"), INT32_MIN);
+}
+
+TEST(ParamNumber, Table) {
+  struct Case {
+    const char* value;
+    std::int32_t number;
+  } cases[] = {{"100", 100},  {"+7", 7},       {"-5", -5},         {"2147483647", 2147483647},
+               {"2147483648", 0}, {"-2147483649", 0}, {"$1F", 31},      {"-$10", -16},
+               {"$", 0},      {"-", 0},        {"ALL", 0},         {"1 2", 0},
+               {"$123456789", 0}, {"99999999999999999999", 0}, {"", 0}};
+  for (const auto& c : cases) {
+    Load({(std::string("/N:") + c.value).c_str()});
+    EXPECT_EQ(ParamNumber("N"), c.number) << c.value;
+  }
+}
+
+TEST(ParamTable, OnlyTwentyArgumentsAreKept) {
+  std::vector<std::string> texts;
+  for (int k = 1; k <= 1000; ++k) texts.push_back("/A" + std::to_string(k));
+  std::vector<const char*> args;
+  for (auto& t : texts) args.push_back(t.c_str());
+  Load(args);
+  EXPECT_TRUE(ParamExists("A20"));
+  EXPECT_FALSE(ParamExists("A21"));
+  EXPECT_EQ(ParamArgumentCount, 1000);
+}
+
+}  // namespace

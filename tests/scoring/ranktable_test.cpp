@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "scoring/ranktable.h"
+#include "scoring/testgame.h"
+
+namespace {
+
+using Table = std::array<RankEntry, RankPositions>;
+
+std::vector<std::uint16_t> Listed(const Table& t) {
+  std::vector<std::uint16_t> users;
+  for (const RankEntry& e : t)
+    if (e.userNumber != 0) users.push_back(e.userNumber);
+  return users;
+}
+
+struct SortCase {
+  std::vector<std::pair<std::uint16_t, std::int32_t>> players;  // position = user number
+  std::vector<std::uint16_t> listed;
+};
+
+TEST(SortRankEntries, TiesComeOutInTheOrderOfTheExchangeSort) {
+  const std::vector<SortCase> cases = {
+      {{{1, 7}, {2, 7}}, {2, 1}},
+      {{{1, 10}, {2, 10}, {3, 10}}, {2, 1, 3}},
+      {{{1, 10}, {2, 20}, {3, 10}}, {2, 1, 3}},
+      {{{5, 3}, {6, 3}, {7, 3}, {8, 3}}, {8, 7, 6, 5}},
+      {{{1, 5}, {2, 0}, {3, -5}, {4, 0}}, {1, 4, 2, 3}},
+  };
+  for (const SortCase& c : cases) {
+    Table t{};
+    for (auto [user, value] : c.players) t[user - 1] = RankEntry{user, value};
+    SortRankEntries(t);
+    EXPECT_EQ(Listed(t), c.listed);
+  }
+}
+
+TEST(SortRankEntries, WholeTableHighestFirstNegativesAfterEmptyPositions) {
+  Table t{};
+  for (std::uint16_t n = 1; n <= 300; ++n) t[n - 1] = RankEntry{n, static_cast<std::int32_t>(n % 7) - 2};
+  t[299].value = 1000;
+  t[149].value = -2000000000;
+  SortRankEntries(t);
+  EXPECT_EQ(t[0].userNumber, 300);
+  for (int p = 0; p + 1 < RankPositions; ++p) EXPECT_GE(t[p].value, t[p + 1].value) << p;
+  EXPECT_EQ(t[499].userNumber, 150);
+  // Empty positions (value 0) stay ahead of the negative values.
+  int firstNegative = 0;
+  while (t[firstNegative].value >= 0) ++firstNegative;
+  for (int p = firstNegative; p < RankPositions; ++p) EXPECT_NE(t[p].userNumber, 0) << p;
+}
+
+class CollectPlayersTest : public testgame::GameTest {};
+
+TEST_F(CollectPlayersTest, ActiveUsersTakeThePositionOfTheirNumber) {
+  testgame::Game g;
+  for (int n = 1; n <= 4; ++n) {
+    UserRecord u = testgame::ActiveUser();
+    u.experience = 100 * n;
+    g.users.push_back(u);
+  }
+  g.users[1].active = 0;
+  g.users[2].active = 2;
+  Install(g);
+  CollectPlayers();
+  EXPECT_EQ(RankTable[0].userNumber, 1);
+  EXPECT_EQ(RankTable[0].value, 100);
+  EXPECT_EQ(RankTable[1].userNumber, 0);
+  EXPECT_EQ(RankTable[2].userNumber, 0);
+  EXPECT_EQ(RankTable[3].userNumber, 4);
+  EXPECT_EQ(RankTable[3].value, 400);
+  SortRankTable();
+  EXPECT_EQ(Listed(RankTable), (std::vector<std::uint16_t>{4, 1}));
+  EXPECT_NE(testgame::ScreenText().find("    \xAF Sorting Users..."), std::string::npos);
+}
+
+TEST_F(CollectPlayersTest, ByCalcUsesTheCalculatedValueAndTheEndScore) {
+  testgame::Game g;
+  for (std::int32_t experience : {999, 1000, 5000}) {
+    UserRecord u = testgame::ActiveUser();
+    u.experience = experience;
+    g.users.push_back(u);
+  }
+  Install(g);
+  ValueLines[0] = "Experience=2";
+  Settings.rankingMode = RankingMode::byCalc;
+  Settings.endScore = 2000;
+  CollectPlayers();
+  EXPECT_EQ(RankTable[0].value, 1998);
+  EXPECT_EQ(RankTable[2].value, 10000);
+  EXPECT_TRUE(Settings.gameOver);
+  EXPECT_EQ(testgame::ReadFile(dir / "ENDGAME.$$$"), "\r\n");
+}
+
+TEST_F(CollectPlayersTest, EndScoreIsNotTestedOutsideByCalc) {
+  testgame::Game g;
+  UserRecord u = testgame::ActiveUser();
+  u.experience = 5000;
+  g.users.push_back(u);
+  Install(g);
+  Settings.endScore = 1000;
+  CollectPlayers();
+  EXPECT_FALSE(Settings.gameOver);
+  EXPECT_FALSE(std::filesystem::exists(dir / "ENDGAME.$$$"));
+}
+
+TEST_F(CollectPlayersTest, UsersAbove500AreLeftOutWithOneLine) {
+  testgame::Game g;
+  g.users.resize(503);
+  g.users[0] = testgame::ActiveUser();
+  g.users[500] = testgame::ActiveUser();
+  g.users[502] = testgame::ActiveUser();
+  g.users[500].experience = 1 << 30;
+  Install(g);
+  Settings.rankingMode = RankingMode::byCalc;
+  ValueLines[0] = "Experience=1";
+  CollectPlayers();
+  EXPECT_EQ(Listed(RankTable), (std::vector<std::uint16_t>{1}));
+  EXPECT_NE(testgame::ScreenText().find("    \xAF Leaving out 2 active users numbered above 500..."),
+            std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// A small game on disk in a temporary directory that is also the current
+// directory, for the tests of scoring, bulletins and game end.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/datafiles.h"
+#include "host/records.h"
+#include "platform/screen.h"
+#include "run/settings.h"
+#include "scoring/calculate.h"
+#include "scoring/ranktable.h"
+#include "scoring/values.h"
+
+namespace testgame {
+
+inline std::string ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+template <typename Record, std::size_t Size>
+std::string Encoded(const std::vector<Record>& records, void (*encode)(const Record&, std::uint8_t*),
+                    bool withRecordZero) {
+  std::string bytes;
+  if (withRecordZero) bytes.append(Size, '\0');
+  for (const Record& r : records) {
+    std::uint8_t b[Size] = {};
+    encode(r, b);
+    bytes.append(reinterpret_cast<const char*>(b), Size);
+  }
+  return bytes;
+}
+
+// Everything the screen model shows, row by row, as code page 437 bytes.
+inline std::string ScreenText() {
+  std::string text;
+  for (int row = 1; row <= platform::ScreenRows; ++row) {
+    for (int col = 1; col <= platform::ScreenColumns; ++col) text += static_cast<char>(platform::CellAt(col, row).ch);
+    text += '\n';
+  }
+  return text;
+}
+
+// Records 1.. of each file; counts in Config follow the vectors unless set.
+struct Game {
+  std::vector<UserRecord> users;
+  std::vector<ShipRecord> ships;
+  std::vector<PlanetRecord> planets;
+  std::vector<SectorRecord> sectors;
+  std::vector<LogRecord> log;
+};
+
+class GameTest : public ::testing::Test {
+ protected:
+  std::filesystem::path dir, oldDir;
+  bool open = false;
+
+  void SetUp() override {
+    platform::ScreenStartUpWith(platform::ScreenOutput::None);
+    platform::ClearWindow();
+    oldDir = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "slvtestXXXXXX").string();
+    dir = mkdtemp(pattern.data());
+    std::filesystem::current_path(dir);
+    Settings = RunSettings{};
+    Settings.dataPath = dir.string() + "/";
+    Config = ConfigRecord{};
+    ResetValueLines();
+    ResetRankTable();
+    ResetCalculation();
+  }
+
+  void TearDown() override {
+    if (open) CloseHostFiles();
+    std::filesystem::current_path(oldDir);
+    std::filesystem::remove_all(dir);
+  }
+
+  // Writes the game's files and opens them as a run does.
+  void Install(const Game& g) {
+    WriteFile(dir / "SLUSER.DAT", Encoded<UserRecord, UserRecordSize>(g.users, EncodeUser, true));
+    WriteFile(dir / "SLSHIP.DAT", Encoded<ShipRecord, ShipRecordSize>(g.ships, EncodeShip, true));
+    WriteFile(dir / "SLPLAN.DAT", Encoded<PlanetRecord, PlanetRecordSize>(g.planets, EncodePlanet, true));
+    WriteFile(dir / "SLSECT.DAT", Encoded<SectorRecord, SectorRecordSize>(g.sectors, EncodeSector, true));
+    WriteFile(dir / "SLOPENG.DAT", Encoded<LogRecord, LogRecordSize>(g.log, EncodeLog, false));
+    WriteFile(dir / "SLSMF.DAT", "");
+    WriteFile(dir / "SLCORP.DAT", "");
+    Config.userCount = static_cast<std::uint16_t>(g.users.size());
+    Config.shipCount = static_cast<std::uint16_t>(g.ships.size());
+    Config.planetCount = static_cast<std::uint16_t>(g.planets.size());
+    Config.sectorCount = static_cast<std::uint16_t>(g.sectors.size());
+    Config.gameDay = 397;
+    OpenHostFiles();
+    open = true;
+  }
+
+  void UseDefaultWeights() {
+    ResetValueLines();
+    int i = 0;
+    for (const char* line : DefaultValueLines)
+      if (*line != '\0') ValueLines[i++] = line;
+  }
+};
+
+inline UserRecord ActiveUser(const std::string& name = "Trader") {
+  UserRecord u;
+  u.name = name;
+  u.active = 1;
+  return u;
+}
+
+}  // namespace testgame

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "scoring/testgame.h"
+#include "scoring/values.h"
+
+namespace {
+
+using testgame::GameTest;
+
+class ValuesFileTest : public GameTest {};
+
+std::string DefaultFileBytes() {
+  std::string bytes;
+  for (const char* line : DefaultValueLines) bytes += std::string(line) + "\r\n";
+  return bytes;
+}
+
+TEST_F(ValuesFileTest, DefaultFileIsWrittenByteForByteAndRead) {
+  WriteDefaultValuesFile();
+  const std::string bytes = testgame::ReadFile(dir / "SLVICTOR.VAL");
+  EXPECT_EQ(bytes, DefaultFileBytes());
+  EXPECT_EQ(bytes.substr(0, 11), "[Planets]\r\n");
+  EXPECT_EQ(bytes.substr(bytes.size() - 17), "CreditsOnHand=0\r\n");
+  // 58 lines, three of them empty and so not kept.
+  EXPECT_EQ(ValueLines[0], "[Planets]");
+  EXPECT_EQ(ValueLines[54], "CreditsOnHand=0");
+  EXPECT_EQ(ValueLines[55], "");
+
+  struct Case {
+    const char* key;
+    std::int32_t weight;
+  };
+  for (Case c : {Case{"Fighters", 10}, {"FightersOnHand", 2}, {"Colonists", 2}, {"ColonistsInOre", 1},
+                 {"ArmidMines", 5}, {"DeployedArmidMines", 10}, {"timesblownup", -5}, {"GenesisTorpedos", 1},
+                 {"AttachedLimpets", -20}, {"InCorp", 10}, {"Planets", 0}, {"[Planets]", 0}, {"Unknown", 0}})
+    EXPECT_EQ(LookupWeight(c.key), c.weight) << c.key;
+  EXPECT_NE(testgame::ScreenText().find("  \xAF Writing Default Calculation Values..."), std::string::npos);
+  EXPECT_NE(testgame::ScreenText().find("  \xAF Reading Calculation Values..."), std::string::npos);
+}
+
+TEST_F(ValuesFileTest, FileThatCannotBeCreatedLeavesEveryWeightZero) {
+  std::filesystem::create_directory(dir / "SLVICTOR.VAL");
+  WriteDefaultValuesFile();
+  EXPECT_EQ(LookupWeight("Kills"), 0);
+  EXPECT_NE(testgame::ScreenText().find("ERROR: Unable to create calculation values file."), std::string::npos);
+  EXPECT_EQ(testgame::ScreenText().find("Reading Calculation Values"), std::string::npos);
+}
+
+TEST_F(ValuesFileTest, FileCutOffByAFullDiskIsReportedAndRemoved) {
+  std::filesystem::create_symlink("/dev/full", dir / "SLVICTOR.VAL");
+  WriteDefaultValuesFile();
+  EXPECT_NE(testgame::ScreenText().find("ERROR: Unable to create calculation values file."), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "SLVICTOR.VAL")));
+  EXPECT_EQ(LookupWeight("Kills"), 0);
+}
+
+TEST_F(ValuesFileTest, MissingFileIsReportedAndLeavesTheLinesEmpty) {
+  ReadValuesFile();
+  EXPECT_NE(testgame::ScreenText().find("ERROR: Unable to open calculation values file."), std::string::npos);
+  for (const std::string& line : ValueLines) EXPECT_EQ(line, "");
+}
+
+TEST_F(ValuesFileTest, OnlySixtyNonEmptyLinesAreKeptEachCutTo255) {
+  std::string text = "\r\n\r\nLong=" + std::string(300, '7') + "\r\n";
+  for (int k = 2; k <= 70; ++k) text += "K" + std::to_string(k) + "=" + std::to_string(k) + "\r\n\r\n";
+  testgame::WriteFile(dir / "SLVICTOR.VAL", text);
+  ReadValuesFile();
+  EXPECT_EQ(ValueLines[0].size(), 255u);
+  EXPECT_EQ(LookupWeight("K60"), 60);
+  EXPECT_EQ(LookupWeight("K61"), 0);
+  EXPECT_EQ(LookupWeight("Long"), 0);  // 250 sevens are out of range
+}
+
+TEST(LookupWeight, KeysAndNumbersOfTheLines) {
+  ResetValueLines();
+  ValueLines[0] = "[Ships]";
+  ValueLines[1] = " Kills = 1 0";
+  ValueLines[2] = "Kills=99";
+  ValueLines[3] = "Holds";
+  ValueLines[4] = "Shields=12a";
+  ValueLines[5] = "Photons=-7";
+  ValueLines[6] = "Beacons=$1F";
+  ValueLines[59] = "Last=3";
+  EXPECT_EQ(LookupWeight("Kills"), 10);
+  EXPECT_EQ(LookupWeight("KILLS"), 10);
+  EXPECT_EQ(LookupWeight("Holds"), 0);
+  EXPECT_EQ(LookupWeight("Shields"), 0);
+  EXPECT_EQ(LookupWeight("Photons"), -7);
+  EXPECT_EQ(LookupWeight("Beacons"), 31);
+  EXPECT_EQ(LookupWeight("Last"), 3);
+  EXPECT_EQ(LookupWeight("Kill"), 0);
+  ResetValueLines();
+  EXPECT_EQ(LookupWeight("Kills"), 0);
+}
+
+}  // namespace

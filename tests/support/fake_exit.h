@@ -1,0 +1,6 @@
+// Tests see the program's end as an exception instead of a process exit.
+#pragma once
+
+struct ExitCalled {
+  int code;
+};

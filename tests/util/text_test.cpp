@@ -1,0 +1,160 @@
+#include "util/text.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+TEST(FillText, CountsAndNonPositive) {
+  EXPECT_EQ(FillText(3, '*'), "***");
+  EXPECT_EQ(FillText(0, '*'), "");
+  EXPECT_EQ(FillText(-5, '*'), "");
+  EXPECT_EQ(FillText(32767, '-').size(), 255u);
+}
+
+TEST(Trim, BlanksOnlyAndOtherCharacters) {
+  EXPECT_EQ(TrimLeft("   "), "");
+  EXPECT_EQ(TrimRight("   "), "");
+  EXPECT_EQ(TrimLeft("  a b  "), "a b  ");
+  EXPECT_EQ(TrimRight("  a b  "), "  a b");
+  // Only character 32 is a blank.
+  EXPECT_EQ(TrimRight("a\t"), "a\t");
+  EXPECT_EQ(RemoveBlanks(" 1 2\t3 "), "12\t3");
+}
+
+TEST(PadText, PadsButNeverCuts) {
+  EXPECT_EQ(PadText("abc", 2, true), "abc");
+  EXPECT_EQ(PadText("abc", 2, false), "abc");
+  EXPECT_EQ(PadText("abc", 5, false), "  abc");
+  EXPECT_EQ(PadText("abc", 5, true), "abc  ");
+  EXPECT_EQ(PadText("abc", -3, true), "abc");
+  const std::string longText(300, 'x');
+  EXPECT_EQ(PadText(longText, 10, true), longText);
+}
+
+TEST(CenterText, OddSurplusGoesRight) {
+  EXPECT_EQ(CenterText("abc", 8), "  abc   ");
+  EXPECT_EQ(CenterText("abcd", 8), "  abcd  ");
+  EXPECT_EQ(CenterText("abcdefgh", 8), "abcdefgh");
+  EXPECT_EQ(CenterText("abcdefghij", 8), "abcdefghij");
+  EXPECT_EQ(CenterText("", 3), "   ");
+  const std::string banner = "SL-VICTOR  v1.3. (Gamma Run 4 Compatible)";
+  const std::string centred = CenterText(banner, 79);
+  ASSERT_EQ(centred.size(), 79u);
+  EXPECT_EQ(centred.find('S'), (79 - banner.size()) / 2);
+}
+
+TEST(IntToText, WidthAndNeverCut) {
+  EXPECT_EQ(IntToText(-42, 5), "  -42");
+  EXPECT_EQ(IntToText(123456, 3), "123456");
+  EXPECT_EQ(IntToText(0, 0), "0");
+  EXPECT_EQ(IntToText(INT32_MIN, 0), "-2147483648");
+  EXPECT_EQ(IntToText(INT32_MAX, 11), " 2147483647");
+}
+
+TEST(RealToText, WholeNumbersAndDecimals) {
+  EXPECT_EQ(RealToText(1995, 4, 0), "1995");
+  EXPECT_EQ(RealToText(7, 2, 0), " 7");
+  EXPECT_EQ(RealToText(-3, 0, 0), "-3");
+  EXPECT_EQ(RealToText(2.5, 6, 2), "  2.50");
+  EXPECT_EQ(RealToText(-0.001, 0, 2), "0.00");
+}
+
+TEST(GroupThousands, KeepsRightAlignedWidth) {
+  EXPECT_EQ(GroupThousands(IntToText(1234567, 17)), Blanks(8) + "1,234,567");
+  EXPECT_EQ(GroupThousands(IntToText(999, 17)), IntToText(999, 17));
+  EXPECT_EQ(GroupThousands(IntToText(1000, 17)), Blanks(12) + "1,000");
+  EXPECT_EQ(GroupThousands("1234"), "1,234");
+  EXPECT_EQ(GroupThousands("123"), "123");
+  EXPECT_EQ(GroupThousands("-123"), "-123");
+  EXPECT_EQ(GroupThousands("-1234"), "-1,234");
+  EXPECT_EQ(GroupThousands("-2147483648"), "-2,147,483,648");
+  EXPECT_EQ(GroupThousands(""), "");
+  EXPECT_EQ(GroupThousands("12"), "12");
+}
+
+TEST(TextToInt, Cases) {
+  struct Case {
+    const char* text;
+    std::int32_t value;
+  };
+  const Case cases[] = {
+      {" 1 2 ", 12},         {"$1F", 31},          {"$1f", 31},         {"-$10", -16},
+      {"+7", 7},             {"12a", 0},           {"2147483648", 0},   {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN}, {"-2147483649", 0}, {"$80000000", 0}, {"$7FFFFFFF", 2147483647},
+      {"", 0},               {"   ", 0},           {"-", 0},            {"$", 0},
+      {"+-1", 0},            {"$G", 0},            {"99999999999999999999999", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextToInt(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(ValidFileName, OnlyTheNamePartIsTested) {
+  EXPECT_TRUE(ValidFileName("SLX1BULL"));
+  EXPECT_FALSE(ValidFileName("MY*FILE"));
+  EXPECT_TRUE(ValidFileName("GOOD.B*D"));
+  EXPECT_TRUE(ValidFileName(""));
+  EXPECT_TRUE(ValidFileName(".ANS"));
+  EXPECT_FALSE(ValidFileName("A B"));
+  EXPECT_FALSE(ValidFileName("ABC\x80"));
+  EXPECT_FALSE(ValidFileName("A\\B"));
+  for (char ch : std::string("\"*+,/:;<=>?[]^|")) EXPECT_FALSE(ValidFileName(std::string("A") + ch)) << ch;
+  EXPECT_TRUE(ValidFileName("!#$%&'()-@_`{}~"));
+}
+
+class FileExistsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("slv_text_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    std::filesystem::create_directories(dir / "SUBDIR");
+    std::ofstream(dir / "PLAIN.TXT") << "x";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::filesystem::path dir;
+};
+
+TEST_F(FileExistsTest, FilesDirectoriesAndBlanks) {
+  EXPECT_TRUE(FileExists((dir / "PLAIN.TXT").string()));
+  EXPECT_FALSE(FileExists((dir / "SUBDIR").string()));
+  EXPECT_FALSE(FileExists((dir / "MISSING.TXT").string()));
+  EXPECT_FALSE(FileExists("   "));
+  EXPECT_FALSE(FileExists(""));
+}
+
+TEST(CountryUpperText, BuiltInTable) {
+  ResetCountryCaseTable();
+  EXPECT_EQ(CountryUpperText("10:05:07 pm"), "10:05:07 PM");
+  EXPECT_EQ(CountryUpperText("\x82\x83"), "\x90" "A");
+  EXPECT_EQ(CountryUpperText("\xA4\x81\x94\xFF"), "\xA5\x9A\x99\xFF");
+  EXPECT_EQ(CountryUpperText(std::string("a\0b", 3)), std::string("A\0B", 3));
+  for (int code = 0; code < 128; ++code) {
+    const int expected = (code >= 'a' && code <= 'z') ? code - 32 : code;
+    EXPECT_EQ(CountryCaseTable[code], expected) << code;
+  }
+}
+
+TEST(TextOperations, AnyBytesAreSafe) {
+  std::uint32_t seed = 99;
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int length = round % 2 ? 300 : round % 12;
+    for (int k = 0; k < length; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      text += static_cast<char>(seed >> 23);
+    }
+    EXPECT_EQ(CountryUpperText(text).size(), text.size());
+    EXPECT_EQ(PadText(text, 255, round % 3 == 0).size(), std::max<std::size_t>(text.size(), 255));
+    EXPECT_GE(CenterText(text, 200).size(), text.size());
+    EXPECT_GE(GroupThousands(text).size(), TrimLeft(text).size());
+    TextToInt(text);
+    ValidFileName(text);
+    RemoveBlanks(text);
+  }
+}
+
+}  // namespace

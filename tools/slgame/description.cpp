@@ -1,0 +1,621 @@
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+
+#include "host/records.h"
+#include "slgame.h"
+
+namespace slgame {
+
+std::uint8_t* Table::At(std::size_t n) {
+  if ((n + 1) * recordSize > bytes.size()) bytes.resize((n + 1) * recordSize, 0);
+  return bytes.data() + n * recordSize;
+}
+
+Game::Game() : config(ConfigRecordSize, 0) {
+  users.recordSize = UserRecordSize;
+  ships.recordSize = ShipRecordSize;
+  planets.recordSize = PlanetRecordSize;
+  sectors.recordSize = SectorRecordSize;
+  logs.recordSize = LogRecordSize;
+  messages.recordSize = MessageRecordSize;
+}
+
+namespace {
+
+enum class Type { Byte, Word, Integer, LongInt, Double, Real48, Text, Bitmap };
+
+struct Field {
+  const char* name;
+  Type type;
+  std::size_t offset;
+  std::size_t capacity = 0;  // characters of a text, bytes of a bitmap
+};
+
+// The fields in the order the canonical form prints them.
+constexpr Field ConfigFields[] = {
+    {"fallbackDay", Type::Integer, 61}, {"gameDay", Type::Integer, 148},   {"sectorCount", Type::Word, 124},
+    {"userCount", Type::Word, 127},     {"shipCount", Type::Word, 129},    {"planetCount", Type::Word, 133},
+};
+
+constexpr Field UserFields[] = {
+    {"name", Type::Text, 0, 92},
+    {"active", Type::Byte, 1405},
+    {"corpNumber", Type::Byte, 1404},
+    {"alignment", Type::LongInt, 1410},
+    {"experience", Type::LongInt, 1414},
+    {"shipNumber", Type::Word, 1418},
+    {"explored", Type::Bitmap, 93, 625},
+    {"bountyAmount", Type::Double, 1343},
+    {"numberOfBounties", Type::Word, 1351},
+    {"contractAmount", Type::Double, 1353},
+    {"numberOfContracts", Type::Word, 1361},
+    {"bankBalance", Type::Double, 1363},
+    {"timesBlownUp", Type::Byte, 1403},
+    {"creditsOnHand", Type::Real48, 1420},
+};
+
+constexpr Field ShipFields[] = {
+    {"active", Type::Byte, 88},
+    {"owner", Type::Integer, 106},
+    {"shipType", Type::Byte, 112},
+    {"shields", Type::LongInt, 89},
+    {"fighters", Type::LongInt, 93},
+    {"holds", Type::Byte, 97},
+    {"oreInventory", Type::Byte, 98},
+    {"organicsInventory", Type::Byte, 99},
+    {"equipmentInventory", Type::Byte, 100},
+    {"colonists", Type::Byte, 101},
+    {"transwarpAvailable", Type::Byte, 114},
+    {"cloakingDevices", Type::Byte, 115},
+    {"cloaked", Type::Byte, 116},
+    {"longRangeScanner", Type::Byte, 117},
+    {"genesisTorpedos", Type::Byte, 118},
+    {"armidMines", Type::Byte, 119},
+    {"limpetMines", Type::Byte, 120},
+    {"kills", Type::Word, 127},
+    {"beacons", Type::Word, 129},
+    {"photons", Type::Byte, 131},
+    {"detonators", Type::Byte, 132},
+    {"corbomiteLevel", Type::Word, 133},
+    {"etherProbes", Type::Word, 135},
+    {"mineDisruptors", Type::Word, 137},
+    {"psychicProbes", Type::Byte, 139},
+    {"planetScanner", Type::Byte, 140},
+    {"attachedLimpets", Type::Word, 142},
+    {"interdictorOn", Type::Byte, 152},
+};
+
+constexpr Field PlanetFields[] = {
+    {"active", Type::Byte, 123},
+    {"owner", Type::Integer, 126},
+    {"colonistsInOre", Type::LongInt, 88},
+    {"colonistsInOrganics", Type::LongInt, 92},
+    {"colonistsInEquipment", Type::LongInt, 96},
+    {"oreOnHand", Type::LongInt, 100},
+    {"organicsOnHand", Type::LongInt, 104},
+    {"equipmentOnHand", Type::LongInt, 108},
+    {"fightersOnHand", Type::LongInt, 116},
+    {"citadelLevel", Type::Byte, 120},
+    {"shieldLevel", Type::Word, 128},
+    {"treasuryCredits", Type::Double, 130},
+    {"transporterLevel", Type::Word, 138},
+    {"interdictorGeneratorOn", Type::Byte, 140},
+};
+
+constexpr Field SectorFields[] = {
+    {"deployedFighters", Type::LongInt, 99}, {"fighterOwner", Type::Integer, 103},
+    {"deployedArmidMines", Type::Byte, 105}, {"deployedLimpetMines", Type::Byte, 106},
+    {"mineOwner", Type::Integer, 113},
+};
+
+constexpr Field LogFields[] = {{"text", Type::Text, 0, 181}};
+
+constexpr Field MessageFields[] = {
+    {"toUser", Type::Integer, 161}, {"kind", Type::Integer, 163},     {"text", Type::Text, 0, 160},
+    {"timeText", Type::Text, 165, 11}, {"dateText", Type::Text, 177, 8},
+};
+
+constexpr std::size_t MaxSector = 5000;
+// (2 - 2^-39) * 2^126, the largest Real48.
+const double MaxReal48 = std::ldexp(2.0 - std::ldexp(1.0, -39), 126);
+
+struct KindInfo {
+  Kind kind;
+  const char* word;
+  std::span<const Field> fields;
+  bool numbered;
+};
+
+const KindInfo Kinds[] = {
+    {Kind::Config, "config", ConfigFields, false}, {Kind::User, "user", UserFields, true},
+    {Kind::Ship, "ship", ShipFields, true},        {Kind::Planet, "planet", PlanetFields, true},
+    {Kind::Sector, "sector", SectorFields, true},  {Kind::Log, "log", LogFields, false},
+    {Kind::Message, "message", MessageFields, false},
+};
+
+Table& TableOf(Game& game, Kind kind) {
+  switch (kind) {
+    case Kind::User: return game.users;
+    case Kind::Ship: return game.ships;
+    case Kind::Planet: return game.planets;
+    case Kind::Sector: return game.sectors;
+    case Kind::Log: return game.logs;
+    default: return game.messages;
+  }
+}
+
+// ---- values -----------------------------------------------------------
+
+std::string Quote(const std::string& text) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+// Shortest text that reads back as the same value; plain digits for
+// everyday amounts, an exponent for the very large and very small.
+std::string RealText(double v) {
+  char buffer[64];
+  double a = std::fabs(v);
+  bool plain = std::isfinite(v) && a < 1e16 && a >= 1e-4;
+  auto result = plain ? std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed)
+                      : std::to_chars(buffer, buffer + sizeof buffer, v);
+  return std::string(buffer, result.ptr);
+}
+
+std::string BitmapText(const std::uint8_t* bitmap) {
+  std::string out;
+  std::size_t s = 1;
+  auto explored = [&](std::size_t k) { return (bitmap[(k - 1) / 8] >> (7 - (k - 1) % 8)) & 1; };
+  while (s <= MaxSector) {
+    if (!explored(s)) {
+      // Whole empty bytes at once: most of a bitmap is zero.
+      s = (s % 8 == 1 && bitmap[(s - 1) / 8] == 0) ? s + 8 : s + 1;
+      continue;
+    }
+    std::size_t end = s;
+    while (end + 1 <= MaxSector && explored(end + 1)) ++end;
+    if (!out.empty()) out += ',';
+    out += std::to_string(s);
+    if (end > s) out += "-" + std::to_string(end);
+    s = end + 1;
+  }
+  return out;
+}
+
+// The field's value as the description writes it, empty when it is zero.
+std::string ValueText(const Field& f, const std::uint8_t* record) {
+  const std::uint8_t* p = record + f.offset;
+  switch (f.type) {
+    case Type::Byte: return p[0] ? std::to_string(p[0]) : "";
+    case Type::Word: return GetWord(p) ? std::to_string(GetWord(p)) : "";
+    case Type::Integer: return GetInteger(p) ? std::to_string(GetInteger(p)) : "";
+    case Type::LongInt: return GetLongInt(p) ? std::to_string(GetLongInt(p)) : "";
+    case Type::Double: return GetDouble(p) != 0.0 ? RealText(GetDouble(p)) : "";
+    case Type::Real48: return GetReal48(p) != 0.0 ? RealText(GetReal48(p)) : "";
+    case Type::Text: {
+      std::string text = GetText(p, f.capacity);
+      return text.empty() ? "" : Quote(text);
+    }
+    case Type::Bitmap: return BitmapText(p);
+  }
+  return "";
+}
+
+bool ParseInteger(const std::string& text, std::int64_t low, std::int64_t high, std::int64_t& value) {
+  const char* end = text.data() + text.size();
+  auto result = std::from_chars(text.data(), end, value);
+  return !text.empty() && result.ec == std::errc{} && result.ptr == end && value >= low && value <= high;
+}
+
+bool ParseReal(const std::string& text, double& value) {
+  const char* end = text.data() + text.size();
+  auto result = std::from_chars(text.data(), end, value);
+  return !text.empty() && result.ec == std::errc{} && result.ptr == end;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool ParseHexBytes(const std::string& text, Bytes& out) {
+  if (text.empty() || text.size() % 2 != 0) return false;
+  out.clear();
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    int hi = HexValue(text[i]), lo = HexValue(text[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+  }
+  return true;
+}
+
+bool ParseBitmap(const std::string& text, std::uint8_t* bitmap, std::string& error) {
+  std::memset(bitmap, 0, 625);
+  if (text.empty()) return true;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t comma = text.find(',', start);
+    std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    std::size_t dash = part.find('-');
+    std::int64_t from = 0, to = 0;
+    bool ok = dash == std::string::npos
+                  ? ParseInteger(part, 1, MaxSector, from)
+                  : ParseInteger(part.substr(0, dash), 1, MaxSector, from) &&
+                        ParseInteger(part.substr(dash + 1), 1, MaxSector, to);
+    if (dash == std::string::npos) to = from;
+    if (!ok || to < from) {
+      error = "bad sector list part \"" + part + "\" (sectors 1 to 5000, ranges a-b)";
+      return false;
+    }
+    for (std::int64_t s = from; s <= to; ++s) bitmap[(s - 1) / 8] |= static_cast<std::uint8_t>(0x80 >> ((s - 1) % 8));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return true;
+}
+
+struct Token {
+  std::string key;
+  std::string value;
+  bool hasValue = false;
+  bool quoted = false;
+};
+
+bool SetField(const Field& f, const Token& t, std::uint8_t* record, std::string& error) {
+  std::uint8_t* p = record + f.offset;
+  const std::string& v = t.value;
+  auto range = [&](std::int64_t low, std::int64_t high, std::int64_t& value) {
+    if (t.quoted || !ParseInteger(v, low, high, value)) {
+      error = std::string("field ") + f.name + " needs a whole number from " + std::to_string(low) + " to " +
+              std::to_string(high) + ", not \"" + v + "\"";
+      return false;
+    }
+    return true;
+  };
+  std::int64_t n = 0;
+  switch (f.type) {
+    case Type::Byte:
+      if (!range(0, 255, n)) return false;
+      p[0] = static_cast<std::uint8_t>(n);
+      return true;
+    case Type::Word:
+      if (!range(0, 65535, n)) return false;
+      PutWord(p, static_cast<std::uint16_t>(n));
+      return true;
+    case Type::Integer:
+      if (!range(-32768, 32767, n)) return false;
+      PutInteger(p, static_cast<std::int16_t>(n));
+      return true;
+    case Type::LongInt:
+      if (!range(-2147483648LL, 2147483647LL, n)) return false;
+      PutLongInt(p, static_cast<std::int32_t>(n));
+      return true;
+    case Type::Double:
+    case Type::Real48: {
+      double d = 0;
+      bool ok = !t.quoted && ParseReal(v, d);
+      if (ok && f.type == Type::Real48 && (!std::isfinite(d) || std::fabs(d) > MaxReal48)) ok = false;
+      if (!ok) {
+        error = std::string("field ") + f.name + " needs a number" +
+                (f.type == Type::Real48 ? " within the range of a Real48" : "") + ", not \"" + v + "\"";
+        return false;
+      }
+      if (f.type == Type::Double)
+        PutDouble(p, d);
+      else
+        PutReal48(p, d);
+      return true;
+    }
+    case Type::Text:
+      if (!t.quoted) {
+        error = std::string("field ") + f.name + " needs a text in double quotes";
+        return false;
+      }
+      if (v.size() > f.capacity) {
+        error = std::string("field ") + f.name + " holds at most " + std::to_string(f.capacity) +
+                " characters, not " + std::to_string(v.size());
+        return false;
+      }
+      PutText(p, v, f.capacity);
+      return true;
+    case Type::Bitmap:
+      if (t.quoted) {
+        error = std::string("field ") + f.name + " needs a sector list such as 1,5-9,20";
+        return false;
+      }
+      return ParseBitmap(v, p, error);
+  }
+  return false;
+}
+
+// Splits a line into tokens: word, word=value, word="text", "text".
+bool Tokenize(const std::string& line, std::vector<Token>& tokens, std::string& error) {
+  std::size_t i = 0;
+  auto readQuoted = [&](std::string& out) {
+    ++i;  // opening quote
+    while (i < line.size() && line[i] != '"') {
+      char c = line[i++];
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      if (i >= line.size()) break;
+      char e = line[i++];
+      if (e == '"' || e == '\\') {
+        out += e;
+      } else if (e == 'x' && i + 1 < line.size() && HexValue(line[i]) >= 0 && HexValue(line[i + 1]) >= 0) {
+        out += static_cast<char>(HexValue(line[i]) * 16 + HexValue(line[i + 1]));
+        i += 2;
+      } else {
+        error = std::string("bad escape \\") + e + " (use \\\" \\\\ or \\xHH)";
+        return false;
+      }
+    }
+    if (i >= line.size()) {
+      error = "text without its closing double quote";
+      return false;
+    }
+    ++i;  // closing quote
+    return true;
+  };
+  auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (true) {
+    while (i < line.size() && isBlank(line[i])) ++i;
+    if (i >= line.size() || line[i] == '#') return true;
+    Token t;
+    if (line[i] == '"') {
+      t.quoted = t.hasValue = true;
+      if (!readQuoted(t.value)) return false;
+    } else {
+      while (i < line.size() && !isBlank(line[i]) && line[i] != '=' && line[i] != '"' && line[i] != '#')
+        t.key += line[i++];
+      if (i < line.size() && line[i] == '=') {
+        ++i;
+        t.hasValue = true;
+        if (i < line.size() && line[i] == '"') {
+          t.quoted = true;
+          if (!readQuoted(t.value)) return false;
+        } else {
+          while (i < line.size() && !isBlank(line[i]) && line[i] != '#') t.value += line[i++];
+        }
+      } else if (i < line.size() && line[i] == '"') {
+        error = "a text must follow \"=\"";
+        return false;
+      }
+    }
+    if (i < line.size() && !isBlank(line[i]) && line[i] != '#') {
+      error = "blank expected after \"" + (t.key.empty() ? t.value : t.key) + "\"";
+      return false;
+    }
+    tokens.push_back(t);
+  }
+}
+
+struct Override {
+  std::size_t offset;
+  Bytes bytes;
+};
+
+// One record line taken apart: fill, fields, raw bytes.
+struct RecordLine {
+  std::optional<std::uint8_t> fill;
+  std::vector<std::pair<const Field*, Token>> fields;
+  std::vector<Override> overrides;
+  std::optional<std::uint64_t> corporations;
+};
+
+bool ApplyRecord(const RecordLine& line, std::uint8_t* record, std::size_t size, std::string& error) {
+  if (line.fill) std::memset(record, *line.fill, size);
+  for (const auto& [field, token] : line.fields)
+    if (!SetField(*field, token, record, error)) return false;
+  for (const Override& o : line.overrides) std::memcpy(record + o.offset, o.bytes.data(), o.bytes.size());
+  return true;
+}
+
+bool ParseRecordLine(const KindInfo& kind, std::size_t recordSize, const std::vector<Token>& tokens,
+                     std::size_t first, RecordLine& out, std::string& error) {
+  std::set<std::string> seen;
+  for (std::size_t k = first; k < tokens.size(); ++k) {
+    const Token& t = tokens[k];
+    if (t.key.empty() && t.quoted && kind.kind == Kind::Log && k == first) {
+      out.fields.push_back({&LogFields[0], t});
+      seen.insert("text");
+      continue;
+    }
+    if (!t.hasValue) {
+      error = "\"" + (t.key.empty() ? t.value : t.key) + "\" needs \"=\" and a value";
+      return false;
+    }
+    if (!t.key.empty() && t.key[0] == '@') {
+      std::int64_t offset = 0;
+      Override o;
+      if (!ParseInteger(t.key.substr(1), 0, static_cast<std::int64_t>(recordSize) - 1, offset) || t.quoted ||
+          !ParseHexBytes(t.value, o.bytes)) {
+        error = "bad raw bytes \"" + t.key + "=" + t.value + "\" (@OFFSET=HEXBYTES, offset 0 to " +
+                std::to_string(recordSize - 1) + ")";
+        return false;
+      }
+      o.offset = static_cast<std::size_t>(offset);
+      if (o.offset + o.bytes.size() > recordSize) {
+        error = "raw bytes at " + t.key + " run past the end of the " + std::to_string(recordSize) + "-byte record";
+        return false;
+      }
+      out.overrides.push_back(o);
+      continue;
+    }
+    if (!seen.insert(t.key).second) {
+      error = "field " + t.key + " given twice";
+      return false;
+    }
+    if (t.key == "fill") {
+      Bytes b;
+      if (t.quoted || !ParseHexBytes(t.value, b) || b.size() != 1) {
+        error = "fill needs one byte in hexadecimal, such as fill=FF";
+        return false;
+      }
+      out.fill = b[0];
+      continue;
+    }
+    if (t.key == "corporations" && kind.kind == Kind::Config) {
+      std::int64_t n = 0;
+      if (t.quoted || !ParseInteger(t.value, 0, 65535, n)) {
+        error = "corporations needs a whole number from 0 to 65535";
+        return false;
+      }
+      out.corporations = static_cast<std::uint64_t>(n);
+      continue;
+    }
+    auto it = std::find_if(kind.fields.begin(), kind.fields.end(), [&](const Field& f) { return t.key == f.name; });
+    if (it == kind.fields.end()) {
+      error = "unknown field \"" + t.key + "\" for " + kind.word;
+      return false;
+    }
+    out.fields.push_back({&*it, t});
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseDescription(const std::string& text, Game& game, std::string& error) {
+  game = Game{};
+  std::optional<RecordLine> configLine;
+  std::size_t configLineNumber = 0;
+  std::map<Kind, std::set<std::size_t>> given;
+  std::size_t lineNumber = 0;
+  std::size_t start = 0;
+  auto fail = [&](const std::string& message) {
+    error = "line " + std::to_string(lineNumber) + ": " + message;
+    return false;
+  };
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    ++lineNumber;
+    std::vector<Token> tokens;
+    std::string message;
+    if (!Tokenize(line, tokens, message)) return fail(message);
+    if (tokens.empty()) continue;
+    const Token& head = tokens[0];
+    const KindInfo* kind = nullptr;
+    for (const KindInfo& k : Kinds)
+      if (!head.hasValue && head.key == k.word) kind = &k;
+    if (kind == nullptr)
+      return fail("unknown line \"" + (head.key.empty() ? head.value : head.key) +
+                  "\" (config, user, ship, planet, sector, log or message)");
+
+    std::size_t first = 1;
+    std::size_t number = 0;
+    if (kind->numbered) {
+      std::int64_t n = 0;
+      if (tokens.size() < 2 || tokens[1].hasValue || !ParseInteger(tokens[1].key, 0, 65535, n))
+        return fail(std::string(kind->word) + " needs its record number (0 to 65535) first");
+      number = static_cast<std::size_t>(n);
+      if (!given[kind->kind].insert(number).second)
+        return fail(std::string(kind->word) + " " + std::to_string(number) + " given twice");
+      first = 2;
+    }
+    std::size_t recordSize = kind->kind == Kind::Config ? ConfigRecordSize : TableOf(game, kind->kind).recordSize;
+    RecordLine record;
+    if (!ParseRecordLine(*kind, recordSize, tokens, first, record, message)) return fail(message);
+
+    if (kind->kind == Kind::Config) {
+      if (configLine) return fail("a second config line (the first is line " + std::to_string(configLineNumber) + ")");
+      configLine = record;
+      configLineNumber = lineNumber;
+      continue;
+    }
+    Table& table = TableOf(game, kind->kind);
+    std::size_t n = kind->numbered ? number : table.Count();
+    if (!ApplyRecord(record, table.At(n), table.recordSize, message)) return fail(message);
+  }
+
+  // The counts default to the highest record given; the files reach the counts.
+  RecordLine config = configLine.value_or(RecordLine{});
+  lineNumber = configLineNumber;
+  auto highest = [&](Kind kind) { return given[kind].empty() ? std::size_t{0} : *given[kind].rbegin(); };
+  const std::pair<const char*, Kind> counts[] = {
+      {"sectorCount", Kind::Sector}, {"userCount", Kind::User}, {"shipCount", Kind::Ship}, {"planetCount", Kind::Planet}};
+  std::string message;
+  if (config.fill) std::memset(game.config.data(), *config.fill, ConfigRecordSize);
+  RecordLine fieldsOnly = config;
+  fieldsOnly.fill.reset();
+  fieldsOnly.overrides.clear();
+  for (const auto& [name, kind] : counts) {
+    bool explicitCount = std::any_of(config.fields.begin(), config.fields.end(),
+                                     [&](const auto& f) { return std::string(f.first->name) == name; });
+    if (!explicitCount) {
+      const Field* field = &*std::find_if(std::begin(ConfigFields), std::end(ConfigFields),
+                                          [&](const Field& f) { return std::string(f.name) == name; });
+      Token t;
+      t.key = name;
+      t.value = std::to_string(highest(kind));
+      t.hasValue = true;
+      fieldsOnly.fields.push_back({field, t});
+    }
+  }
+  if (!ApplyRecord(fieldsOnly, game.config.data(), ConfigRecordSize, message)) return fail(message);
+  for (const Override& o : config.overrides) std::memcpy(game.config.data() + o.offset, o.bytes.data(), o.bytes.size());
+  game.corporations = config.corporations.value_or(0);
+
+  for (const auto& [offset, kind] : {std::pair{std::size_t{124}, Kind::Sector}, std::pair{std::size_t{127}, Kind::User},
+                                     std::pair{std::size_t{129}, Kind::Ship}, std::pair{std::size_t{133}, Kind::Planet}}) {
+    Table& table = TableOf(game, kind);
+    table.At(std::max<std::size_t>(GetWord(game.config.data() + offset), highest(kind)));
+  }
+  return true;
+}
+
+std::string PrintDescription(const Game& game) {
+  std::string out = "config";
+  for (const Field& f : ConfigFields) {
+    std::string v = ValueText(f, game.config.data());
+    out += std::string(" ") + f.name + "=" + (v.empty() ? "0" : v);
+  }
+  out += " corporations=" + std::to_string(game.corporations) + "\n";
+
+  for (const KindInfo& kind : Kinds) {
+    if (kind.kind == Kind::Config) continue;
+    const Table& table = TableOf(const_cast<Game&>(game), kind.kind);
+    for (std::size_t n = 0; n < table.Count(); ++n) {
+      std::string fields;
+      for (const Field& f : kind.fields) {
+        std::string v = ValueText(f, table.At(n));
+        if (!v.empty()) fields += std::string(" ") + f.name + "=" + v;
+      }
+      if (kind.numbered) {
+        if (!fields.empty()) out += std::string(kind.word) + " " + std::to_string(n) + fields + "\n";
+      } else if (kind.kind == Kind::Log) {
+        out += "log " + Quote(GetText(table.At(n), LogFields[0].capacity)) + "\n";
+      } else {
+        out += std::string(kind.word) + fields + "\n";
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace slgame

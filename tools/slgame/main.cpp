@@ -1,0 +1,92 @@
+// slgame build DESCRIPTION DIR | dump DIR | generate DIR [options]
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "slgame.h"
+
+namespace {
+
+constexpr int ExitUsage = 2;
+constexpr int ExitFiles = 1;
+
+const char* const Usage =
+    "usage: slgame build DESCRIPTION DIR\n"
+    "       slgame dump DIR\n"
+    "       slgame generate DIR [--users N] [--active N] [--sectors N] [--ships N]\n"
+    "                           [--planets N] [--log N] [--seed S]\n";
+
+int Fail(int code, const std::string& message) {
+  std::cerr << "slgame: " << message << "\n";
+  return code;
+}
+
+int Build(const std::string& descriptionFile, const std::string& dir) {
+  std::ifstream in(descriptionFile, std::ios::binary);
+  if (!in) return Fail(ExitUsage, "cannot read " + descriptionFile);
+  std::ostringstream text;
+  text << in.rdbuf();
+  slgame::Game game;
+  std::string error;
+  if (!slgame::ParseDescription(text.str(), game, error)) return Fail(ExitUsage, descriptionFile + ": " + error);
+  if (!slgame::WriteGame(dir, game, error)) return Fail(ExitFiles, error);
+  return 0;
+}
+
+int Dump(const std::string& dir) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) return Fail(ExitFiles, dir + " is not a directory");
+  slgame::Game game;
+  std::string error;
+  if (!slgame::ReadGame(dir, game, error)) return Fail(ExitFiles, error);
+  std::string out = slgame::PrintDescription(game);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : ExitFiles;
+}
+
+bool Number(const std::string& text, std::uint64_t high, std::uint64_t& value) {
+  const char* end = text.data() + text.size();
+  auto r = std::from_chars(text.data(), end, value);
+  return !text.empty() && r.ec == std::errc{} && r.ptr == end && value <= high;
+}
+
+int Generate(int argc, char** argv) {
+  std::string dir = argv[2];
+  slgame::GenerateOptions o;
+  for (int k = 3; k < argc; k += 2) {
+    std::string option = argv[k];
+    if (k + 1 >= argc) return Fail(ExitUsage, option + " needs a value");
+    std::uint64_t v = 0;
+    bool isSeed = option == "--seed";
+    if (!Number(argv[k + 1], isSeed ? UINT64_MAX : (option == "--log" ? 10000000 : 65535), v))
+      return Fail(ExitUsage, std::string("bad value for ") + option + ": " + argv[k + 1]);
+    if (option == "--users") o.users = static_cast<std::uint32_t>(v);
+    else if (option == "--active") o.active = static_cast<std::int64_t>(v);
+    else if (option == "--sectors") o.sectors = static_cast<std::uint32_t>(v);
+    else if (option == "--ships") o.ships = static_cast<std::uint32_t>(v);
+    else if (option == "--planets") o.planets = static_cast<std::uint32_t>(v);
+    else if (option == "--log") o.logLines = static_cast<std::uint32_t>(v);
+    else if (isSeed) o.seed = v;
+    else return Fail(ExitUsage, "unknown option " + option);
+  }
+  slgame::Game game;
+  slgame::GenerateGame(o, game);
+  std::string error;
+  if (!slgame::WriteGame(dir, game, error)) return Fail(ExitFiles, error);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string command = argc > 1 ? argv[1] : "";
+  if (command == "build" && argc == 4) return Build(argv[2], argv[3]);
+  if (command == "dump" && argc == 3) return Dump(argv[2]);
+  if (command == "generate" && argc >= 3) return Generate(argc, argv);
+  std::cerr << Usage;
+  return ExitUsage;
+}
