@@ -1,0 +1,99 @@
+// The values file end to end: the default file written once and read
+// afterwards, and how the lines of a custom file weigh in the BYCALC value.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "e2e/harness.h"
+
+namespace {
+
+using e2e::ReadBytes;
+using e2e::RunSlvictor;
+namespace fs = std::filesystem;
+
+// Ann: experience 7, 3 times blown up, one ship with 2 kills and 100 fighters.
+const char* OneTrader = R"(config fallbackDay=366 gameDay=400
+user 1 name="Ann" active=1 experience=7 timesBlownUp=3 shipNumber=1
+ship 1 active=1 owner=1 shipType=1 kills=2 fighters=100
+)";
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+const std::string Writing = "  \xC2\xBB Writing Default Calculation Values...\n";
+const std::string Reading = "  \xC2\xBB Reading Calculation Values...\n";
+
+// The value column of the trader's line in an ASCII BYCALC bulletin.
+std::string ValueColumn(const std::string& bulletin, const std::string& name) {
+  std::string key = " " + name + std::string(30 - name.size(), ' ') + " ";
+  std::size_t at = bulletin.find(key);
+  if (at == std::string::npos) return "<" + name + " not listed>";
+  std::size_t start = at + key.size(), end = bulletin.find("\r\n", start);
+  return bulletin.substr(start, end - start);
+}
+
+std::string Column(const std::string& grouped) { return std::string(17 - grouped.size(), ' ') + grouped; }
+
+struct Values : ::testing::Test {
+  e2e::Sandbox box;
+  void SetUp() override { e2e::BuildGame(box, OneTrader); }
+  e2e::RunResult Run() { return RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/MODE:BYCALC"}); }
+};
+
+TEST_F(Values, DefaultFileIsWrittenOnceAndThenOnlyRead) {
+  auto r = Run();
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::size_t w = r.output.find(Writing);
+  ASSERT_NE(w, std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find(Reading), w + Writing.size()) << r.output;
+  EXPECT_EQ(ReadBytes(box / "SLVICTOR.VAL"), e2e::Expected("values_default.val"));
+  // Kills 10 x 2, Fighters 10 x 100, TimesBlownUp -5 x 3, Experience 1 x 7.
+  EXPECT_EQ(ValueColumn(ReadBytes(box / "SLX1BULL.ASC"), "Ann"), Column("1,012"));
+
+  // An old stamp: any rewrite would move it to now.
+  auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  fs::last_write_time(box / "SLVICTOR.VAL", old);
+  r = Run();
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(Contains(r.output, "Writing Default Calculation Values")) << r.output;
+  EXPECT_TRUE(Contains(r.output, Reading)) << r.output;
+  EXPECT_EQ(ReadBytes(box / "SLVICTOR.VAL"), e2e::Expected("values_default.val"));
+  EXPECT_EQ(fs::last_write_time(box / "SLVICTOR.VAL"), old);
+}
+
+TEST_F(Values, LinesOfACustomFile) {
+  std::string sixty = "Experience=1\r\n";
+  for (int i = 2; i <= 60; ++i) sixty += "[Filler]\r\n";
+  std::string sixtyWithEmptyLines = "Experience=1\r\n\r\n";
+  for (int i = 2; i <= 59; ++i) sixtyWithEmptyLines += "[Filler]\r\n\r\n";
+  struct Case {
+    std::string file;
+    const char* value;  // Ann's value, grouped
+  } cases[] = {
+      {"kills=10\r\n", "20"},
+      {" Kills = 1 0\r\n", "20"},
+      {"Kills=-3\r\n", "-6"},
+      {"timesblownup=-5\r\n", "-15"},
+      {"KILLS=5\r\nKills=7\r\nkills=9\r\n", "10"},              // the first line of a key wins
+      {"[Ships]\r\nKills=4\r\n[Users]\r\n", "8"},               // sections group, keys are global
+      {"[Kills]\r\nKills\r\n", "0"},                            // no "=": no key
+      {"FightersOnHand=1\r\nFighter=5\r\nDeployedFighters=3\r\n", "0"},
+      {"Fighters=1\r\nFightersOnHand=5\r\n", "100"},
+      {"Kills=1x\r\nExperience=1\r\n", "7"},                    // not a number: 0
+      {sixty + "Kills=9\r\n", "7"},                             // line 61 is not read
+      {sixtyWithEmptyLines + "Kills=9\r\n", "25"},              // empty lines are not counted
+      {"", "0"},
+      {"Fighters=2000000000\r\n", "-1,863,462,912"},            // 2e11 wraps
+  };
+  for (const auto& c : cases) {
+    e2e::WriteBytes(box / "SLVICTOR.VAL", c.file);
+    auto r = Run();
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(Contains(r.output, "Writing Default")) << c.file;
+    EXPECT_EQ(ValueColumn(ReadBytes(box / "SLX1BULL.ASC"), "Ann"), Column(c.value)) << c.file;
+    EXPECT_EQ(ReadBytes(box / "SLVICTOR.VAL"), c.file);
+  }
+}
+
+}  // namespace
