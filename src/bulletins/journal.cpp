@@ -1,5 +1,9 @@
 #include "bulletins/journal.h"
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "bulletins/markup.h"
 #include "console/ansi.h"
 #include "host/datafiles.h"
@@ -20,12 +24,41 @@ void WriteJournals(BulletinFiles& files) {
   OpenLogFile();
   StatusLine(AnsiGreen() + "    " + Chevron + " Writing Daily Journals...");
   const std::uint32_t count = LogRecordCount();
-  for (std::uint32_t r = JournalWindowStart(count, Settings.journalLines); r < count; ++r) {
-    LogRecord record;
-    ReadLogRecord(r, record);
+  const std::uint32_t start = JournalWindowStart(count, Settings.journalLines);
+  LogRecord record;
+  std::array<std::string, 3> lines;
+  auto writeLines = [&] {
+    std::array<std::string*, 3> wanted{};
     for (BulletinForm form : {BulletinForm::Ascii, BulletinForm::Ansi, BulletinForm::AtCode}) {
-      Bulletin& b = JournalFile(files, form);
-      if (b.open) platform::WriteText(b.out, JournalLine(form, record.text, Settings.atCodeDialect) + "\r\n");
+      const auto k = static_cast<std::size_t>(form) - 1;
+      lines[k].clear();
+      if (JournalFile(files, form).open) wanted[k] = &lines[k];
+    }
+    AppendMarkupForms(record.text, Settings.atCodeDialect, wanted[0], wanted[1], wanted[2]);
+    for (BulletinForm form : {BulletinForm::Ascii, BulletinForm::Ansi, BulletinForm::AtCode}) {
+      const auto k = static_cast<std::size_t>(form) - 1;
+      if (wanted[k] == nullptr) continue;
+      lines[k] += "\r\n";
+      platform::WriteText(JournalFile(files, form).out, lines[k]);
+    }
+  };
+  // The log is read in blocks. A record a block does not bring whole is
+  // read by itself, after the lines before it are written, so a failure
+  // is reported where reading one by one would report it.
+  constexpr std::uint32_t BlockRecords = 512;
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(count - start, BlockRecords)) * LogRecordSize);
+  for (std::uint32_t r = start; r < count;) {
+    const std::uint32_t wanted = std::min(count - r, BlockRecords);
+    const std::uint32_t got = ReadWholeRecords(HostFile::DailyLog, r, wanted, block.data());
+    for (std::uint32_t k = 0; k < got; ++k) {
+      DecodeLog(block.data() + static_cast<std::size_t>(k) * LogRecordSize, record);
+      writeLines();
+    }
+    r += got;
+    if (got < wanted) {
+      ReadLogRecord(r, record);
+      writeLines();
+      ++r;
     }
   }
   CloseLogFile();

@@ -32,7 +32,6 @@ std::array<platform::File, 8> OpenFiles;
 
 constexpr int FileNotFound = 2;
 constexpr int FileNotOpen = 103;
-constexpr int ShortRead = 100;
 constexpr int DiskWriteError = 101;
 constexpr int DailyLogReadExit = 1;
 
@@ -232,37 +231,27 @@ void ReadLogRecord(std::uint32_t n, LogRecord& r) {
   DecodeLog(bytes.data(), r);
 }
 
-void ReadRecordBlock(HostFile which, std::uint16_t first, std::uint32_t count, std::uint8_t* buffer) {
-  if (count == 0) return;
+std::uint32_t ReadWholeRecords(HostFile which, std::uint32_t first, std::uint32_t count, std::uint8_t* buffer) {
   const std::size_t size = InfoOf(which).recordSize;
   const platform::File& file = HandleOf(which);
-  std::string path = HostPath(which);
-  LastIoResult = file.fd < 0 ? FileNotOpen : 0;
-  ReportAndEnd("SEEKING During READ, Record #" + std::to_string(first) + ", " + path, ReadExitCode(which));
+  if (file.fd < 0 || count == 0) return 0;
+  const std::size_t wanted = static_cast<std::size_t>(count) * size;
+  const std::uint64_t offset = static_cast<std::uint64_t>(first) * size;
+  std::size_t got = 0;
+  platform::ReadSome(file, offset, buffer, wanted, got);  // a failure shows as records missing
+  return static_cast<std::uint32_t>(got / size);
+}
 
-  constexpr std::size_t ChunkBytes = std::size_t{1} << 20;
-  const std::size_t chunkRecords = std::max<std::size_t>(1, ChunkBytes / size);
+void ReadRecordBlock(HostFile which, std::uint16_t first, std::uint32_t count, std::uint8_t* buffer) {
+  const std::size_t size = InfoOf(which).recordSize;
   std::uint32_t done = 0;
   while (done < count) {
-    std::size_t records = std::min<std::size_t>(chunkRecords, count - done);
-    std::size_t wanted = records * size;
-    std::uint64_t offset = (static_cast<std::uint64_t>(first) + done) * size;
-    std::size_t got = 0;
-    int code = 0;
-    while (got < wanted && code == 0) {
-      std::size_t part = 0;
-      code = platform::ReadSome(file, offset + got, buffer + static_cast<std::size_t>(done) * size + got,
-                                wanted - got, part);
-      if (code == 0 && part == 0) code = ShortRead;
-      got += part;
-    }
-    if (code != 0) {
-      // The record reading one by one would fail on: the first not read whole.
-      std::uint64_t failing = static_cast<std::uint64_t>(first) + done + got / size;
-      LastIoResult = code;
-      ReportAndEnd("READING Record #" + std::to_string(failing) + ", " + path, ReadExitCode(which));
-    }
-    done += static_cast<std::uint32_t>(records);
+    done += ReadWholeRecords(which, first + done, count - done, buffer + static_cast<std::size_t>(done) * size);
+    if (done == count) break;
+    // The record that reading one by one fails on; it reports and ends the
+    // run, or, read now, goes on with the rest.
+    ReadOneRecord(which, first + done, buffer + static_cast<std::size_t>(done) * size);
+    ++done;
   }
 }
 

@@ -46,3 +46,8 @@ bool ReportIoError(const std::string& operation);
 // run exactly as reading the records one by one would: the report names
 // the first record that cannot be read whole.
 void ReadRecordBlock(HostFile file, std::uint16_t first, std::uint32_t count, std::uint8_t* buffer);
+// Reads as many of the records first .. first + count - 1 as can be read
+// whole into buffer and returns how many; reports nothing. A caller that
+// gets fewer reads the next record with its one-record reader, which
+// reports a failure exactly as record-by-record reading does.
+std::uint32_t ReadWholeRecords(HostFile file, std::uint32_t first, std::uint32_t count, std::uint8_t* buffer);

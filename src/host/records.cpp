@@ -87,9 +87,18 @@ void PutReal48(std::uint8_t* p, double v) {
   for (int i = 1; i <= 5; ++i) p[i] = static_cast<std::uint8_t>(bits >> (8 * (i - 1)));
 }
 
-std::string GetText(const std::uint8_t* p, std::size_t maxLength) {
+namespace {
+// Into a text that may keep its room from the record decoded before.
+void AssignText(const std::uint8_t* p, std::size_t maxLength, std::string& text) {
   std::size_t length = std::min<std::size_t>(p[0], maxLength);
-  return std::string(reinterpret_cast<const char*>(p + 1), length);
+  text.assign(reinterpret_cast<const char*>(p + 1), length);
+}
+}  // namespace
+
+std::string GetText(const std::uint8_t* p, std::size_t maxLength) {
+  std::string text;
+  AssignText(p, maxLength, text);
+  return text;
 }
 
 void PutText(std::uint8_t* p, const std::string& text, std::size_t capacity) {
@@ -133,7 +142,7 @@ constexpr std::size_t nameCapacity = 92;  // the room before the bitmap
 
 void DecodeUser(const std::uint8_t* b, UserRecord& r) {
   using namespace UserAt;
-  r.name = GetText(b + name, nameCapacity);
+  AssignText(b + name, nameCapacity, r.name);
   std::memcpy(r.exploredSectors.data(), b + explored, r.exploredSectors.size());
   r.bountyAmount = GetDouble(b + bountyAmount);
   r.numberOfBounties = GetWord(b + numberOfBounties);
@@ -335,7 +344,7 @@ void EncodeMessage(const MessageRecord& r, std::uint8_t* b) {
   PutText(b + dateText, r.dateText, dateCapacity);
 }
 
-void DecodeLog(const std::uint8_t* b, LogRecord& r) { r.text = GetText(b, LogRecordSize - 1); }
+void DecodeLog(const std::uint8_t* b, LogRecord& r) { AssignText(b, LogRecordSize - 1, r.text); }
 
 void EncodeLog(const LogRecord& r, std::uint8_t* b) { PutText(b, r.text, LogRecordSize - 1); }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -104,6 +105,15 @@ void FlushTextOut(TextOut& out) {
     out.error = WriteAll(out.file.fd, out.pending.data(), out.pending.size());
   }
   out.pending.clear();
+}
+
+// A record cut short by a full disk would shift every record appended after
+// it. It is cut off again unless another writer has appended behind it.
+void DropTornRecord(int fd, std::size_t written) {
+  const off_t end = sys.lseek(fd, 0, SEEK_CUR);
+  struct stat st;
+  if (end < static_cast<off_t>(written) || sys.fstat(fd, &st) != 0 || st.st_size != end) return;
+  RetryOnInterrupt([&] { return sys.ftruncate(fd, end - static_cast<off_t>(written)); });
 }
 
 }  // namespace
@@ -259,6 +269,7 @@ int AppendRecord(const File& file, const void* buffer, std::size_t count) {
   // A partial write is not continued, as the rest could land elsewhere.
   ssize_t n = RetryOnInterrupt([&] { return sys.write(file.fd, buffer, count); });
   int writeErrno = errno;
+  if (n > 0 && static_cast<std::size_t>(n) < count) DropTornRecord(file.fd, static_cast<std::size_t>(n));
   int restored = RetryOnInterrupt([&] { return sys.fcntl(file.fd, F_SETFL, flags); });
   int restoreErrno = errno;
   if (n < 0) return WriteErrorOf(writeErrno);
@@ -281,7 +292,13 @@ bool IsExistingFile(const std::string& dosName) {
 }
 
 int ReplaceFileContents(const std::string& dosName, const void* buffer, std::size_t count) {
-  const std::string path = ResolveDosName(dosName);
+  std::string path = ResolveDosName(dosName);
+  // A symbolic link is written through, as a create of its name would: the
+  // new file goes beside the file it names, and the link stays.
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    path = real;
+    std::free(real);
+  }
   struct stat old;
   const bool hadOld = RetryOnInterrupt([&] { return sys.stat(path.c_str(), &old); }) == 0;
   if (!hadOld && errno != ENOENT) return DosErrorOf(errno);
@@ -289,7 +306,8 @@ int ReplaceFileContents(const std::string& dosName, const void* buffer, std::siz
     const int code = NameErrorOf(path, ENOENT);
     if (code != 2) return code;
   }
-  if (hadOld && S_ISDIR(old.st_mode)) return AccessDenied;
+  // Renaming over a device or a pipe would replace it, not write to it.
+  if (hadOld && !S_ISREG(old.st_mode)) return AccessDenied;
 
   const std::size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -351,6 +369,12 @@ int OpenTextIn(const std::string& dosName, TextIn& in) {
   in.bufferPos = 0;
   in.atEnd = false;
   in.error = OpenFile(dosName, OpenMode::ReadOnly, in.file);
+  struct stat st;
+  // A device such as /dev/zero never ends: reading it line by line would hang.
+  if (in.error == 0 && sys.fstat(in.file.fd, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) {
+    CloseFile(in.file);
+    in.error = AccessDenied;
+  }
   if (in.error != 0) in.atEnd = true;
   return in.error;
 }

@@ -51,6 +51,8 @@ int ReadSome(const File& file, std::uint64_t offset, void* buffer, std::size_t c
 int WriteAt(const File& file, std::uint64_t offset, const void* buffer, std::size_t count);
 // Appends at the end the file has at this moment (O_APPEND semantics:
 // one write call, so concurrent appenders never interleave within a record).
+// A record stored only in part (a full disk) is cut off again unless another
+// writer has appended behind it.
 int AppendRecord(const File& file, const void* buffer, std::size_t count);
 
 int DeleteFile(const std::string& dosName);
@@ -59,7 +61,9 @@ bool IsExistingFile(const std::string& dosName);
 
 // Replaces the whole file: the new contents go to a temporary file beside
 // it, are flushed, and are renamed into place keeping the old permission
-// bits, so the file is never seen truncated or half-written.
+// bits, so the file is never seen truncated or half-written. A symbolic
+// link is followed (the file it names is replaced, the link stays); a name
+// that is not a regular file (a directory, a device) gives 5.
 int ReplaceFileContents(const std::string& dosName, const void* buffer, std::size_t count);
 
 // Buffered text output with a sticky error: the first failure is kept and
@@ -73,7 +77,7 @@ int CreateTextOut(const std::string& dosName, TextOut& out);
 void WriteText(TextOut& out, const std::string& text);
 int CloseTextOut(TextOut& out);  // flushes; returns the first error of the file
 
-// Line-by-line text input. A line ends at LF (a CR before it is removed);
+// Line-by-line text input. A device (which may never end) gives 5. A line ends at LF (a CR before it is removed);
 // the last line needs no line end. Only the first maxKeep characters of a
 // line are kept, the rest is skipped.
 struct TextIn {

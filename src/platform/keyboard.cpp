@@ -1,5 +1,6 @@
 #include "platform/keyboard.h"
 
+#include <signal.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -21,8 +22,32 @@ constexpr int EscapeFollowMs = 50;
 struct TerminalState {
   bool raw = false;
   termios saved{};
+  struct sigaction oldTerminate {};
+  struct sigaction oldHangUp {};
 };
 TerminalState terminal;
+
+// A program killed while it waits for a key (kill, a dropped connection)
+// would leave its terminal without echo: put the terminal back, then die
+// of the signal as before.
+extern "C" void RestoreTerminalAndDie(int number) {
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved);
+  static const char reset[] = "\x1b[0m";
+  [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, reset, sizeof reset - 1);
+  ::signal(number, SIG_DFL);
+  ::raise(number);  // delivered when the handler returns
+}
+
+// Only where the signal would kill: an ignored hang-up (nohup) stays ignored.
+void CatchFatalSignal(int signal, struct sigaction& old) {
+  struct sigaction restore {};
+  restore.sa_handler = RestoreTerminalAndDie;
+  sigemptyset(&restore.sa_mask);
+  if (::sigaction(signal, nullptr, &old) != 0) return;
+  if (old.sa_handler == SIG_DFL) ::sigaction(signal, &restore, nullptr);
+}
+
+void ReleaseFatalSignal(int signal, const struct sigaction& old) { ::sigaction(signal, &old, nullptr); }
 
 // Waits up to timeoutMs (-1: for ever) for a byte of standard input.
 // False on timeout; true with ok false when input ended or failed.
@@ -87,10 +112,19 @@ void KeyboardRawMode(bool on) {
     raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR));  // Enter reads as 13
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
-    if (RetryOnInterrupt([&] { return ::tcsetattr(STDIN_FILENO, TCSANOW, &raw); }) == 0) terminal.raw = true;
+    CatchFatalSignal(SIGTERM, terminal.oldTerminate);
+    CatchFatalSignal(SIGHUP, terminal.oldHangUp);
+    if (RetryOnInterrupt([&] { return ::tcsetattr(STDIN_FILENO, TCSANOW, &raw); }) == 0) {
+      terminal.raw = true;
+    } else {
+      ReleaseFatalSignal(SIGTERM, terminal.oldTerminate);
+      ReleaseFatalSignal(SIGHUP, terminal.oldHangUp);
+    }
   } else {
     if (!terminal.raw) return;
     RetryOnInterrupt([&] { return ::tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved); });
+    ReleaseFatalSignal(SIGTERM, terminal.oldTerminate);
+    ReleaseFatalSignal(SIGHUP, terminal.oldHangUp);
     terminal.raw = false;
   }
 }

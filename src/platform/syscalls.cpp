@@ -29,6 +29,7 @@ constexpr SysCalls RealSysCalls() {
   s.pwrite = [](int fd, const void* buf, size_t count, off_t offset) { return ::pwrite(fd, buf, count, offset); };
   s.fcntl = [](int fd, int cmd, int arg) { return ::fcntl(fd, cmd, arg); };
   s.poll = [](struct pollfd* fds, nfds_t count, int timeoutMs) { return ::poll(fds, count, timeoutMs); };
+  s.ftruncate = [](int fd, off_t length) { return ::ftruncate(fd, length); };
   return s;
 }
 

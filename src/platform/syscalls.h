@@ -30,6 +30,7 @@ struct SysCalls {
   ssize_t (*pwrite)(int fd, const void* buf, size_t count, off_t offset);
   int (*fcntl)(int fd, int cmd, int arg);  // the int-argument commands only
   int (*poll)(struct pollfd* fds, nfds_t count, int timeoutMs);
+  int (*ftruncate)(int fd, off_t length);
 };
 
 // The live table. Tests overwrite entries and call ResetSysCalls() after.

@@ -1,6 +1,5 @@
 #include "scoring/calculate.h"
 
-#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -30,30 +29,18 @@ constexpr std::array<const char*, 12> PlanetKeys = {
     "ShieldLevel",    "TreasuryCredits",     "TransporterLevel",     "InterdictorGeneratorOn",
 };
 
-std::array<std::int64_t, 25> ShipQuantities(const ShipRecord& s) {
-  return {s.kills,          s.shields,          s.fighters,        s.holds,          s.oreInventory,
-          s.organicsInventory, s.equipmentInventory, s.colonists, s.transwarpAvailable, s.cloakingDevices,
-          s.cloaked,        s.longRangeScanner, s.genesisTorpedos, s.armidMines,     s.limpetMines,
-          s.beacons,        s.photons,          s.detonators,      s.corbomiteLevel, s.etherProbes,
-          s.mineDisruptors, s.psychicProbes,    s.planetScanner,   s.attachedLimpets, s.interdictorOn};
-}
-
-std::array<std::int64_t, 12> PlanetQuantities(const PlanetRecord& p) {
-  return {p.colonistsInOre,  p.colonistsInOrganics, p.colonistsInEquipment, p.oreOnHand,
-          p.organicsOnHand,  p.equipmentOnHand,     p.fightersOnHand,       p.citadelLevel,
-          p.shieldLevel,     RoundAmount(p.treasuryCredits), p.transporterLevel, p.interdictorGeneratorOn};
-}
-
 std::uint16_t Slot(std::int16_t owner) { return static_cast<std::uint16_t>(owner); }
 
-// The per-run owner sums, read at the first calculation of a run.
+// The per-run weights and owner sums, read at the first calculation of a run.
+UserWeights UserTermWeights;
 OwnerSums Sums;
 bool SumsRead = false;
 
 // Records are read in blocks so a run reads each file once and in order,
 // with little memory, and a failing record is reported as it would be
-// when read by itself.
-constexpr std::uint32_t BlockRecords = 4096;
+// when read by itself. A block small enough to stay in the cache is
+// decoded faster than it would be from memory.
+constexpr std::uint32_t BlockRecords = 1024;
 
 template <typename Record, typename Decode, typename Add>
 void ReadAll(HostFile file, std::uint16_t count, std::size_t size, Decode decode, Add add) {
@@ -71,6 +58,7 @@ void ReadAll(HostFile file, std::uint16_t count, std::size_t size, Decode decode
 }
 
 void ReadOwnerSums() {
+  UserTermWeights = LookupUserWeights();
   Sums = OwnerSums{};
   const ObjectWeights w = LookupObjectWeights();
   ReadAll<SectorRecord>(HostFile::Sectors, Config.sectorCount, SectorRecordSize, DecodeSector,
@@ -103,34 +91,71 @@ std::int32_t RoundAmount(double amount) {
   return static_cast<std::int32_t>(r);
 }
 
+namespace {
+
+// Bits set in a word, without the library call a plain popcount may become.
+int BitsSet(std::uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
+}  // namespace
+
 std::int32_t CountExploredSectors(const UserRecord& user, std::uint16_t sectorCount) {
   const unsigned m = std::min<unsigned>(sectorCount, 5000);
   const unsigned whole = m / 8, rest = m % 8;
   int count = 0;
-  for (unsigned k = 0; k < whole; ++k) count += std::popcount(user.exploredSectors[k]);
+  // The count of bits does not depend on their order: eight bytes at a time.
+  unsigned k = 0;
+  for (; k + 8 <= whole; k += 8) {
+    std::uint64_t word = 0;
+    for (unsigned b = 0; b < 8; ++b) word |= std::uint64_t{user.exploredSectors[k + b]} << (8 * b);
+    count += BitsSet(word);
+  }
+  for (; k < whole; ++k) count += BitsSet(user.exploredSectors[k]);
   // Sector 1 is the top bit of the first byte.
-  if (rest != 0)
-    count += std::popcount(static_cast<std::uint8_t>(user.exploredSectors[whole] & (0xFF00u >> rest)));
+  if (rest != 0) count += BitsSet(user.exploredSectors[whole] & (0xFF00u >> rest));
   return count;
 }
 
-std::int32_t OwnTerms(const UserRecord& user, std::uint16_t sectorCount) {
+UserWeights LookupUserWeights() {
+  UserWeights w;
+  w.sectorsExplored = LookupWeight("SectorsExplored");
+  w.bountyAmount = LookupWeight("BountyAmount");
+  w.numberOfBounties = LookupWeight("NumberOfBounties");
+  w.contractAmount = LookupWeight("ContractAmount");
+  w.numberOfContracts = LookupWeight("NumberOfContracts");
+  w.bankBalance = LookupWeight("BankBalance");
+  w.timesBlownUp = LookupWeight("TimesBlownUp");
+  w.inCorp = LookupWeight("InCorp");
+  w.alignment = LookupWeight("Alignment");
+  w.experience = LookupWeight("Experience");
+  w.creditsOnHand = LookupWeight("CreditsOnHand");
+  return w;
+}
+
+std::int32_t OwnTerms(const UserRecord& user, std::uint16_t sectorCount, const UserWeights& w) {
   std::uint32_t v = 0;
-  v += Term(LookupWeight("SectorsExplored"), CountExploredSectors(user, sectorCount));
-  v += Term(LookupWeight("BountyAmount"), RoundAmount(user.bountyAmount));
-  v += Term(LookupWeight("NumberOfBounties"), user.numberOfBounties);
-  v += Term(LookupWeight("ContractAmount"), RoundAmount(user.contractAmount));
-  v += Term(LookupWeight("NumberOfContracts"), user.numberOfContracts);
-  v += Term(LookupWeight("BankBalance"), RoundAmount(user.bankBalance));
-  v += Term(LookupWeight("TimesBlownUp"), user.timesBlownUp);
-  const std::int32_t inCorp = LookupWeight("InCorp");
-  if (user.corpNumber != 0) v += static_cast<std::uint32_t>(inCorp);
-  std::uint32_t alignment = Term(LookupWeight("Alignment"), user.alignment);
+  v += Term(w.sectorsExplored, CountExploredSectors(user, sectorCount));
+  v += Term(w.bountyAmount, RoundAmount(user.bountyAmount));
+  v += Term(w.numberOfBounties, user.numberOfBounties);
+  v += Term(w.contractAmount, RoundAmount(user.contractAmount));
+  v += Term(w.numberOfContracts, user.numberOfContracts);
+  v += Term(w.bankBalance, RoundAmount(user.bankBalance));
+  v += Term(w.timesBlownUp, user.timesBlownUp);
+  if (user.corpNumber != 0) v += static_cast<std::uint32_t>(w.inCorp);
+  std::uint32_t alignment = Term(w.alignment, user.alignment);
   if (static_cast<std::int32_t>(alignment) < 0) alignment = 0u - alignment;
   v += alignment;
-  v += Term(LookupWeight("Experience"), user.experience);
-  v += Term(LookupWeight("CreditsOnHand"), RoundAmount(user.creditsOnHand));
+  v += Term(w.experience, user.experience);
+  v += Term(w.creditsOnHand, RoundAmount(user.creditsOnHand));
   return static_cast<std::int32_t>(v);
+}
+
+std::int32_t OwnTerms(const UserRecord& user, std::uint16_t sectorCount) {
+  return OwnTerms(user, sectorCount, LookupUserWeights());
 }
 
 void AddSector(const SectorRecord& s, const ObjectWeights& w, OwnerSums& sums) {
@@ -139,19 +164,30 @@ void AddSector(const SectorRecord& s, const ObjectWeights& w, OwnerSums& sums) {
   if (s.deployedLimpetMines > 0) sums.sum[Slot(s.mineOwner)] += Term(w.deployedLimpetMines, s.deployedLimpetMines);
 }
 
+// Term by term: gathering the fields into a table first costs more than
+// the products.
 void AddShip(const ShipRecord& s, const ObjectWeights& w, OwnerSums& sums) {
   if (s.active != 1) return;
-  const auto q = ShipQuantities(s);
-  std::uint32_t v = 0;
-  for (std::size_t i = 0; i < q.size(); ++i) v += Term(w.ship[i], q[i]);
+  const auto& k = w.ship;
+  std::uint32_t v = Term(k[0], s.kills) + Term(k[1], s.shields) + Term(k[2], s.fighters) + Term(k[3], s.holds) +
+                    Term(k[4], s.oreInventory) + Term(k[5], s.organicsInventory) +
+                    Term(k[6], s.equipmentInventory) + Term(k[7], s.colonists) + Term(k[8], s.transwarpAvailable) +
+                    Term(k[9], s.cloakingDevices) + Term(k[10], s.cloaked) + Term(k[11], s.longRangeScanner);
+  v += Term(k[12], s.genesisTorpedos) + Term(k[13], s.armidMines) + Term(k[14], s.limpetMines) +
+       Term(k[15], s.beacons) + Term(k[16], s.photons) + Term(k[17], s.detonators) + Term(k[18], s.corbomiteLevel) +
+       Term(k[19], s.etherProbes) + Term(k[20], s.mineDisruptors) + Term(k[21], s.psychicProbes) +
+       Term(k[22], s.planetScanner) + Term(k[23], s.attachedLimpets) + Term(k[24], s.interdictorOn);
   sums.sum[Slot(s.owner)] += v;
 }
 
 void AddPlanet(const PlanetRecord& p, const ObjectWeights& w, OwnerSums& sums) {
   if (p.active != 1) return;
-  const auto q = PlanetQuantities(p);
-  std::uint32_t v = 0;
-  for (std::size_t i = 0; i < q.size(); ++i) v += Term(w.planet[i], q[i]);
+  const auto& k = w.planet;
+  std::uint32_t v = Term(k[0], p.colonistsInOre) + Term(k[1], p.colonistsInOrganics) +
+                    Term(k[2], p.colonistsInEquipment) + Term(k[3], p.oreOnHand) + Term(k[4], p.organicsOnHand) +
+                    Term(k[5], p.equipmentOnHand) + Term(k[6], p.fightersOnHand) + Term(k[7], p.citadelLevel) +
+                    Term(k[8], p.shieldLevel) + Term(k[9], RoundAmount(p.treasuryCredits)) +
+                    Term(k[10], p.transporterLevel) + Term(k[11], p.interdictorGeneratorOn);
   sums.sum[Slot(p.owner)] += v;
 }
 
@@ -164,8 +200,8 @@ std::int32_t OwnedTerms(const OwnerSums& sums, std::uint16_t n, const UserRecord
 }
 
 void CalculateValue(std::uint16_t n, const UserRecord& user) {
-  std::uint32_t v = static_cast<std::uint32_t>(OwnTerms(user, Config.sectorCount));
   if (!SumsRead) ReadOwnerSums();
+  std::uint32_t v = static_cast<std::uint32_t>(OwnTerms(user, Config.sectorCount, UserTermWeights));
   v += static_cast<std::uint32_t>(OwnedTerms(Sums, n, user));
   if (n >= 1 && n <= RankPositions) RankTable[n - 1].value = static_cast<std::int32_t>(v);
 }

@@ -27,8 +27,17 @@ struct OwnerSums {
 std::int32_t RoundAmount(double amount);
 
 std::int32_t CountExploredSectors(const UserRecord& user, std::uint16_t sectorCount);
+
+// The weights of the eleven terms of the user record, looked up once.
+struct UserWeights {
+  std::int32_t sectorsExplored = 0, bountyAmount = 0, numberOfBounties = 0, contractAmount = 0,
+               numberOfContracts = 0, bankBalance = 0, timesBlownUp = 0, inCorp = 0, alignment = 0,
+               experience = 0, creditsOnHand = 0;
+};
+UserWeights LookupUserWeights();
 // The eleven terms of the user record itself.
-std::int32_t OwnTerms(const UserRecord& user, std::uint16_t sectorCount);
+std::int32_t OwnTerms(const UserRecord& user, std::uint16_t sectorCount, const UserWeights& w);
+std::int32_t OwnTerms(const UserRecord& user, std::uint16_t sectorCount);  // weights looked up anew
 void AddSector(const SectorRecord& sector, const ObjectWeights& w, OwnerSums& sums);
 void AddShip(const ShipRecord& ship, const ObjectWeights& w, OwnerSums& sums);
 void AddPlanet(const PlanetRecord& planet, const ObjectWeights& w, OwnerSums& sums);
@@ -36,8 +45,9 @@ void AddPlanet(const PlanetRecord& planet, const ObjectWeights& w, OwnerSums& su
 std::int32_t OwnedTerms(const OwnerSums& sums, std::uint16_t n, const UserRecord& user);
 
 // Sets the value of RankTable position n (1 to 500) for the user record of
-// n just read. The sector, ship and planet files are read once per run, at
-// the first call, in that order.
+// n just read. The weights are looked up and the sector, ship and planet
+// files read once per run, at the first call, in that order.
 void CalculateValue(std::uint16_t n, const UserRecord& user);
-// Drops the owner sums read so far; the next CalculateValue reads again.
+// Drops the weights and owner sums read so far; the next CalculateValue
+// reads again.
 void ResetCalculation();

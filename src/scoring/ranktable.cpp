@@ -1,7 +1,9 @@
 #include "scoring/ranktable.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "console/ansi.h"
 #include "gameend/gameend.h"
@@ -20,18 +22,36 @@ void CollectPlayers() {
   ResetCalculation();
   const bool byCalc = Settings.rankingMode == RankingMode::byCalc;
   int leftOut = 0;
-  for (std::uint32_t n = 1; n <= Config.userCount; ++n) {
-    UserRecord user;
-    ReadUserRecord(static_cast<std::uint16_t>(n), user);
-    if (user.active != 1) continue;
+  UserRecord user;
+  auto collect = [&](std::uint32_t n) {
+    if (user.active != 1) return;
     if (n > RankPositions) {
       ++leftOut;
-      continue;
+      return;
     }
     RankTable[n - 1] = RankEntry{static_cast<std::uint16_t>(n), user.experience};
     if (byCalc) {
       CalculateValue(static_cast<std::uint16_t>(n), user);
       CheckEndScore(RankTable[n - 1].value);
+    }
+  };
+  // Users are read in blocks. A record a block does not bring whole is
+  // read by itself, after the users before it are collected, so a failure
+  // is reported where reading one by one would report it.
+  constexpr std::uint32_t BlockRecords = 128;
+  const std::uint32_t count = Config.userCount;
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(count, BlockRecords)) * UserRecordSize);
+  for (std::uint32_t n = 1; n <= count;) {
+    const std::uint32_t wanted = std::min(count - n + 1, BlockRecords);
+    const std::uint32_t got = ReadWholeRecords(HostFile::Users, n, wanted, block.data());
+    for (std::uint32_t k = 0; k < got; ++k, ++n) {
+      DecodeUser(block.data() + static_cast<std::size_t>(k) * UserRecordSize, user);
+      collect(n);
+    }
+    if (got < wanted) {
+      ReadUserRecord(static_cast<std::uint16_t>(n), user);
+      collect(n);
+      ++n;
     }
   }
   if (leftOut > 0)

@@ -99,17 +99,12 @@ void ReadValuesFile() {
 
 void WriteDefaultValuesFile() {
   StatusLine(AnsiGreen() + Chevroned(2, "Writing Default Calculation Values..."));
-  platform::TextOut out;
-  if (platform::CreateTextOut(ValuesFileName, out) != 0) {
-    StatusLine(AnsiLightRed() + "ERROR: Unable to create calculation values file.");
-    return;
-  }
-  for (const char* line : DefaultValueLines) {
-    platform::WriteText(out, line);
-    platform::WriteText(out, "\r\n");
-  }
-  if (platform::CloseTextOut(out) != 0) {
-    // A cut-off file would be taken for the Sysop's own on every later run.
+  std::string text;
+  for (const char* line : DefaultValueLines) text += std::string(line) + "\r\n";
+  // Written beside it and renamed into place: nodes starting together find
+  // no file or the whole one, never one that another node has just emptied.
+  if (platform::ReplaceFileContents(ValuesFileName, text.data(), text.size()) != 0) {
+    // Nothing under the name, so the next run writes the defaults again.
     platform::DeleteFile(ValuesFileName);
     StatusLine(AnsiLightRed() + "ERROR: Unable to create calculation values file.");
     return;

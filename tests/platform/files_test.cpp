@@ -220,7 +220,8 @@ TEST_F(FilesTest, AppendGoesToTheCurrentEndInOneWrite) {
   EXPECT_EQ(WriteAt(f, 0, "a", 1), 0);
   EXPECT_EQ(Get("msg.dat"), "aAAABBBBCCCCDDDD");
 
-  // A record written only in part is a failure, not continued elsewhere.
+  // A record written only in part is a failure, not continued elsewhere,
+  // and its fragment is cut off again so later records stay aligned.
   sys.write = [](int fd, const void* b, size_t n) -> ssize_t { return ::write(fd, b, n / 2); };
   EXPECT_EQ(AppendRecord(f, "EEEE", 4), 101);
   sys.write = [](int, const void*, size_t) -> ssize_t {
@@ -229,7 +230,7 @@ TEST_F(FilesTest, AppendGoesToTheCurrentEndInOneWrite) {
   };
   EXPECT_EQ(AppendRecord(f, "FFFF", 4), 101);
   ResetSysCalls();
-  EXPECT_EQ(Get("msg.dat"), "aAAABBBBCCCCDDDDEE");
+  EXPECT_EQ(Get("msg.dat"), "aAAABBBBCCCCDDDD");
   EXPECT_FALSE(::fcntl(f.fd, F_GETFL) & O_APPEND);
   CloseFile(f);
 }

@@ -273,25 +273,28 @@ TEST_F(CalculateTest, SameValuesAsRecordByRecordOnRandomGamesWithOverflow) {
     s.owner = owner();
     s.shields = qty32();
     s.fighters = qty32();
-    s.holds = static_cast<std::uint8_t>(rng());
-    s.colonists = static_cast<std::uint8_t>(rng());
-    s.kills = static_cast<std::uint16_t>(rng());
-    s.attachedLimpets = static_cast<std::uint16_t>(rng());
-    s.detonators = static_cast<std::uint8_t>(rng());
-    s.interdictorOn = static_cast<std::uint8_t>(rng());
-    s.mineDisruptors = static_cast<std::uint16_t>(rng());
+    // Every field, so that a field paired with the wrong weight shows.
+    for (std::uint8_t* b : {&s.holds, &s.oreInventory, &s.organicsInventory, &s.equipmentInventory, &s.colonists,
+                            &s.transwarpAvailable, &s.cloakingDevices, &s.cloaked, &s.longRangeScanner,
+                            &s.genesisTorpedos, &s.armidMines, &s.limpetMines, &s.photons, &s.detonators,
+                            &s.psychicProbes, &s.planetScanner, &s.interdictorOn})
+      *b = static_cast<std::uint8_t>(rng());
+    for (std::uint16_t* w : {&s.kills, &s.beacons, &s.corbomiteLevel, &s.etherProbes, &s.mineDisruptors,
+                             &s.attachedLimpets})
+      *w = static_cast<std::uint16_t>(rng());
     g.ships.push_back(s);
   }
   for (int k = 0; k < 200; ++k) {
     PlanetRecord p;
     p.active = static_cast<std::uint8_t>(pick(0, 3) == 0 ? pick(0, 2) : 1);
     p.owner = owner();
-    p.colonistsInOre = qty32();
-    p.fightersOnHand = qty32();
-    p.equipmentOnHand = qty32();
+    for (std::int32_t* q : {&p.colonistsInOre, &p.colonistsInOrganics, &p.colonistsInEquipment, &p.oreOnHand,
+                            &p.organicsOnHand, &p.equipmentOnHand, &p.fightersOnHand})
+      *q = qty32();
     p.citadelLevel = static_cast<std::uint8_t>(rng());
     p.shieldLevel = static_cast<std::uint16_t>(rng());
     p.treasuryCredits = amount();
+    p.transporterLevel = static_cast<std::uint16_t>(rng());
     p.interdictorGeneratorOn = static_cast<std::uint8_t>(rng());
     g.planets.push_back(p);
   }

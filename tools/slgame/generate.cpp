@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 #include "host/records.h"
 #include "slgame.h"
@@ -97,12 +96,21 @@ void GenerateGame(const GenerateOptions& o, Game& game) {
   game.planets.bytes.assign((planets + 1) * PlanetRecordSize, 0);
   game.sectors.bytes.assign((sectors + 1) * SectorRecordSize, 0);
 
-  // Exactly `active` traders are active, spread over the user numbers.
-  std::vector<std::uint32_t> order(users);
-  std::iota(order.begin(), order.end(), 1u);
-  for (std::size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[r.Below(i)]);
+  // Exactly `active` traders are active. The numbers the ranking has room
+  // for (1 to 500) are filled first, spread over that range, so that a game
+  // with 500 or more active users ranks 500 players; the rest are spread
+  // over the higher numbers.
   std::vector<std::uint8_t> isActive(users + 1, 0);
-  for (std::uint32_t k = 0; k < active; ++k) isActive[order[k]] = 1;
+  auto spread = [&](std::uint32_t from, std::uint32_t to, std::uint32_t wanted) {
+    std::vector<std::uint32_t> order;
+    for (std::uint32_t n = from; n <= to; ++n) order.push_back(n);
+    for (std::size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[r.Below(i)]);
+    for (std::uint32_t k = 0; k < wanted && k < order.size(); ++k) isActive[order[k]] = 1;
+  };
+  constexpr std::uint32_t Ranked = 500;
+  const std::uint32_t low = std::min(users, Ranked);
+  spread(1, low, std::min(active, low));
+  if (active > low) spread(low + 1, users, active - low);
 
   std::vector<std::string> names(users + 1);
   const std::uint32_t exploredLimit = std::min<std::uint32_t>(sectors, 5000);

@@ -1,0 +1,221 @@
+// The functions a run on the largest game spends its time in, one record
+// or line at a time.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bulletins/markup.h"
+#include "bulletins/ranking.h"
+#include "host/records.h"
+#include "run/settings.h"
+#include "scoring/calculate.h"
+
+namespace {
+
+constexpr int Records = 4096;
+
+std::vector<std::uint8_t> EncodedShips() {
+  std::mt19937 rng(1);
+  std::vector<std::uint8_t> bytes(Records * ShipRecordSize);
+  for (int k = 0; k < Records; ++k) {
+    ShipRecord s;
+    s.active = rng() % 10 != 0;
+    s.owner = static_cast<std::int16_t>(static_cast<int>(rng() % 700) - 100);
+    s.fighters = static_cast<std::int32_t>(rng() % 20000);
+    s.shields = static_cast<std::int32_t>(rng() % 5000);
+    s.holds = static_cast<std::uint8_t>(rng());
+    s.kills = static_cast<std::uint16_t>(rng() % 200);
+    EncodeShip(s, bytes.data() + k * ShipRecordSize);
+  }
+  return bytes;
+}
+
+std::vector<std::uint8_t> EncodedPlanets() {
+  std::mt19937 rng(2);
+  std::vector<std::uint8_t> bytes(Records * PlanetRecordSize);
+  for (int k = 0; k < Records; ++k) {
+    PlanetRecord p;
+    p.active = rng() % 10 != 0;
+    p.owner = static_cast<std::int16_t>(static_cast<int>(rng() % 700) - 100);
+    p.oreOnHand = static_cast<std::int32_t>(rng() % 100000);
+    p.treasuryCredits = static_cast<double>(rng() % 10000000) / 2;
+    EncodePlanet(p, bytes.data() + k * PlanetRecordSize);
+  }
+  return bytes;
+}
+
+std::vector<std::uint8_t> EncodedSectors() {
+  std::mt19937 rng(3);
+  std::vector<std::uint8_t> bytes(Records * SectorRecordSize);
+  for (int k = 0; k < Records; ++k) {
+    SectorRecord s;
+    s.deployedFighters = static_cast<std::int32_t>(rng() % 10000);
+    s.fighterOwner = static_cast<std::int16_t>(rng() % 600);
+    s.deployedArmidMines = static_cast<std::uint8_t>(rng());
+    s.mineOwner = static_cast<std::int16_t>(rng() % 600);
+    EncodeSector(s, bytes.data() + k * SectorRecordSize);
+  }
+  return bytes;
+}
+
+ObjectWeights SomeWeights() {
+  ObjectWeights w;
+  w.deployedFighters = 10;
+  w.deployedArmidMines = 3;
+  w.deployedLimpetMines = -7;
+  for (std::size_t i = 0; i < w.ship.size(); ++i) w.ship[i] = static_cast<std::int32_t>(i * 3) - 20;
+  for (std::size_t i = 0; i < w.planet.size(); ++i) w.planet[i] = static_cast<std::int32_t>(i * 5) - 9;
+  return w;
+}
+
+UserRecord SomeUser() {
+  UserRecord u;
+  u.name = "Kira Voidrunner the Magnificent 417";
+  u.active = 1;
+  u.corpNumber = 12;
+  u.alignment = -1234;
+  u.experience = 987654;
+  u.shipNumber = 417;
+  u.bankBalance = 123456.5;
+  u.creditsOnHand = 777.25;
+  std::mt19937 rng(4);
+  for (auto& b : u.exploredSectors) b = static_cast<std::uint8_t>(rng());
+  return u;
+}
+
+// Per-owner accumulation over decoded records: what the calculation does
+// with every block of the ship, planet and sector files.
+void BM_OwnerSumsOfShips(benchmark::State& state) {
+  const auto bytes = EncodedShips();
+  const ObjectWeights w = SomeWeights();
+  auto sums = std::make_unique<OwnerSums>();
+  for (auto _ : state) {
+    for (int k = 0; k < Records; ++k) {
+      ShipRecord s;
+      DecodeShip(bytes.data() + k * ShipRecordSize, s);
+      AddShip(s, w, *sums);
+    }
+    benchmark::DoNotOptimize(sums->sum.data());
+  }
+  state.SetItemsProcessed(state.iterations() * Records);
+  state.SetBytesProcessed(state.iterations() * Records * static_cast<std::int64_t>(ShipRecordSize));
+}
+BENCHMARK(BM_OwnerSumsOfShips);
+
+void BM_OwnerSumsOfPlanets(benchmark::State& state) {
+  const auto bytes = EncodedPlanets();
+  const ObjectWeights w = SomeWeights();
+  auto sums = std::make_unique<OwnerSums>();
+  for (auto _ : state) {
+    for (int k = 0; k < Records; ++k) {
+      PlanetRecord p;
+      DecodePlanet(bytes.data() + k * PlanetRecordSize, p);
+      AddPlanet(p, w, *sums);
+    }
+    benchmark::DoNotOptimize(sums->sum.data());
+  }
+  state.SetItemsProcessed(state.iterations() * Records);
+  state.SetBytesProcessed(state.iterations() * Records * static_cast<std::int64_t>(PlanetRecordSize));
+}
+BENCHMARK(BM_OwnerSumsOfPlanets);
+
+void BM_OwnerSumsOfSectors(benchmark::State& state) {
+  const auto bytes = EncodedSectors();
+  const ObjectWeights w = SomeWeights();
+  auto sums = std::make_unique<OwnerSums>();
+  for (auto _ : state) {
+    for (int k = 0; k < Records; ++k) {
+      SectorRecord s;
+      DecodeSector(bytes.data() + k * SectorRecordSize, s);
+      AddSector(s, w, *sums);
+    }
+    benchmark::DoNotOptimize(sums->sum.data());
+  }
+  state.SetItemsProcessed(state.iterations() * Records);
+  state.SetBytesProcessed(state.iterations() * Records * static_cast<std::int64_t>(SectorRecordSize));
+}
+BENCHMARK(BM_OwnerSumsOfSectors);
+
+void BM_DecodeShip(benchmark::State& state) {
+  const auto bytes = EncodedShips();
+  int k = 0;
+  for (auto _ : state) {
+    ShipRecord s;
+    DecodeShip(bytes.data() + k * ShipRecordSize, s);
+    benchmark::DoNotOptimize(s);
+    k = (k + 1) % Records;
+  }
+}
+BENCHMARK(BM_DecodeShip);
+
+void BM_DecodeUser(benchmark::State& state) {
+  std::vector<std::uint8_t> bytes(UserRecordSize);
+  EncodeUser(SomeUser(), bytes.data());
+  UserRecord u;
+  for (auto _ : state) {
+    DecodeUser(bytes.data(), u);
+    benchmark::DoNotOptimize(u);
+  }
+}
+BENCHMARK(BM_DecodeUser);
+
+void BM_CountExploredSectors(benchmark::State& state) {
+  const UserRecord u = SomeUser();
+  for (auto _ : state) benchmark::DoNotOptimize(CountExploredSectors(u, 65535));
+}
+BENCHMARK(BM_CountExploredSectors);
+
+void BM_OwnTerms(benchmark::State& state) {
+  const UserRecord u = SomeUser();
+  UserWeights w;
+  w.sectorsExplored = 1;
+  w.experience = 1;
+  w.alignment = 1;
+  w.bankBalance = 1;
+  for (auto _ : state) benchmark::DoNotOptimize(OwnTerms(u, 65535, w));
+}
+BENCHMARK(BM_OwnTerms);
+
+void BM_RankingLine(benchmark::State& state) {
+  const auto form = static_cast<BulletinForm>(state.range(0));
+  Settings.atCodeDialect = AtCodeDialect::PCBoard;
+  const UserRecord u = SomeUser();
+  ShipRecord ship;
+  ship.active = 1;
+  ship.shipType = 7;
+  int counter = 1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(RankingLine(form, RankingMode::byCalc, counter, u, ship, 123456789));
+    counter = counter % 500 + 1;
+  }
+}
+BENCHMARK(BM_RankingLine)->Arg(static_cast<int>(BulletinForm::Ascii))->Arg(static_cast<int>(BulletinForm::Ansi))
+    ->Arg(static_cast<int>(BulletinForm::AtCode));
+
+const std::string LogLine = "~c Zed Starfall 17 ~Bdestroyed~c the ship of ~EKira Hale 4~c in sector ~F31337   ";
+
+void BM_MarkupToAnsi(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(MarkupToAnsi(LogLine));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(LogLine.size()));
+}
+BENCHMARK(BM_MarkupToAnsi);
+
+// One log line in all three forms, as the journals take it.
+void BM_MarkupForms(benchmark::State& state) {
+  std::string plain, ansi, atCode;
+  for (auto _ : state) {
+    plain.clear();
+    ansi.clear();
+    atCode.clear();
+    AppendMarkupForms(LogLine, AtCodeDialect::PCBoard, &plain, &ansi, &atCode);
+    benchmark::DoNotOptimize(atCode.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(LogLine.size()));
+}
+BENCHMARK(BM_MarkupForms);
+
+}  // namespace

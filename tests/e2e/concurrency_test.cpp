@@ -1,0 +1,169 @@
+// Nodes starting together: sixteen copies released at one instant in one
+// directory, and the program appending messages while another writer
+// appends to the same message file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "e2e/guarded.h"
+#include "scoring/values.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Contains;
+
+constexpr int Nodes = 16;
+constexpr int Rounds = 20;
+
+const std::vector<std::string> BulletinFiles = {"SLX1BULL.ASC", "SLX1BULL.ANS", "SLX1BULL",
+                                                "SLX1JRNL.ASC", "SLX1JRNL.ANS", "SLX1JRNL"};
+
+std::string Generate(const e2e::Sandbox& box, const std::string& dir, const std::string& options) {
+  auto r = e2e::RunShell(box, e2e::ShellQuote(SLGAME_BIN) + " generate " + dir + " " + options);
+  return r.exitCode == 0 ? "" : r.output;
+}
+
+// Starts `count` copies of the command in the sandbox's directory `dir`,
+// all released together once every one of them is waiting; copy i writes
+// its transcript to out.i and its exit code to rc.i.
+std::string RaceScript(const std::string& dir, int count, const std::string& command) {
+  return "cd " + dir + " && rm -f go ready.* && mkfifo go && exec 3<>go && "
+         "for i in $(seq " + std::to_string(count) + "); do "
+         "( exec 3>&-; : > ready.$i; read x < go; " + command + " > out.$i 2>&1; echo $? > rc.$i ) & done; "
+         "while [ $(ls ready.* | wc -l) -lt " + std::to_string(count) + " ]; do sleep 0.01; done; "
+         "for i in $(seq " + std::to_string(count) + "); do echo; done >&3; wait; exec 3>&-; rm -f go ready.*";
+}
+
+std::string DefaultValuesText() {
+  std::string text;
+  for (const char* line : DefaultValueLines) text += std::string(line) + "\r\n";
+  return text;
+}
+
+TEST(ConcurrentNodes, OneMakesTheBulletinsTheOthersSeeTheLock) {
+  e2e::Sandbox box;
+  // Large enough that a run outlasts the spread of sixteen start-ups.
+  ASSERT_EQ(Generate(box, "GAME", "--users 600 --active 500 --sectors 30000 --ships 10000 --planets 10000 --log 500"),
+            "");
+  const std::vector<std::string> args = {"/DP:../GAME", "/ASCII", "/ANSI", "/PCB", "/JOURNAL", "/MODE:BYCALC"};
+  fs::create_directory(box / "single");
+  auto single = e2e::RunSlvictorGuarded(box, args, e2e::Friday, "single");
+  ASSERT_EQ(single.exitCode, 0) << single.output;
+  const e2e::Snapshot game = e2e::TakeSnapshot(box / "GAME");
+
+  fs::create_directory(box / "nodes");
+  for (int round = 1; round <= Rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (const auto& entry : fs::directory_iterator(box / "nodes")) fs::remove_all(entry.path());
+    auto r = e2e::RunShell(box, RaceScript("nodes", Nodes, "timeout -k 5 60 env " + e2e::SlvictorCommand(args)));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+
+    int makers = 0, locked = 0;
+    for (int i = 1; i <= Nodes; ++i) {
+      const std::string out = e2e::ReadBytes(box / ("nodes/out." + std::to_string(i)));
+      EXPECT_EQ(e2e::ReadBytes(box / ("nodes/rc." + std::to_string(i))), "0\n") << out;
+      const bool made = out.ends_with("\xC2\xBB End SL-VICTOR Run...\n");
+      const bool sawLock = out.ends_with("\xC2\xBB Bulletins are LOCKED by another node...\n");
+      EXPECT_TRUE(made || sawLock) << out;
+      EXPECT_FALSE(Contains(out, "ERROR")) << out;
+      makers += made;
+      locked += sawLock;
+    }
+    EXPECT_EQ(makers, 1);
+    EXPECT_EQ(locked, Nodes - 1);
+    EXPECT_FALSE(fs::exists(box / "nodes/PADLOCK.$$$"));
+    // Several nodes may write the defaults at once; the file is whole.
+    EXPECT_EQ(e2e::ReadBytes(box / "nodes/SLVICTOR.VAL"), DefaultValuesText());
+    for (const std::string& name : BulletinFiles)
+      EXPECT_TRUE(e2e::ReadBytes(box / "nodes" / name) == e2e::ReadBytes(box / "single" / name))
+          << name << " differs from the single run's";
+    for (const auto& entry : fs::directory_iterator(box / "nodes")) {
+      const std::string name = entry.path().filename().string();
+      const bool known = name == "SLVICTOR.VAL" || name.starts_with("out.") || name.starts_with("rc.") ||
+                         std::find(BulletinFiles.begin(), BulletinFiles.end(), name) != BulletinFiles.end();
+      EXPECT_TRUE(known) << "left behind: " << name;
+    }
+  }
+  EXPECT_TRUE(e2e::TakeSnapshot(box / "GAME") == game) << "the game's files changed";
+}
+
+std::uint16_t WordAt(const std::string& bytes, std::size_t offset) {
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[offset]) |
+                                    static_cast<std::uint8_t>(bytes[offset + 1]) << 8);
+}
+
+// The other writer: 186-byte records of one letter, each with one write of
+// an O_APPEND descriptor, as long as the file "stop" is missing.
+const char* const OtherWriter = R"(import os, sys
+fd = os.open(sys.argv[1], os.O_WRONLY | os.O_APPEND)
+record = b"W" * 186
+n = 0
+while n < 200 or not os.path.exists("stop"):
+    os.write(fd, record)
+    n += 1
+    if n > 2000000: break
+print(n)
+)";
+
+TEST(ConcurrentNodes, MessagesAppendedAlongsideAnotherWriterStayWhole) {
+  e2e::Sandbox box;
+  ASSERT_EQ(Generate(box, "GAME", "--users 300 --active 250 --sectors 2000 --ships 300 --planets 300 --log 10"), "");
+  e2e::WriteBytes(box / "writer.py", OtherWriter);
+  const std::string game = e2e::ReadBytes(box / "GAME/SLUSER.DAT");
+  unsigned active = 0;
+  for (unsigned n = 1; n <= WordAt(e2e::ReadBytes(box / "GAME/SLCFIG.DAT"), 127); ++n)
+    active += static_cast<std::uint8_t>(game[n * 1426 + 1405]) == 1;
+  ASSERT_GT(active, 100u);
+
+  bool interleaved = false;
+  std::size_t expectedSize = 0;
+  unsigned totalWritten = 0;
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    fs::remove(box / "stop");
+    // The writer runs before, during and after the program's appends.
+    const std::string script =
+        e2e::Python() + " writer.py GAME/SLSMF.DAT > written & "
+        "while [ $(stat -c %s GAME/SLSMF.DAT) -lt " + std::to_string(expectedSize + 186 * 100) +
+        " ]; do sleep 0.005; done; " +
+        "timeout -k 5 60 env " +
+        e2e::SlvictorCommand({"/DP:GAME", "/ASCII", "/ENDBYDATE:12/25/2026", "/SENDMSG"}) +
+        " > run.out 2>&1; echo $? > run.rc; : > stop; wait";
+    auto r = e2e::RunShell(box, script);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_EQ(e2e::ReadBytes(box / "run.rc"), "1\n") << e2e::ReadBytes(box / "run.out");
+    const unsigned written = static_cast<unsigned>(std::stoul(e2e::ReadBytes(box / "written")));
+
+    const std::string file = e2e::ReadBytes(box / "GAME/SLSMF.DAT");
+    ASSERT_EQ(file.size() % 186, 0u);
+    totalWritten += written;
+    expectedSize += (written + 4 * active) * 186;
+    EXPECT_EQ(file.size(), expectedSize);
+    unsigned ours = 0, theirs = 0, switches = 0;
+    char last = 0;
+    for (std::size_t at = 0; at < file.size(); at += 186) {
+      const std::string record = file.substr(at, 186);
+      if (record == std::string(186, 'W')) {
+        ++theirs;
+        switches += last == 'P';
+        last = 'W';
+        continue;
+      }
+      const bool gameOverLine = record[0] == 79 && record.compare(1, 2, "~c") == 0 &&
+                                (WordAt(record, 163) == 0xFFFD || WordAt(record, 163) == 0) &&
+                                WordAt(record, 161) >= 1 && WordAt(record, 161) <= 300;
+      ASSERT_TRUE(gameOverLine) << "record " << at / 186 << " is neither writer's";
+      ++ours;
+      switches += last == 'W';
+      last = 'P';
+    }
+    EXPECT_EQ(ours, 4 * active * round);
+    EXPECT_EQ(theirs, totalWritten);
+    if (switches > 2u * round) interleaved = true;
+  }
+  // Otherwise the writers never met and nothing was shown.
+  EXPECT_TRUE(interleaved);
+}
+
+}  // namespace

@@ -1,0 +1,316 @@
+// Full disks and write faults: every file the program writes failing on
+// write (a name linked to /dev/full, a file-size limit standing in for a
+// disk that fills up, a read-only directory), with an honest message and
+// nothing reported as written that was lost.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "e2e/guarded.h"
+#include "scoring/values.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Contains;
+
+const char* const Game = R"(config fallbackDay=366 gameDay=400
+user 1 name="Ann" active=1 corpNumber=1 alignment=10 experience=3000 shipNumber=1 bankBalance=100
+user 2 name="Bob" active=1 alignment=-5 experience=2000 shipNumber=2
+user 3 name="Cy" active=1 experience=1000 shipNumber=3
+ship 1 active=1 owner=1 shipType=1 fighters=20
+ship 2 active=1 owner=2 shipType=7 fighters=5
+ship 3 active=1 owner=3 shipType=12 fighters=1
+planet 1 active=1 owner=1 colonistsInOre=10 citadelLevel=1
+sector 1 deployedFighters=5 fighterOwner=1
+log "~cfirst ~Bline"
+log "second line"
+message toUser=1 kind=-3 text="hello" timeText=" 9:15:00 AM" dateText="02/03/01"
+message toUser=1 text="again" timeText=" 9:15:00 AM" dateText="02/03/01"
+)";
+
+struct Bulletin {
+  const char* file;
+  const char* label;  // as in "ERROR: Unable to write <label> bulletin."
+};
+const Bulletin Bulletins[] = {
+    {"SLX1BULL.ASC", "ASCII Ranking"}, {"SLX1JRNL.ASC", "ASCII Journal"}, {"SLX1BULL.ANS", "ANSI Ranking"},
+    {"SLX1JRNL.ANS", "ANSI Journal"},  {"SLX1BULL", "@Code Ranking"},     {"SLX1JRNL", "@Code Journal"},
+};
+
+const std::vector<std::string> Forms = {"/DP:../GAME", "/ASCII", "/ANSI", "/PCB", "/JOURNAL", "/MODE:BYCALC"};
+const std::vector<std::string> GameOver = {"/ENDBYSCORE:1", "/SENDMSG"};
+
+// Every write beyond `blocks` KiB of a file fails as on a full disk (the
+// signal a process gets for it is ignored, so the write reports EFBIG).
+std::string FileSizeLimit(int blocks) { return "ulimit -f " + std::to_string(blocks) + " && trap '' XFSZ &&"; }
+
+std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::size_t CountOf(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+std::string DefaultValuesText() {
+  std::string text;
+  for (const char* line : DefaultValueLines) text += std::string(line) + "\r\n";
+  return text;
+}
+
+// Names in dir that the program left behind besides the expected ones.
+std::vector<std::string> Strays(const fs::path& dir) {
+  std::vector<std::string> strays;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find("tmp") != std::string::npos || name.starts_with(".")) strays.push_back(name);
+  }
+  return strays;
+}
+
+struct Faults : ::testing::Test {
+  e2e::Sandbox box;
+  void SetUp() override {
+    e2e::BuildGame(box, Game);
+    for (const char* dir : {"ref", "refOver", "run"}) fs::create_directory(box / dir);
+    ASSERT_EQ(e2e::RunSlvictorGuarded(box, Forms, e2e::Friday, "ref").exitCode, 0);
+    e2e::BuildGame(box, Game, "GAME2");
+    ASSERT_EQ(e2e::RunSlvictorGuarded(box, With({"/DP:../GAME2", "/ASCII", "/ANSI", "/PCB", "/JOURNAL",
+                                                 "/MODE:BYCALC"}, GameOver), e2e::Friday, "refOver").exitCode,
+              1);
+    fs::remove_all(box / "GAME2");
+  }
+  std::string Reference(const std::string& dir, const std::string& file) { return e2e::ReadBytes(box / dir / file); }
+  e2e::RunResult Run(const std::vector<std::string>& args, const std::string& limits = "") {
+    auto r = e2e::RunSlvictorGuarded(box, args, e2e::Friday, "run", 20, limits);
+    EXPECT_FALSE(e2e::Crashed(r)) << r.output;
+    return r;
+  }
+};
+
+TEST_F(Faults, BulletinOnAFullDiskIsReportedAndTheOthersAreWhole) {
+  for (const Bulletin& failing : Bulletins) {
+    SCOPED_TRACE(failing.file);
+    for (const auto& entry : fs::directory_iterator(box / "run")) fs::remove_all(entry.path());
+    fs::create_symlink("/dev/full", box / "run" / failing.file);
+    auto r = Run(Forms);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(Contains(r.output, "\nERROR: Unable to write " + std::string(failing.label) + " bulletin.\n"))
+        << r.output;
+    EXPECT_EQ(CountOf(r.output, "ERROR"), 1u) << r.output;
+    EXPECT_TRUE(r.output.ends_with("\xC2\xBB End SL-VICTOR Run...\n")) << r.output;
+    EXPECT_TRUE(fs::is_symlink(box / "run" / failing.file));
+    for (const Bulletin& other : Bulletins) {
+      if (&other == &failing) continue;
+      EXPECT_TRUE(e2e::ReadBytes(box / "run" / other.file) == Reference("ref", other.file)) << other.file;
+    }
+    EXPECT_FALSE(fs::exists(box / "run/PADLOCK.$$$"));
+  }
+}
+
+// A disk that fills up part of the way: every bulletin either is whole or
+// is reported, never cut off in silence.
+TEST_F(Faults, DiskFillingUpMidwayLosesNoBulletinSilently) {
+  auto g = e2e::RunShell(box, e2e::ShellQuote(SLGAME_BIN) + " generate BIG --users 40 --sectors 50 --ships 40 "
+                                                            "--planets 20 --log 4");
+  ASSERT_EQ(g.exitCode, 0) << g.output;
+  std::vector<std::string> args = Forms;
+  args[0] = "/DP:../BIG";
+  fs::create_directory(box / "refBig");
+  ASSERT_EQ(e2e::RunSlvictorGuarded(box, args, e2e::Friday, "refBig").exitCode, 0);
+  auto r = Run(args, FileSizeLimit(2));
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  int reported = 0, whole = 0;
+  for (const Bulletin& b : Bulletins) {
+    const std::string full = Reference("refBig", b.file);
+    const bool error = Contains(r.output, "ERROR: Unable to write " + std::string(b.label) + " bulletin.\n");
+    if (full.size() <= 2048) {
+      EXPECT_FALSE(error) << b.file;
+      EXPECT_TRUE(e2e::ReadBytes(box / "run" / b.file) == full) << b.file;
+      ++whole;
+    } else {
+      EXPECT_TRUE(error) << b.file << "\n" << r.output;
+      ++reported;
+    }
+  }
+  EXPECT_GT(reported, 0);  // the limit did cut something, and left something whole
+  EXPECT_GT(whole, 0);
+  EXPECT_EQ(e2e::ReadBytes(box / "run/SLVICTOR.VAL"), DefaultValuesText());
+}
+
+TEST_F(Faults, ValuesFileThatCannotBeWrittenIsNotLeftBehind) {
+  auto r = Run(Forms, FileSizeLimit(0));
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(Contains(r.output, "\nERROR: Unable to create calculation values file.\n")) << r.output;
+  EXPECT_FALSE(Contains(r.output, "Reading Calculation Values")) << r.output;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(box / "run/SLVICTOR.VAL")));
+  EXPECT_EQ(Strays(box / "run"), std::vector<std::string>{});
+  // Every bulletin went to the same full disk, and each says so.
+  for (const Bulletin& b : Bulletins)
+    EXPECT_TRUE(Contains(r.output, "ERROR: Unable to write " + std::string(b.label) + " bulletin.\n")) << b.file;
+
+  r = Run(Forms);  // with room again, the defaults are written
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(Contains(r.output, "Writing Default Calculation Values...")) << r.output;
+  EXPECT_EQ(e2e::ReadBytes(box / "run/SLVICTOR.VAL"), DefaultValuesText());
+}
+
+TEST_F(Faults, ValuesFileThatNeverEndsIsNotRead) {
+  fs::create_symlink("/dev/zero", box / "run/SLVICTOR.VAL");
+  auto r = Run(Forms);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(Contains(r.output, "\nERROR: Unable to open calculation values file.\n")) << r.output;
+  EXPECT_TRUE(fs::is_symlink(box / "run/SLVICTOR.VAL"));
+  EXPECT_TRUE(fs::exists(box / "run/SLX1BULL.ASC"));
+}
+
+TEST_F(Faults, EndMarkerOnAFullDiskIsSilent) {
+  fs::create_symlink("/dev/full", box / "run/ENDGAME.$$$");
+  auto r = Run(With(Forms, GameOver));
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_FALSE(Contains(r.output, "ERROR")) << r.output;
+  EXPECT_TRUE(fs::is_symlink(box / "run/ENDGAME.$$$"));
+  for (const Bulletin& b : Bulletins)
+    EXPECT_TRUE(e2e::ReadBytes(box / "run" / b.file) == Reference("refOver", b.file)) << b.file;
+}
+
+TEST_F(Faults, MessageFileOnAFullDiskEndsWithItsReport) {
+  const std::string report = "**ERROR** [101] - Disk write error.\nThis error occurred: WRITING ../GAME\\SLSMF.DAT\n";
+  fs::rename(box / "GAME/SLSMF.DAT", box / "SLSMF.SAVED");
+  fs::create_symlink("/dev/full", box / "GAME/SLSMF.DAT");
+  auto r = Run(With(Forms, GameOver));
+  EXPECT_EQ(r.exitCode, 4) << r.output;
+  EXPECT_TRUE(r.output.ends_with(report)) << r.output;
+  EXPECT_FALSE(Contains(r.output, "End SL-VICTOR Run")) << r.output;
+  EXPECT_TRUE(fs::exists(box / "run/PADLOCK.$$$"));  // a run that dies keeps the lock
+  // The bulletins were closed before the messages were sent.
+  for (const Bulletin& b : Bulletins)
+    EXPECT_TRUE(e2e::ReadBytes(box / "run" / b.file) == Reference("refOver", b.file)) << b.file;
+
+  // A disk that fills after some records: those stay, whole; no torn record.
+  fs::remove(box / "GAME/SLSMF.DAT");
+  fs::rename(box / "SLSMF.SAVED", box / "GAME/SLSMF.DAT");
+  fs::remove(box / "run/PADLOCK.$$$");
+  const std::string before = e2e::ReadBytes(box / "GAME/SLSMF.DAT");
+  ASSERT_EQ(before.size(), 2u * 186);
+  r = Run(With(Forms, GameOver), FileSizeLimit(1));
+  EXPECT_EQ(r.exitCode, 4) << r.output;
+  EXPECT_TRUE(r.output.ends_with(report)) << r.output;
+  const std::string after = e2e::ReadBytes(box / "GAME/SLSMF.DAT");
+  EXPECT_EQ(after.size(), 5u * 186);  // 1024 bytes hold five whole records
+  EXPECT_EQ(after.substr(0, before.size()), before);
+  for (std::size_t at = before.size(); at + 186 <= after.size(); at += 186)
+    EXPECT_EQ(after.substr(at, 3), "\x4F~c") << "record " << at / 186;
+}
+
+std::string WithGameDayZero(std::string config) {
+  config[148] = config[149] = 0;
+  return config;
+}
+
+TEST_F(Faults, ConfigRepairThatCannotBeWrittenLeavesTheOldFile) {
+  const std::string config = WithGameDayZero(e2e::ReadBytes(box / "GAME/SLCFIG.DAT"));
+  e2e::WriteBytes(box / "GAME/SLCFIG.DAT", config);
+  auto r = Run(Forms, FileSizeLimit(0));
+  EXPECT_TRUE(r.output.starts_with("**ERROR** [101] - Disk write error.\n"
+                                   "This error occurred: Writing ../GAME\\SLCFIG.DAT\n"))
+      << r.output;
+  EXPECT_EQ(r.exitCode, 0) << r.output;  // the run goes on with the record in memory
+  EXPECT_TRUE(Contains(r.output, "End SL-VICTOR Run...")) << r.output;
+  EXPECT_EQ(e2e::ReadBytes(box / "GAME/SLCFIG.DAT"), config);
+  EXPECT_EQ(Strays(box / "GAME"), std::vector<std::string>{});
+}
+
+TEST_F(Faults, ConfigRepairWritesThroughALinkAndNotOverADevice) {
+  // A link to the game's real file: the file is repaired, the link stays.
+  fs::create_directory(box / "REAL");
+  const std::string config = WithGameDayZero(e2e::ReadBytes(box / "GAME/SLCFIG.DAT"));
+  e2e::WriteBytes(box / "REAL/SLCFIG.DAT", config);
+  fs::remove(box / "GAME/SLCFIG.DAT");
+  fs::create_symlink("../REAL/SLCFIG.DAT", box / "GAME/SLCFIG.DAT");
+  auto r = Run(Forms);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(Contains(r.output, "ERROR")) << r.output;
+  EXPECT_TRUE(fs::is_symlink(box / "GAME/SLCFIG.DAT"));
+  std::string repaired = config;
+  repaired[148] = config[61];
+  repaired[149] = config[62];
+  EXPECT_EQ(e2e::ReadBytes(box / "REAL/SLCFIG.DAT"), repaired);
+  EXPECT_EQ(Strays(box / "GAME"), std::vector<std::string>{});
+  EXPECT_EQ(Strays(box / "REAL"), std::vector<std::string>{});
+
+  // A link to a device that reads as zeros (gameDay 0): the repair is
+  // refused, the device and the link stay, the run goes on.
+  fs::remove(box / "GAME/SLCFIG.DAT");
+  fs::create_symlink("/dev/zero", box / "GAME/SLCFIG.DAT");
+  r = Run(Forms);
+  EXPECT_TRUE(r.output.starts_with("**ERROR** [5] - File access denied.\n"
+                                   "This error occurred: Creating ../GAME\\SLCFIG.DAT\n"))
+      << r.output;
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(fs::is_symlink(box / "GAME/SLCFIG.DAT"));
+  EXPECT_TRUE(fs::is_character_file("/dev/zero"));
+}
+
+// Read-only directories need a user the permissions hold for: as root the
+// runs drop to "nobody".
+struct ReadOnly : Faults {
+  std::string prefix;
+  void SetUp() override {
+    Faults::SetUp();
+    if (::geteuid() == 0) {
+      if (e2e::RunShell(box, "command -v setpriv").exitCode != 0) GTEST_SKIP() << "root without setpriv";
+      prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+      for (const auto& entry : fs::recursive_directory_iterator(box.dir))
+        fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : fs::perms(0666));
+      fs::permissions(box.dir, fs::perms::all);
+    }
+  }
+  e2e::RunResult RunLimited(const std::vector<std::string>& args) {
+    std::string cmd = "cd run && " + prefix + "timeout -k 5 20 env " + e2e::SlvictorCommand(args);
+    auto r = e2e::RunShell(box, cmd);
+    EXPECT_FALSE(e2e::Crashed(r)) << r.output;
+    return r;
+  }
+};
+
+TEST_F(ReadOnly, BulletinDirectoryGivesCreateErrors) {
+  fs::create_directory(box / "run/OUT");
+  fs::permissions(box / "run/OUT", fs::perms(0555));
+  auto r = RunLimited(With(Forms, {"/BLTDIR:OUT"}));
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  for (const Bulletin& b : Bulletins)
+    EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create " + std::string(b.label) + " bulletin.\n")) << r.output;
+  EXPECT_TRUE(fs::is_empty(box / "run/OUT"));
+}
+
+TEST_F(ReadOnly, ConfigDirectoryKeepsTheOldConfig) {
+  const std::string config = WithGameDayZero(e2e::ReadBytes(box / "GAME/SLCFIG.DAT"));
+  e2e::WriteBytes(box / "GAME/SLCFIG.DAT", config);
+  fs::permissions(box / "GAME", fs::perms(0555));
+  auto r = RunLimited(Forms);
+  fs::permissions(box / "GAME", fs::perms::all);
+  EXPECT_TRUE(r.output.starts_with("**ERROR** [5] - File access denied.\n"
+                                   "This error occurred: Creating ../GAME\\SLCFIG.DAT\n"))
+      << r.output;
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(e2e::ReadBytes(box / "GAME/SLCFIG.DAT"), config);
+  EXPECT_EQ(Strays(box / "GAME"), std::vector<std::string>{});
+}
+
+TEST_F(ReadOnly, CurrentDirectoryStopsAtTheLock) {
+  fs::permissions(box / "run", fs::perms(0555));
+  auto r = RunLimited(Forms);
+  fs::permissions(box / "run", fs::perms::all);
+  EXPECT_TRUE(Contains(r.output, "\nERROR: Unable to create calculation values file.\n")) << r.output;
+  EXPECT_TRUE(r.output.ends_with("Runtime error 5: File access denied. PADLOCK.$$$\n")) << r.output;
+  EXPECT_EQ(r.exitCode, 5);
+  EXPECT_TRUE(fs::is_empty(box / "run"));
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+#include "e2e/guarded.h"
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+std::string SlvictorCommand(const std::vector<std::string>& args, const std::string& date,
+                            const std::string& limits) {
+  std::string cmd = "DONT_FAKE_MONOTONIC=1 faketime -f " + ShellQuote(date) + " ";
+  if (!limits.empty()) cmd += "bash -c " + ShellQuote(limits + " exec \"$0\" \"$@\"") + " ";
+  cmd += ShellQuote(SLVICTOR_BIN);
+  for (const auto& a : args) cmd += " " + ShellQuote(a);
+  return cmd;
+}
+
+RunResult RunSlvictorGuarded(const Sandbox& box, const std::vector<std::string>& args, const std::string& date,
+                             const std::string& dir, int seconds, const std::string& limits) {
+  std::string cmd = "cd " + ShellQuote((box.dir / dir).string()) + " && timeout -k 5 " + std::to_string(seconds) +
+                    " env " + SlvictorCommand(args, date, limits);
+  if (limits.empty()) return RunShell(box, cmd);
+  // A size limit holds for every file the program writes, its output file
+  // too: the output goes through a pipe, the exit code through a file.
+  const fs::path rc = box.dir / ".limited-rc";
+  RunResult r = RunShell(box, "(" + cmd + "; echo $? > " + ShellQuote(rc.string()) + ") 2>&1 | cat");
+  r.exitCode = std::stoi(ReadBytes(rc));
+  fs::remove(rc);
+  return r;
+}
+
+bool Crashed(const RunResult& r) { return r.exitCode == TimedOut || r.exitCode >= 128; }
+
+Snapshot TakeSnapshot(const fs::path& dir) {
+  Snapshot s;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    s[name] = entry.is_directory() ? "<directory>" : ReadBytes(entry.path());
+  }
+  return s;
+}
+
+std::string LineEndProblem(const std::string& text, bool openEnd) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return "LF without CR at byte " + std::to_string(i);
+    if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))
+      return "CR without LF at byte " + std::to_string(i);
+  }
+  if (!openEnd && !text.empty() && text.back() != '\n') return "no line end at the end";
+  return "";
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string Python() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
+
+}  // namespace e2e

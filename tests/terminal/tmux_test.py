@@ -1,0 +1,448 @@
+#!/usr/bin/env python3
+"""Drives slvictor in a real terminal (tmux) and reads the screen back with
+capture-pane: the banner and its colours, lines scrolling beneath it, the
+help screen's pause, and the terminal as the program leaves it.
+
+Usage: tmux_test.py SCENARIO SLVICTOR SLGAME SAMPLE_GAME
+SCENARIO: run-80x25, run-120x40, help, errors, killed.
+Exit 77 (skipped) when tmux or faketime is missing outside CI; in CI
+(CI=true) a missing tool fails the test.
+"""
+import os
+import re
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+FRIDAY = "@2024-03-08 12:00:00"
+TIMEOUT = 20.0
+
+SEPARATOR = "-=" * 39 + "-"
+TITLE = " " * 19 + "SL-VICTOR  v1.3. (Gamma Run 4 Compatible)"
+SERIES = " " * 5 + "Part of the SL-OUTRIDERS Series of StarLanes 3000 v2 add-ons modules."
+# PC colours of the banner rows 1 to 4: light blue, light green, green, light blue.
+BANNER = [(SEPARATOR, 9), (TITLE, 10), (SERIES, 2), (SEPARATOR, 9)]
+ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
+
+WRAPPER = """#!/bin/sh
+# Runs the program in the pane, notes the terminal settings around it, then
+# waits until the test has read the screen before writing a marker.
+cd "$1" || exit 1
+shift
+stty -g > stty.before
+LC_ALL=C DONT_FAKE_MONOTONIC=1 "$@"
+status=$?
+stty -g > stty.after
+echo $status > rc.tmp && mv rc.tmp rc
+read go < go.fifo
+printf MARK
+exec sleep 600
+"""
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+    return condition
+
+
+def need_tools(*tools):
+    missing = [t for t in tools if shutil.which(t) is None]
+    if not missing:
+        return
+    if os.environ.get("CI") == "true":
+        sys.exit(f"FAIL: {', '.join(missing)} missing in CI: install the Debian package(s)")
+    print(f"SKIP: {', '.join(missing)} not installed")
+    sys.exit(SKIP)
+
+
+class Cell:
+    __slots__ = ("ch", "fg", "bg", "bold", "blink")
+
+    def __init__(self, ch=" ", fg=None, bg=None, bold=False, blink=False):
+        self.ch, self.fg, self.bg, self.bold, self.blink = ch, fg, bg, bold, blink
+
+    def pc_colour(self):
+        """The PC text colour 0-15 the cell shows, None for the terminal default."""
+        if self.fg is None:
+            return None
+        if self.fg >= 8:
+            return ANSI_TO_PC[self.fg - 8] + 8
+        return ANSI_TO_PC[self.fg] + (8 if self.bold else 0)
+
+    def default_look(self):
+        return self.fg is None and self.bg is None and not self.bold and not self.blink
+
+
+def parse_capture(text, width, height):
+    """capture-pane -e output as a grid of cells; attributes carry over
+    from one line to the next, as tmux writes them."""
+    grid = [[Cell() for _ in range(width)] for _ in range(height)]
+    state = Cell()
+    for y, line in enumerate(text.split("\n")[:height]):
+        x = 0
+        for token in re.findall(r"\x1b\[[0-9;]*m|\x1b[^\[]|.", line):
+            if token.startswith("\x1b["):
+                params = [int(p) if p else 0 for p in token[2:-1].split(";")]
+                i = 0
+                while i < len(params):
+                    p = params[i]
+                    if p == 0:
+                        state = Cell()
+                    elif p == 1:
+                        state.bold = True
+                    elif p == 22:
+                        state.bold = False
+                    elif p in (5, 6):
+                        state.blink = True
+                    elif p == 25:
+                        state.blink = False
+                    elif 30 <= p <= 37:
+                        state.fg = p - 30
+                    elif p == 39:
+                        state.fg = None
+                    elif 40 <= p <= 47:
+                        state.bg = p - 40
+                    elif p == 49:
+                        state.bg = None
+                    elif 90 <= p <= 97:
+                        state.fg = p - 90 + 8
+                    elif 100 <= p <= 107:
+                        state.bg = p - 100 + 8
+                    elif p in (38, 48):
+                        kind = params[i + 1] if i + 1 < len(params) else 0
+                        value = params[i + 2] if kind == 5 and i + 2 < len(params) else None
+                        if p == 38:
+                            state.fg = value
+                        else:
+                            state.bg = value
+                        i += 2 if kind == 5 else 4
+                    i += 1
+            elif token.startswith("\x1b"):
+                continue
+            elif x < width:
+                grid[y][x] = Cell(token, state.fg, state.bg, state.bold, state.blink)
+                x += 1
+    return grid
+
+
+def row_text(grid, row):
+    return "".join(c.ch for c in grid[row - 1]).rstrip()
+
+
+class Pane:
+    """One tmux server on its own socket with one pane of the given size."""
+
+    def __init__(self, work, width, height):
+        self.width, self.height = width, height
+        self.socket = os.path.join(work, "tmux.sock")
+        conf = os.path.join(work, "tmux.conf")
+        with open(conf, "w") as f:
+            f.write("set -g status off\nset -g default-terminal screen\n")
+        self.base = ["tmux", "-u", "-S", self.socket, "-f", conf]
+
+    def tmux(self, *args):
+        return subprocess.run(self.base + list(args), check=True, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE).stdout.decode("utf-8", errors="replace")
+
+    def start(self, command):
+        self.tmux("new-session", "-d", "-s", "t", "-x", str(self.width), "-y", str(self.height), command)
+        size = self.tmux("display-message", "-p", "-t", "t", "#{pane_width}x#{pane_height}").strip()
+        if size != f"{self.width}x{self.height}":
+            raise AssertionError(f"tmux pane is {size}, want {self.width}x{self.height}")
+
+    def grid(self):
+        return parse_capture(self.capture(), self.width, self.height)
+
+    def capture(self):
+        return self.tmux("capture-pane", "-p", "-e", "-t", "t")
+
+    def settled_grid(self):
+        """The screen once tmux has drawn everything the pane was sent."""
+        last = self.capture()
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            now = self.capture()
+            if now == last:
+                break
+            last = now
+        return parse_capture(last, self.width, self.height)
+
+    def keys(self, *keys):
+        self.tmux("send-keys", "-t", "t", *keys)
+
+    def stop(self):
+        subprocess.run(self.base + ["kill-server"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+class Program:
+    """slvictor running in a pane, in a directory of its own."""
+
+    def __init__(self, env, name, args, width=80, height=25, prepare=None, dated=True):
+        self.dir = os.path.join(env.work, name)
+        shutil.copytree(env.template, self.dir)
+        if prepare:
+            prepare(self.dir)
+        self.reference_dir = self.dir + ".ref"
+        shutil.copytree(self.dir, self.reference_dir)
+        # faketime reports a program killed by a signal as exit status 1.
+        self.args = (["faketime", "-f", FRIDAY] if dated else []) + [env.slvictor] + args
+        with open(os.path.join(self.dir, "run.sh"), "w") as f:
+            f.write(WRAPPER)
+        os.mkfifo(os.path.join(self.dir, "go.fifo"))
+        self.pane = Pane(self.dir, width, height)
+        command = " ".join(shlex.quote(a) for a in ["sh", os.path.join(self.dir, "run.sh"), self.dir] + self.args)
+        self.pane.start(command)
+
+    def transcript(self):
+        """The same run with standard output not a terminal: one line per line."""
+        out = subprocess.run(self.args, cwd=self.reference_dir,
+                             env=dict(os.environ, LC_ALL="C", DONT_FAKE_MONOTONIC="1"),
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE).stdout
+        return out.decode("utf-8").split("\n")[:-1]
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def wait_for(self, predicate, what):
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            if predicate():
+                return True
+            time.sleep(0.05)
+        raise AssertionError(f"timed out waiting for {what}")
+
+    def wait_end(self):
+        self.wait_for(lambda: os.path.exists(self.path("rc")), "the program to end")
+        return int(open(self.path("rc")).read())
+
+    def finish(self):
+        """Lets the wrapper write its marker; returns the screen after it."""
+        with open(self.path("go.fifo"), "w") as f:
+            f.write("go\n")
+        self.wait_for(lambda: any("MARK" in row_text(self.pane.grid(), r) for r in range(1, self.pane.height + 1)),
+                      "the marker")
+        return self.pane.grid()
+
+    def stop(self):
+        self.pane.stop()
+
+
+def check_banner(grid, label):
+    for row, (text, colour) in enumerate(BANNER, start=1):
+        check(row_text(grid, row) == text, f"{label}: row {row} is {row_text(grid, row)!r}, want {text!r}")
+        cells = [c for c in grid[row - 1] if c.ch != " "]
+        wrong = {(c.pc_colour(), c.bg) for c in cells if c.pc_colour() != colour or c.bg != 0}
+        check(cells and not wrong, f"{label}: row {row} colours (colour, background) {sorted(wrong, key=str)}, "
+                                   f"want colour {colour} on black")
+    check(row_text(grid, 5) == "", f"{label}: row 5 is {row_text(grid, 5)!r}, want it empty")
+
+
+def check_outside_empty(grid, width, height, label):
+    """The program draws its 80 x 25 screen in the top left corner only;
+    row 25 belongs to nobody."""
+    check(row_text(grid, 25) == "", f"{label}: row 25 is {row_text(grid, 25)!r}, want it empty")
+    for row in range(1, height + 1):
+        beyond = "".join(c.ch for c in grid[row - 1][80:]).strip()
+        check(beyond == "", f"{label}: row {row} has {beyond!r} right of column 80")
+        if row > 25:
+            check(row_text(grid, row) == "", f"{label}: row {row} (below the screen) is {row_text(grid, row)!r}")
+
+
+def check_restored(program, after, label, marker_row=None):
+    before = open(program.path("stty.before")).read()
+    check(open(program.path("stty.after")).read() == before,
+          f"{label}: terminal settings (stty -g) changed by the program")
+    for row in range(1, program.pane.height + 1):
+        text = row_text(after, row)
+        column = text.find("MARK")
+        if column < 0:
+            continue
+        cells = after[row - 1][column:column + 4]
+        check(all(c.default_look() for c in cells),
+              f"{label}: text written after the program does not have the terminal's own colours")
+        if marker_row is not None:
+            check((row, column + 1) == (marker_row, 1),
+                  f"{label}: cursor left at row {row}, column {column + 1}, want row {marker_row}, column 1")
+        return
+    failures.append(f"{label}: marker not found after the program ended")
+
+
+def find_row(grid, text):
+    for row in range(1, len(grid) + 1):
+        if text in row_text(grid, row):
+            return row
+    return None
+
+
+def scenario_run(env, width, height):
+    label = f"run {width}x{height}"
+    # A bulletin directory that does not exist: every bulletin reports its
+    # failure, enough lines to scroll the window beneath the banner.
+    program = Program(env, f"run{width}", ["/DP:GAME", "/DAY:A", "/ASCII", "/ANSI", "/PCB", "/JOURNAL",
+                                           "/BLTDIR:NOWHERE"], width, height)
+    try:
+        lines = program.transcript()
+        rc = program.wait_end()
+        grid = program.pane.settled_grid()
+        check(rc == 0, f"{label}: exit code {rc}, want 0")
+        check_banner(grid, label)
+        below = lines[5:] + [""]  # the cursor ends on a line of its own
+        window = 24 - 6 + 1
+        if not check(len(below) > window, f"{label}: only {len(below)} lines, the window does not scroll"):
+            return
+        want = below[-window:]
+        got = [row_text(grid, row) for row in range(6, 25)]
+        for row, (w, g) in enumerate(zip(want, got), start=6):
+            check(w.rstrip() == g, f"{label}: row {row} is {g!r}, want {w.rstrip()!r}")
+        check_outside_empty(grid, width, height, label)
+        error_row = find_row(grid, "ERROR: Unable to create")
+        end_row = find_row(grid, "End SL-VICTOR Run...")
+        if check(error_row and end_row, f"{label}: error or end line missing"):
+            check(grid[error_row - 1][0].pc_colour() == 12, f"{label}: error line not light red")
+            check(grid[end_row - 1][0].pc_colour() == 15, f"{label}: end line not white")
+        check_restored(program, program.finish(), label, marker_row=24)
+    finally:
+        program.stop()
+
+
+def scenario_help(env):
+    label = "help"
+    program = Program(env, "help", ["/DP:GAME", "/?"])
+    try:
+        lines = program.transcript()
+        more = lines.index("[More - Press any key]")
+        page_one, page_two = lines[5:more + 1], lines[more + 1:]
+        program.wait_for(lambda: find_row(program.pane.grid(), "[More - Press any key]"), "page one")
+        time.sleep(1.0)
+        grid = program.pane.settled_grid()
+        check(not os.path.exists(program.path("rc")), f"{label}: the program did not wait for a key")
+        check_banner(grid, label + " page one")
+        for row, want in enumerate(page_one, start=6):
+            check(row_text(grid, row) == want.rstrip(), f"{label}: page one row {row} is "
+                                                        f"{row_text(grid, row)!r}, want {want.rstrip()!r}")
+        check(find_row(grid, "/BLTNAME") is None, f"{label}: page two shown before a key")
+        more_row = find_row(grid, "[More - Press any key]")
+        check(grid[more_row - 1][0].pc_colour() == 9, f"{label}: the More line is not light blue")
+        check_outside_empty(grid, 80, 25, label + " page one")
+
+        program.pane.keys("x")
+        rc = program.wait_end()
+        grid = program.pane.settled_grid()
+        check(rc == 0, f"{label}: exit code {rc}, want 0")
+        check_banner(grid, label + " page two")
+        for row, want in enumerate(page_two, start=6):
+            check(row_text(grid, row) == want.rstrip(), f"{label}: page two row {row} is "
+                                                        f"{row_text(grid, row)!r}, want {want.rstrip()!r}")
+        for row in range(6 + len(page_two), 26):
+            check(row_text(grid, row) == "", f"{label}: page two row {row} is {row_text(grid, row)!r}, "
+                                             "want it cleared")
+        check_restored(program, program.finish(), label, marker_row=24)
+    finally:
+        program.stop()
+
+
+def scenario_errors(env):
+    def remove_ships(directory):
+        os.remove(os.path.join(directory, "GAME", "SLSHIP.DAT"))
+
+    cases = [
+        # name, arguments, preparation, exit code, text on the screen
+        ("missing ship file", ["/DP:GAME", "/DAY:A", "/ASCII"], remove_ships, 8, "**ERROR**"),
+        ("invalid option", ["/DP:GAME", "/ASCII", "/ENDBYSCORE:0"], None, 0, "INVALID SCORE VALUE"),
+        ("no configuration", ["/DP:NOWHERE", "/ASCII"], None, 99, "**ERROR**"),
+    ]
+    for number, (label, args, prepare, want_rc, text) in enumerate(cases):
+        program = Program(env, f"error{number}", args, prepare=prepare)
+        try:
+            rc = program.wait_end()
+            grid = program.pane.settled_grid()
+            check(rc == want_rc, f"{label}: exit code {rc}, want {want_rc}")
+            check(find_row(grid, text) is not None, f"{label}: {text!r} not on the screen")
+            check_outside_empty(grid, 80, 25, label)
+            check_restored(program, program.finish(), label)
+        finally:
+            program.stop()
+
+
+def program_pid(pane_pid, slvictor):
+    """The process of slvictor among the pane's descendants."""
+    todo = [pane_pid]
+    while todo:
+        pid = todo.pop()
+        try:
+            if os.path.realpath(f"/proc/{pid}/exe") == os.path.realpath(slvictor):
+                return pid
+            with open(f"/proc/{pid}/task/{pid}/children") as f:
+                todo += [int(child) for child in f.read().split()]
+        except OSError:
+            continue
+    return None
+
+
+def scenario_killed(env):
+    # Killed while it waits for a key in raw mode: by kill, or by a hang-up
+    # when the sysop's connection drops.
+    for number, sig in enumerate((signal.SIGTERM, signal.SIGHUP)):
+        label = f"killed by {sig.name} at the help pause"
+        program = Program(env, f"killed{number}", ["/DP:GAME", "/?"], dated=False)
+        try:
+            program.wait_for(lambda: find_row(program.pane.grid(), "[More - Press any key]"), "page one")
+            pane_pid = int(program.pane.tmux("display-message", "-p", "-t", "t", "#{pane_pid}"))
+            pid = program_pid(pane_pid, env.slvictor)
+            if not check(pid is not None, f"{label}: slvictor process not found"):
+                continue
+            os.kill(pid, sig)
+            rc = program.wait_end()
+            check(rc == 128 + sig, f"{label}: exit status {rc}, want {128 + sig}")
+            check_restored(program, program.finish(), label)
+        finally:
+            program.stop()
+
+
+class Env:
+    pass
+
+
+def main():
+    scenario, slvictor, slgame, sample = sys.argv[1:5]
+    need_tools("tmux", "faketime", "stty")
+    env = Env()
+    env.slvictor = slvictor
+    with tempfile.TemporaryDirectory() as work:
+        env.work = work
+        env.template = os.path.join(work, "template")
+        subprocess.run([slgame, "build", sample, os.path.join(env.template, "GAME")], check=True,
+                       stdout=subprocess.DEVNULL)
+        try:
+            if scenario == "run-80x25":
+                scenario_run(env, 80, 25)
+            elif scenario == "run-120x40":
+                scenario_run(env, 120, 40)
+            elif scenario == "help":
+                scenario_help(env)
+            elif scenario == "errors":
+                scenario_errors(env)
+            elif scenario == "killed":
+                scenario_killed(env)
+            else:
+                sys.exit(f"unknown scenario {scenario}")
+        except AssertionError as error:
+            failures.append(str(error))
+    for message in failures:
+        print("FAIL:", message)
+    if failures:
+        sys.exit(1)
+    print(f"ok: {scenario}")
+
+
+if __name__ == "__main__":
+    main()
