@@ -11,9 +11,8 @@ namespace {
 using e2e::Expected;
 using e2e::ReadBytes;
 using e2e::RunSlvictor;
+using e2e::Contains;
 namespace fs = std::filesystem;
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 struct Bulletins : ::testing::Test {
   e2e::Sandbox box;

@@ -66,18 +66,9 @@ namespace {
 
 using e2e::ReadBytes;
 using e2e::RunSlvictor;
+using e2e::Column;
+using e2e::ValueColumn;
 namespace fs = std::filesystem;
-
-// The value column of the trader's line in an ASCII BYCALC bulletin.
-std::string ValueColumn(const std::string& bulletin, const std::string& name) {
-  std::string key = " " + name + std::string(30 - name.size(), ' ') + " ";
-  std::size_t at = bulletin.find(key);
-  if (at == std::string::npos) return "<" + name + " not listed>";
-  std::size_t start = at + key.size(), end = bulletin.find("\r\n", start);
-  return bulletin.substr(start, end - start);
-}
-
-std::string Column(const std::string& grouped) { return std::string(17 - grouped.size(), ' ') + grouped; }
 
 struct Calc : ::testing::Test {
   e2e::Sandbox box;

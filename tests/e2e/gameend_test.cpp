@@ -10,14 +10,13 @@ namespace {
 
 using e2e::ReadBytes;
 using e2e::RunSlvictor;
+using e2e::Contains;
 namespace fs = std::filesystem;
 
 const std::string Marker = "ENDGAME.$$$";
 const std::string Winners = std::string(9, ' ') + "THE WINNERS HAVE BEEN DECLARED - THE GAME IS OFFICIALLY OVER!" +
                             std::string(9, ' ');
 constexpr std::size_t MessageSize = 186;
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

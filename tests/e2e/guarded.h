@@ -36,8 +36,6 @@ Snapshot TakeSnapshot(const std::filesystem::path& dir);
 // when openEnd); otherwise what is wrong.
 std::string LineEndProblem(const std::string& text, bool openEnd = false);
 
-bool Contains(const std::string& text, const std::string& part);
-
 // The system's python3 (a version manager's wrapper costs much start-up time).
 std::string Python();
 

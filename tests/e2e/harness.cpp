@@ -35,6 +35,18 @@ std::string ShellQuote(const std::string& text) {
   return out + "'";
 }
 
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string ValueColumn(const std::string& bulletin, const std::string& name) {
+  std::string key = " " + name + std::string(30 - name.size(), ' ') + " ";
+  std::size_t at = bulletin.find(key);
+  if (at == std::string::npos) return "<" + name + " not listed>";
+  std::size_t start = at + key.size(), end = bulletin.find("\r\n", start);
+  return bulletin.substr(start, end - start);
+}
+
+std::string Column(const std::string& grouped) { return std::string(17 - grouped.size(), ' ') + grouped; }
+
 std::string ReadBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + file.string());

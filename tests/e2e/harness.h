@@ -38,4 +38,10 @@ void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
 std::string Expected(const std::string& name);
 std::string ShellQuote(const std::string& text);
 
+bool Contains(const std::string& text, const std::string& part);
+// The value column of a trader's line in an ASCII BYCALC bulletin.
+std::string ValueColumn(const std::string& bulletin, const std::string& name);
+// A grouped value as the 17-character column shows it.
+std::string Column(const std::string& grouped);
+
 }  // namespace e2e

@@ -9,6 +9,7 @@
 namespace {
 
 using e2e::RunSlvictor;
+using e2e::Contains;
 namespace fs = std::filesystem;
 
 const char* TwoUsers = R"(config fallbackDay=366 gameDay=400
@@ -17,8 +18,6 @@ user 2 name="Bob" active=1 experience=20 shipNumber=2
 ship 1 active=1 owner=1 shipType=1
 ship 2 active=1 owner=2 shipType=2
 )";
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::uint16_t WordAt(const std::string& bytes, std::size_t offset) {
   return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[offset]) |

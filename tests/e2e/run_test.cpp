@@ -11,14 +11,13 @@
 namespace {
 
 using e2e::RunSlvictor;
+using e2e::Contains;
 namespace fs = std::filesystem;
 
 const char* SmallGame = R"(config fallbackDay=366 gameDay=400
 user 1 name="Zed" active=1 experience=10 shipNumber=1
 ship 1 active=1 owner=1 shipType=1
 )";
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 struct RunFixture : ::testing::Test {
   e2e::Sandbox box;

@@ -11,6 +11,9 @@ namespace {
 
 using e2e::ReadBytes;
 using e2e::RunSlvictor;
+using e2e::Contains;
+using e2e::Column;
+using e2e::ValueColumn;
 namespace fs = std::filesystem;
 
 // Ann: experience 7, 3 times blown up, one ship with 2 kills and 100 fighters.
@@ -19,21 +22,8 @@ user 1 name="Ann" active=1 experience=7 timesBlownUp=3 shipNumber=1
 ship 1 active=1 owner=1 shipType=1 kills=2 fighters=100
 )";
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 const std::string Writing = "  \xC2\xBB Writing Default Calculation Values...\n";
 const std::string Reading = "  \xC2\xBB Reading Calculation Values...\n";
-
-// The value column of the trader's line in an ASCII BYCALC bulletin.
-std::string ValueColumn(const std::string& bulletin, const std::string& name) {
-  std::string key = " " + name + std::string(30 - name.size(), ' ') + " ";
-  std::size_t at = bulletin.find(key);
-  if (at == std::string::npos) return "<" + name + " not listed>";
-  std::size_t start = at + key.size(), end = bulletin.find("\r\n", start);
-  return bulletin.substr(start, end - start);
-}
-
-std::string Column(const std::string& grouped) { return std::string(17 - grouped.size(), ' ') + grouped; }
 
 struct Values : ::testing::Test {
   e2e::Sandbox box;

@@ -15,24 +15,11 @@ import subprocess
 import sys
 import tempfile
 
-SKIP = 77
-failures = []
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from checks import check, failures, need_tools  # noqa: E402
 
 
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-    return condition
 
-
-def need_tools(*tools):
-    missing = [t for t in tools if shutil.which(t) is None]
-    if not missing:
-        return
-    if os.environ.get("CI") == "true":
-        sys.exit(f"FAIL: {', '.join(missing)} missing in CI: install the Debian package(s)")
-    print(f"SKIP: {', '.join(missing)} not installed")
-    sys.exit(SKIP)
 
 
 def run(args, **kwargs):

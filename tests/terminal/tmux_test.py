@@ -18,7 +18,9 @@ import sys
 import tempfile
 import time
 
-SKIP = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from checks import check, failures, need_tools  # noqa: E402
+
 FRIDAY = "@2024-03-08 12:00:00"
 TIMEOUT = 20.0
 
@@ -44,23 +46,8 @@ printf MARK
 exec sleep 600
 """
 
-failures = []
 
 
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-    return condition
-
-
-def need_tools(*tools):
-    missing = [t for t in tools if shutil.which(t) is None]
-    if not missing:
-        return
-    if os.environ.get("CI") == "true":
-        sys.exit(f"FAIL: {', '.join(missing)} missing in CI: install the Debian package(s)")
-    print(f"SKIP: {', '.join(missing)} not installed")
-    sys.exit(SKIP)
 
 
 class Cell:

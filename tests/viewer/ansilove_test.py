@@ -14,21 +14,14 @@ import sys
 import tempfile
 import zlib
 
-SKIP = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from checks import need_tools  # noqa: E402
+
 FONT_WIDTH, FONT_HEIGHT = 8, 16  # ansilove's 80x25 font
 COLUMNS = 80
 FRIDAY = "@2024-03-08 12:00:00"
 BLACK, DARK_GREY = (0, 0, 0), (85, 85, 85)  # the VGA palette
 
-
-def need_tools(*tools):
-    missing = [t for t in tools if shutil.which(t) is None]
-    if not missing:
-        return
-    if os.environ.get("CI") == "true":
-        sys.exit(f"FAIL: {', '.join(missing)} missing in CI: install the Debian package(s)")
-    print(f"SKIP: {', '.join(missing)} not installed")
-    sys.exit(SKIP)
 
 
 def read_png(path):

@@ -1,0 +1,24 @@
+"""What the script tests share: collected failures and the tool check."""
+import os
+import shutil
+import sys
+
+SKIP = 77  # ctest's SKIP_RETURN_CODE
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+    return condition
+
+
+def need_tools(*tools):
+    """Skips outside CI when a tool is missing; in CI that is a failure."""
+    missing = [t for t in tools if shutil.which(t) is None]
+    if not missing:
+        return
+    if os.environ.get("CI") == "true":
+        sys.exit(f"FAIL: {', '.join(missing)} missing in CI: install the Debian package(s)")
+    print(f"SKIP: {', '.join(missing)} not installed")
+    sys.exit(SKIP)
