@@ -188,8 +188,11 @@ void BM_RankingLine(benchmark::State& state) {
   ship.active = 1;
   ship.shipType = 7;
   int counter = 1;
+  std::string out;  // appended to as the run appends to a bulletin's buffer
   for (auto _ : state) {
-    benchmark::DoNotOptimize(RankingLine(form, RankingMode::byCalc, counter, u, ship, 123456789));
+    out.clear();
+    AppendRankingLine(out, form, RankingMode::byCalc, counter, u, ship, 123456789);
+    benchmark::DoNotOptimize(out.data());
     counter = counter % 500 + 1;
   }
 }

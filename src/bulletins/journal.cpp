@@ -26,20 +26,19 @@ void WriteJournals(BulletinFiles& files) {
   const std::uint32_t count = LogRecordCount();
   const std::uint32_t start = JournalWindowStart(count, Settings.journalLines);
   LogRecord record;
-  std::array<std::string, 3> lines;
+  // Each form is translated straight into its file's buffer.
+  std::array<std::string*, 3> texts{};
+  for (BulletinForm form : {BulletinForm::Ascii, BulletinForm::Ansi, BulletinForm::AtCode}) {
+    Bulletin& b = JournalFile(files, form);
+    if (b.open) texts[static_cast<std::size_t>(form) - 1] = &b.out.pending;
+  }
   auto writeLines = [&] {
-    std::array<std::string*, 3> wanted{};
+    AppendMarkupForms(record.text, Settings.atCodeDialect, texts[0], texts[1], texts[2]);
     for (BulletinForm form : {BulletinForm::Ascii, BulletinForm::Ansi, BulletinForm::AtCode}) {
-      const auto k = static_cast<std::size_t>(form) - 1;
-      lines[k].clear();
-      if (JournalFile(files, form).open) wanted[k] = &lines[k];
-    }
-    AppendMarkupForms(record.text, Settings.atCodeDialect, wanted[0], wanted[1], wanted[2]);
-    for (BulletinForm form : {BulletinForm::Ascii, BulletinForm::Ansi, BulletinForm::AtCode}) {
-      const auto k = static_cast<std::size_t>(form) - 1;
-      if (wanted[k] == nullptr) continue;
-      lines[k] += "\r\n";
-      platform::WriteText(JournalFile(files, form).out, lines[k]);
+      std::string* text = texts[static_cast<std::size_t>(form) - 1];
+      if (text == nullptr) continue;
+      *text += "\r\n";
+      platform::TextAppended(JournalFile(files, form).out);
     }
   };
   // The log is read in blocks. A record a block does not bring whole is

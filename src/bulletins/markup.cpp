@@ -108,7 +108,7 @@ void AppendTranslationBySegments(std::string& out, std::string_view line, const 
 // together in each form wanted: text and replacements are moved in pieces
 // of fixed size between padded buffers, which may take a few bytes more
 // than needed.
-constexpr std::size_t ShortLine = 256, Piece = 16;
+constexpr std::size_t ShortLine = 256, Piece = 32;
 
 // The first "~" from p on, or end; reads whole words, up to 7 bytes past end.
 const char* FindTilde(const char* p, const char* end) {
@@ -160,17 +160,13 @@ void Cut(std::string_view line, CutLine& cut) {
   }
 }
 
-// Written straight into out, whose end is first made room enough for
-// whole pieces and then cut to the length.
-void Join(const CutLine& cut, const Replacements& r, std::string& out) {
-  std::size_t length = 0;
-  for (int k = 0; k < cut.count; ++k) {
-    const CutLine::Run& run = cut.runs[k];
-    length += run.length + (run.code >= 0 ? r.of[run.code].size() : 0);
-  }
-  const std::size_t start = out.size();
-  out.resize(start + length + SlotSize + Piece);
-  char* w = out.data() + start;
+// The room a short line's translation may take: every code at most a slot
+// for its two characters, and a piece and a slot of the last moves.
+constexpr std::size_t JoinRoom = ShortLine + (ShortLine / 2 + 1) * SlotSize + Piece + SlotSize;
+
+// Into joined, of JoinRoom bytes; returns the length.
+std::size_t Join(const CutLine& cut, const Replacements& r, char* joined) {
+  char* w = joined;
   for (int k = 0; k < cut.count; ++k) {
     const CutLine::Run& run = cut.runs[k];
     const char* from = cut.text + run.start;
@@ -182,7 +178,7 @@ void Join(const CutLine& cut, const Replacements& r, std::string& out) {
       w += r.of[run.code].size();
     }
   }
-  out.resize(start + length);
+  return static_cast<std::size_t>(w - joined);
 }
 
 // Blanks at the end of what was appended after start go.
@@ -200,13 +196,17 @@ const std::string& AnsiReset() {
 // The form's whole translation of a line, appended to out.
 void AppendForm(std::string& out, std::string_view line, const CutLine* cut, Form form, AtCodeDialect dialect) {
   const Replacements& r = ReplacementsOf(form, dialect);
-  const std::size_t start = out.size();
-  if (cut != nullptr && r.slotsHoldAll)
-    Join(*cut, r, out);
-  else
+  if (cut != nullptr && r.slotsHoldAll) {
+    char joined[JoinRoom];
+    std::size_t length = Join(*cut, r, joined);
+    if (form != Form::Plain)
+      while (length > 0 && joined[length - 1] == ' ') --length;
+    out.append(joined, length);
+  } else {
+    const std::size_t start = out.size();
     AppendTranslationBySegments(out, line, r);
-  if (form == Form::Plain) return;
-  TrimAppended(out, start);
+    if (form != Form::Plain) TrimAppended(out, start);
+  }
   if (form == Form::Ansi) out += AnsiReset();
 }
 

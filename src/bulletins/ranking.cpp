@@ -61,13 +61,45 @@ constexpr std::array<Colour, 20> ShipColours = {{
     LightRed,
 }};
 
+// The colour texts of the ranking lines, made once for every form; every
+// colour this file paints is among them.
+constexpr std::array<Colour, 8> LineColours = {Green, Red, Magenta, LightBlue, LightGreen, LightCyan, LightRed,
+                                               WhiteOnBlue};
+constexpr std::size_t PaletteSize = LineColours.size() + ShipColours.size();
+
+constexpr const Colour& PaletteColour(std::size_t k) {
+  return k < LineColours.size() ? LineColours[k] : ShipColours[k - LineColours.size()];
+}
+
+struct Palette {
+  std::array<std::string, PaletteSize> ansi, pcBoard, wildCat;
+};
+
+const Palette& ThePalette() {
+  static const Palette palette = [] {
+    Palette p;
+    for (std::size_t k = 0; k < PaletteSize; ++k) {
+      const Colour& c = PaletteColour(k);
+      p.ansi[k] = c.ansi();
+      p.pcBoard[k] = AtCodeColor(AtCodeDialect::PCBoard, c.foreground, c.background);
+      p.wildCat[k] = AtCodeColor(AtCodeDialect::WildCat, c.foreground, c.background);
+    }
+    return p;
+  }();
+  return palette;
+}
+
 // The colour text of a form: none in ASCII.
-std::string Paint(BulletinForm form, const Colour& c) {
-  switch (form) {
-    case BulletinForm::Ansi: return c.ansi();
-    case BulletinForm::AtCode: return AtCodeColor(Settings.atCodeDialect, c.foreground, c.background);
-    default: return {};
-  }
+const std::string& Paint(BulletinForm form, const Colour& c) {
+  static const std::string none;
+  if (form == BulletinForm::Ascii) return none;
+  std::size_t k = 0;
+  while (k < PaletteSize && (PaletteColour(k).foreground != c.foreground ||
+                             PaletteColour(k).background != c.background || PaletteColour(k).ansi != c.ansi))
+    ++k;
+  const Palette& p = ThePalette();
+  if (form == BulletinForm::Ansi) return p.ansi[k];
+  return Settings.atCodeDialect == AtCodeDialect::PCBoard ? p.pcBoard[k] : p.wildCat[k];
 }
 
 const char* FormLabel(BulletinForm form) {
@@ -150,22 +182,40 @@ std::string ShipField(const ShipRecord& ship, BulletinForm form) {
   return Paint(form, ShipColours[ship.shipType]) + PadText(TrimRight(name), 19, true);
 }
 
+void AppendRankingLine(std::string& out, BulletinForm form, RankingMode mode, int counter, const UserRecord& user,
+                       const ShipRecord& ship, std::int32_t value) {
+  out += Paint(form, Green);
+  out += IntToText(counter, 3);
+  out += ' ';
+  out += Paint(form, user.alignment >= 0 ? WhiteOnBlue : LightRed);
+  // Columns 5 to 25.
+  if (mode == RankingMode::byRank) {
+    out += IntToText(user.experience, 9);
+    out += ' ';
+    out += IntToText(user.alignment, 10);
+  } else {
+    out += PadText(RankTitle(user.experience, user.alignment), 20, true);
+  }
+  out += ' ';
+  out += Paint(form, LightCyan);
+  out += ' ';
+  out += CorpField(user, form);
+  out += ' ';
+  out += Paint(form, LightCyan);
+  out += PadText(user.name, 30, true);
+  out += ' ';
+  if (mode == RankingMode::byCalc) {
+    out += Paint(form, Green);
+    out += GroupThousands(IntToText(value, 17));
+  } else {
+    out += ShipField(ship, form);
+  }
+}
+
 std::string RankingLine(BulletinForm form, RankingMode mode, int counter, const UserRecord& user,
                         const ShipRecord& ship, std::int32_t value) {
-  // Columns 5 to 25.
-  std::string middle;
-  if (mode == RankingMode::byRank)
-    middle = IntToText(user.experience, 9) + " " + IntToText(user.alignment, 10) + " ";
-  else
-    middle = PadText(RankTitle(user.experience, user.alignment), 20, true) + " ";
-  const Colour& accent = user.alignment >= 0 ? WhiteOnBlue : LightRed;
-  std::string line = Paint(form, Green) + IntToText(counter, 3) + " " + Paint(form, accent) + middle;
-  line += Paint(form, LightCyan) + " " + CorpField(user, form) + " ";
-  line += Paint(form, LightCyan) + PadText(user.name, 30, true) + " ";
-  if (mode == RankingMode::byCalc)
-    line += Paint(form, Green) + GroupThousands(IntToText(value, 17));
-  else
-    line += ShipField(ship, form);
+  std::string line;
+  AppendRankingLine(line, form, mode, counter, user, ship, value);
   return line;
 }
 
@@ -226,8 +276,10 @@ void GenerateBulletins() {
     ReadShipRecord(user.shipNumber, ship);
     for (BulletinForm form : Forms) {
       Bulletin& b = RankingFile(files, form);
-      if (b.open)
-        platform::WriteText(b.out, RankingLine(form, Settings.rankingMode, counter, user, ship, entry.value) + LineEnd);
+      if (!b.open) continue;
+      AppendRankingLine(b.out.pending, form, Settings.rankingMode, counter, user, ship, entry.value);
+      b.out.pending += LineEnd;
+      platform::TextAppended(b.out);
     }
     ++counter;
   }

@@ -30,7 +30,10 @@ extern const std::string BulletinSeparator;
 // The @-code forms use Settings.atCodeDialect.
 std::string CorpField(const UserRecord& user, BulletinForm form);
 std::string ShipField(const ShipRecord& ship, BulletinForm form);
-// One ranking line without its line end.
+// One ranking line without its line end; appended to out for a writer of
+// many lines.
+void AppendRankingLine(std::string& out, BulletinForm form, RankingMode mode, int counter, const UserRecord& user,
+                       const ShipRecord& ship, std::int32_t value);
 std::string RankingLine(BulletinForm form, RankingMode mode, int counter, const UserRecord& user,
                         const ShipRecord& ship, std::int32_t value);
 // The header block of one form, each line with its line end; stamp is the

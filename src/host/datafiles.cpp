@@ -77,12 +77,12 @@ void CloseGameFile(HostFile which) {
 void ReadOneRecord(HostFile which, std::uint32_t n, std::uint8_t* buffer) {
   const HostFileInfo& info = InfoOf(which);
   const platform::File& file = HandleOf(which);
-  std::string path = HostPath(which);
-  std::string number = std::to_string(n);
+  // The texts of a report are made only for a failure.
+  auto where = [&] { return std::to_string(n) + ", " + HostPath(which); };
   LastIoResult = file.fd < 0 ? FileNotOpen : 0;
-  ReportAndEnd("SEEKING During READ, Record #" + number + ", " + path, ReadExitCode(which));
+  if (LastIoResult != 0) ReportAndEnd("SEEKING During READ, Record #" + where(), ReadExitCode(which));
   LastIoResult = platform::ReadAt(file, static_cast<std::uint64_t>(n) * info.recordSize, buffer, info.recordSize);
-  ReportAndEnd("READING Record #" + number + ", " + path, ReadExitCode(which));
+  if (LastIoResult != 0) ReportAndEnd("READING Record #" + where(), ReadExitCode(which));
 }
 
 void WriteReportText(const std::string& text) {

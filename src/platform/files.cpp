@@ -342,6 +342,7 @@ int ReplaceFileContents(const std::string& dosName, const void* buffer, std::siz
 
 int CreateTextOut(const std::string& dosName, TextOut& out) {
   out.pending.clear();
+  out.pending.reserve(TextChunk + TextChunk / 4);  // kept across flushes: no growing on the way
   out.error = OpenFile(dosName, OpenMode::CreateTruncate, out.file);
   return out.error;
 }
@@ -349,7 +350,14 @@ int CreateTextOut(const std::string& dosName, TextOut& out) {
 void WriteText(TextOut& out, const std::string& text) {
   if (out.error != 0) return;
   out.pending += text;
-  if (out.pending.size() >= TextChunk) FlushTextOut(out);
+  TextAppended(out);
+}
+
+void TextAppended(TextOut& out) {
+  if (out.error != 0)
+    out.pending.clear();
+  else if (out.pending.size() >= TextChunk)
+    FlushTextOut(out);
 }
 
 int CloseTextOut(TextOut& out) {

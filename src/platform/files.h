@@ -75,6 +75,9 @@ struct TextOut {
 };
 int CreateTextOut(const std::string& dosName, TextOut& out);
 void WriteText(TextOut& out, const std::string& text);
+// For a writer that builds its text in place: text appended to out.pending
+// is taken by this call, as if given to WriteText.
+void TextAppended(TextOut& out);
 int CloseTextOut(TextOut& out);  // flushes; returns the first error of the file
 
 // Line-by-line text input. A device (which may never end) gives 5. A line ends at LF (a CR before it is removed);

@@ -186,8 +186,10 @@ void AddPlanet(const PlanetRecord& p, const ObjectWeights& w, OwnerSums& sums) {
   std::uint32_t v = Term(k[0], p.colonistsInOre) + Term(k[1], p.colonistsInOrganics) +
                     Term(k[2], p.colonistsInEquipment) + Term(k[3], p.oreOnHand) + Term(k[4], p.organicsOnHand) +
                     Term(k[5], p.equipmentOnHand) + Term(k[6], p.fightersOnHand) + Term(k[7], p.citadelLevel) +
-                    Term(k[8], p.shieldLevel) + Term(k[9], RoundAmount(p.treasuryCredits)) +
-                    Term(k[10], p.transporterLevel) + Term(k[11], p.interdictorGeneratorOn);
+                    Term(k[8], p.shieldLevel) + Term(k[10], p.transporterLevel) +
+                    Term(k[11], p.interdictorGeneratorOn);
+  // The rounding costs more than the other terms together; a zero weight needs none.
+  if (k[9] != 0) v += Term(k[9], RoundAmount(p.treasuryCredits));
   sums.sum[Slot(p.owner)] += v;
 }
 

@@ -43,6 +43,9 @@ TEST_F(RankingLineTest, ByRankInTheThreeForms) {
   const std::string ascii = "  1" + B(1) + B(5) + "1234" + B(1) + B(7) + "-56" + B(2) + " 3" + B(1) + "Zed" + B(27) +
                             B(1) + "CargoTran";
   EXPECT_EQ(RankingLine(BulletinForm::Ascii, RankingMode::byRank, 1, Zed(), Ship(7), 0), ascii);
+  std::string buffered = "kept";
+  AppendRankingLine(buffered, BulletinForm::Ascii, RankingMode::byRank, 1, Zed(), Ship(7), 0);
+  EXPECT_EQ(buffered, "kept" + ascii);
   EXPECT_EQ(RankingLine(BulletinForm::Ansi, RankingMode::byRank, 1, Zed(), Ship(7), 0),
             Green + "  1 " + LightRed + B(5) + "1234" + B(8) + "-56 " + LightCyan + " " + Green + " 3 " + LightCyan +
                 "Zed" + B(28) + LightBlue + "CargoTran" + B(10));

@@ -26,13 +26,19 @@ std::string Generate(const e2e::Sandbox& box, const std::string& dir, const std:
 
 // Starts `count` copies of the command in the sandbox's directory `dir`,
 // all released together once every one of them is waiting; copy i writes
-// its transcript to out.i and its exit code to rc.i.
+// its transcript to out.i and its exit code to rc.i. The ASCII journal is
+// a FIFO, read only once all copies but one have ended: the copy that took
+// the lock fills the pipe and then waits, holding the lock until every other
+// one has tried, however fast the runs are. What it wrote is kept as held.ASC.
 std::string RaceScript(const std::string& dir, int count, const std::string& command) {
-  return "cd " + dir + " && rm -f go ready.* && mkfifo go && exec 3<>go && "
-         "for i in $(seq " + std::to_string(count) + "); do "
+  const std::string n = std::to_string(count);
+  return "cd " + dir + " && rm -f go ready.* && mkfifo go SLX1JRNL.ASC && exec 3<>go && "
+         "for i in $(seq " + n + "); do "
          "( exec 3>&-; : > ready.$i; read x < go; " + command + " > out.$i 2>&1; echo $? > rc.$i ) & done; "
-         "while [ $(ls ready.* | wc -l) -lt " + std::to_string(count) + " ]; do sleep 0.01; done; "
-         "for i in $(seq " + std::to_string(count) + "); do echo; done >&3; wait; exec 3>&-; rm -f go ready.*";
+         "while [ $(ls ready.* | wc -l) -lt " + n + " ]; do sleep 0.01; done; "
+         "for i in $(seq " + n + "); do echo; done >&3; "
+         "while [ $(ls rc.* 2>/dev/null | wc -l) -lt " + std::to_string(count - 1) + " ]; do sleep 0.01; done; "
+         "timeout 60 cat SLX1JRNL.ASC > held.ASC; wait; exec 3>&-; rm -f go ready.* SLX1JRNL.ASC";
 }
 
 std::string DefaultValuesText() {
@@ -43,8 +49,8 @@ std::string DefaultValuesText() {
 
 TEST(ConcurrentNodes, OneMakesTheBulletinsTheOthersSeeTheLock) {
   e2e::Sandbox box;
-  // Large enough that a run outlasts the spread of sixteen start-ups.
-  ASSERT_EQ(Generate(box, "GAME", "--users 600 --active 500 --sectors 30000 --ships 10000 --planets 10000 --log 500"),
+  // 4,000 log lines make an ASCII journal of some 200 KiB, far more than a pipe holds.
+  ASSERT_EQ(Generate(box, "GAME", "--users 100 --active 80 --sectors 2000 --ships 500 --planets 500 --log 4000"),
             "");
   const std::vector<std::string> args = {"/DP:../GAME", "/ASCII", "/ANSI", "/PCB", "/JOURNAL", "/MODE:BYCALC"};
   fs::create_directory(box / "single");
@@ -75,12 +81,14 @@ TEST(ConcurrentNodes, OneMakesTheBulletinsTheOthersSeeTheLock) {
     EXPECT_FALSE(fs::exists(box / "nodes/PADLOCK.$$$"));
     // Several nodes may write the defaults at once; the file is whole.
     EXPECT_EQ(e2e::ReadBytes(box / "nodes/SLVICTOR.VAL"), DefaultValuesText());
-    for (const std::string& name : BulletinFiles)
-      EXPECT_TRUE(e2e::ReadBytes(box / "nodes" / name) == e2e::ReadBytes(box / "single" / name))
+    for (const std::string& name : BulletinFiles) {
+      const std::string written = name == "SLX1JRNL.ASC" ? "held.ASC" : name;
+      EXPECT_TRUE(e2e::ReadBytes(box / "nodes" / written) == e2e::ReadBytes(box / "single" / name))
           << name << " differs from the single run's";
+    }
     for (const auto& entry : fs::directory_iterator(box / "nodes")) {
       const std::string name = entry.path().filename().string();
-      const bool known = name == "SLVICTOR.VAL" || name.starts_with("out.") || name.starts_with("rc.") ||
+      const bool known = name == "SLVICTOR.VAL" || name == "held.ASC" || name.starts_with("out.") || name.starts_with("rc.") ||
                          std::find(BulletinFiles.begin(), BulletinFiles.end(), name) != BulletinFiles.end();
       EXPECT_TRUE(known) << "left behind: " << name;
     }

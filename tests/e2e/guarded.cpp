@@ -4,15 +4,6 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
-std::string SlvictorCommand(const std::vector<std::string>& args, const std::string& date,
-                            const std::string& limits) {
-  std::string cmd = "DONT_FAKE_MONOTONIC=1 faketime -f " + ShellQuote(date) + " ";
-  if (!limits.empty()) cmd += "bash -c " + ShellQuote(limits + " exec \"$0\" \"$@\"") + " ";
-  cmd += ShellQuote(SLVICTOR_BIN);
-  for (const auto& a : args) cmd += " " + ShellQuote(a);
-  return cmd;
-}
-
 RunResult RunSlvictorGuarded(const Sandbox& box, const std::vector<std::string>& args, const std::string& date,
                              const std::string& dir, int seconds, const std::string& limits) {
   std::string cmd = "cd " + ShellQuote((box.dir / dir).string()) + " && timeout -k 5 " + std::to_string(seconds) +

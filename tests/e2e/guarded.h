@@ -20,10 +20,6 @@ RunResult RunSlvictorGuarded(const Sandbox& box, const std::vector<std::string>&
                              const std::string& date = Friday, const std::string& dir = "", int seconds = 20,
                              const std::string& limits = "");
 
-// The shell words that start slvictor at a faked date (for scripts that
-// start it themselves), with `limits` as above.
-std::string SlvictorCommand(const std::vector<std::string>& args, const std::string& date = Friday,
-                            const std::string& limits = "");
 
 // A time limit hit or a death by a signal (the shell gives 128 + signal).
 bool Crashed(const RunResult& r);

@@ -75,12 +75,21 @@ RunResult RunShell(const Sandbox& box, const std::string& commandLine) {
   return r;
 }
 
+std::string SlvictorCommand(const std::vector<std::string>& args, const std::string& date,
+                            const std::string& limits) {
+  // Symbolizing a sanitizer report under faketime's preload can abort the
+  // report itself; unsymbolized it still says what went wrong.
+  std::string cmd = "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:symbolize=0\" DONT_FAKE_MONOTONIC=1 faketime -f " +
+                    ShellQuote(date) + " ";
+  if (!limits.empty()) cmd += "bash -c " + ShellQuote(limits + " exec \"$0\" \"$@\"") + " ";
+  cmd += ShellQuote(SLVICTOR_BIN);
+  for (const auto& a : args) cmd += " " + ShellQuote(a);
+  return cmd;
+}
+
 RunResult RunSlvictor(const Sandbox& box, const std::vector<std::string>& args, const std::string& date,
                       const std::string& dir) {
-  std::string cmd = "cd " + ShellQuote((box.dir / dir).string()) + " && DONT_FAKE_MONOTONIC=1 faketime -f " +
-                    ShellQuote(date) + " " + ShellQuote(SLVICTOR_BIN);
-  for (const auto& a : args) cmd += " " + ShellQuote(a);
-  return RunShell(box, cmd);
+  return RunShell(box, "cd " + ShellQuote((box.dir / dir).string()) + " && " + SlvictorCommand(args, date));
 }
 
 void BuildGame(const Sandbox& box, const std::string& description, const std::string& gameDir) {

@@ -23,6 +23,12 @@ struct Sandbox {
 constexpr const char* Friday = "2026-12-25 22:05:07";
 constexpr const char* Tuesday = "2026-12-22 13:00:00";
 
+// The shell words that start slvictor at a faked date (for scripts that
+// start it themselves); `limits` (ulimit, trap) runs in the shell that then
+// becomes slvictor.
+std::string SlvictorCommand(const std::vector<std::string>& args, const std::string& date = Friday,
+                            const std::string& limits = "");
+
 // Runs slvictor in dir (relative to the sandbox, "" for its root) at the
 // faked date (the clock stands still), with standard input from /dev/null.
 RunResult RunSlvictor(const Sandbox& box, const std::vector<std::string>& args,

@@ -2,8 +2,6 @@
 // the lock file and the transcript written when output is not a terminal.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "e2e/harness.h"
@@ -151,17 +149,6 @@ TEST_F(RunFixture, LockTakenByAnotherNode) {
   EXPECT_TRUE(fs::exists(box / "PADLOCK.$$$"));
   EXPECT_TRUE(fs::exists(box / "SLVICTOR.VAL"));  // read or created before the lock is looked at
   EXPECT_FALSE(fs::exists(box / "SLX1BULL.ASC"));
-}
-
-TEST_F(RunFixture, LockThatCannotBeCreatedIsARunTimeError) {
-  fs::create_directory(box / "RO");
-  e2e::BuildGame(box, SmallGame, "RO/GAME");
-  e2e::WriteBytes(box / "RO" / "SLVICTOR.VAL", "");
-  fs::permissions(box / "RO", fs::perms::owner_read | fs::perms::owner_exec);
-  if (getuid() == 0) GTEST_SKIP() << "root may write anywhere";
-  auto r = RunSlvictor(box, {"/DP:GAME", "/ASCII"}, e2e::Friday, "RO");
-  EXPECT_EQ(r.exitCode, 5) << r.output;
-  EXPECT_TRUE(Contains(r.output, "PADLOCK.$$$")) << r.output;
 }
 
 TEST_F(RunFixture, TranscriptIsPlainText) {

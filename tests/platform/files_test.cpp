@@ -308,9 +308,11 @@ TEST_F(FilesTest, TextOutWritesEverythingAndKeepsTheFirstError) {
   const std::string big(70000, 'x');
   WriteText(out, "first\r\n");
   WriteText(out, big);
+  out.pending += "built in place\r\n";
+  TextAppended(out);
   WriteText(out, "last\r\n");
   EXPECT_EQ(CloseTextOut(out), 0);
-  EXPECT_EQ(Get("Bull.Asc"), "first\r\n" + big + "last\r\n");
+  EXPECT_EQ(Get("Bull.Asc"), "first\r\n" + big + "built in place\r\nlast\r\n");
 
   ASSERT_EQ(CreateTextOut("Full.Asc", out), 0);
   WriteText(out, "small");  // still buffered
@@ -321,6 +323,9 @@ TEST_F(FilesTest, TextOutWritesEverythingAndKeepsTheFirstError) {
   WriteText(out, big);  // the flush fails
   ResetSysCalls();
   WriteText(out, "dropped");
+  out.pending += "dropped too";
+  TextAppended(out);
+  EXPECT_EQ(out.pending, "");  // nothing piles up behind an error
   EXPECT_EQ(out.error, 101);
   EXPECT_EQ(CloseTextOut(out), 101);
   EXPECT_EQ(Get("Full.Asc"), "");

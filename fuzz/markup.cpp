@@ -1,0 +1,125 @@
+// The markup translators on any line, against what each form must keep.
+#include <cstdint>
+#include <string>
+
+#include "bulletins/markup.h"
+#include "console/ansi.h"
+#include "support.h"
+#include "util/text.h"
+
+namespace {
+
+const char Esc = 27;
+const char Block = '\xDB';
+
+// One pass: every "~" takes the character after it.
+std::string WithoutPairs(const std::string& line) {
+  std::string out;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '~') {
+      ++i;
+      continue;
+    }
+    out += line[i];
+  }
+  return out;
+}
+
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// The visible text of a translated line: colour codes and the blocks of
+// the alarm pair taken out.
+std::string WithoutAnsiCodes(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == Esc) {
+      FUZZ_CHECK(i + 1 < text.size() && text[i + 1] == '[', "ANSI code starts with ESC [");
+      std::size_t j = i + 2;
+      while (j < text.size() && ((text[j] >= '0' && text[j] <= '9') || text[j] == ';')) ++j;
+      FUZZ_CHECK(j < text.size() && text[j] == 'm', "ANSI code ends with m");
+      i = j;
+    } else if (text[i] != Block) {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string WithoutAtCodes(const std::string& text, AtCodeDialect dialect) {
+  const bool pcb = dialect == AtCodeDialect::PCBoard;
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '@') {
+      const std::size_t digits = i + (pcb ? 2 : 1);
+      FUZZ_CHECK(digits + 2 <= text.size() && (!pcb || text[i + 1] == 'X') && IsHex(text[digits]) &&
+                      IsHex(text[digits + 1]) && (pcb || (digits + 2 < text.size() && text[digits + 2] == '@')),
+                  "@-code shape", fuzz::Shown(text.substr(i, 5)));
+      i = digits + (pcb ? 1 : 2);
+    } else if (text[i] != Block) {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+bool EndsInBlank(const std::string& text) { return !text.empty() && text.back() == ' '; }
+
+// The visible part of a colour form is the plain form up to where the
+// colour form dropped its trailing blanks.
+void CheckVisible(const std::string& visible, const std::string& plain, const char* what) {
+  FUZZ_CHECK(plain.compare(0, visible.size(), visible) == 0 && TrimRight(visible) == TrimRight(plain), what,
+              fuzz::Shown(visible) + " / " + fuzz::Shown(plain));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::StartUp();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string line(reinterpret_cast<const char*>(data), size);
+
+  const std::string plain = MarkupToPlain(line);
+  FUZZ_CHECK(plain.size() <= line.size(), "plain form longer than the line");
+  FUZZ_CHECK(plain == WithoutPairs(line), "plain form", fuzz::Shown(plain));
+
+  const std::string ansi = MarkupToAnsi(line);
+  const std::string reset = AnsiLightGray();
+  FUZZ_CHECK(ansi.size() >= reset.size() && ansi.compare(ansi.size() - reset.size(), reset.size(), reset) == 0,
+              "ANSI form ends with light grey");
+  const std::string ansiBody = ansi.substr(0, ansi.size() - reset.size());
+  FUZZ_CHECK(!EndsInBlank(ansiBody), "ANSI form keeps a trailing blank");
+  FUZZ_CHECK(ansi.size() <= 15 * line.size() + reset.size(), "ANSI form length");
+
+  const std::string pcb = MarkupToAtCode(line, AtCodeDialect::PCBoard);
+  const std::string wc = MarkupToAtCode(line, AtCodeDialect::WildCat);
+  FUZZ_CHECK(!EndsInBlank(pcb) && !EndsInBlank(wc), "@-code form keeps a trailing blank");
+  FUZZ_CHECK(pcb.size() <= 15 * line.size() && wc.size() <= 15 * line.size(), "@-code form length");
+
+  // Appending to a text that is already there, several forms at once or
+  // one by one, gives the same forms after it; the blanks it ends in stay.
+  for (AtCodeDialect dialect : {AtCodeDialect::PCBoard, AtCodeDialect::WildCat}) {
+    std::string p = "p ", a = "a  ", c = " ";
+    AppendMarkupForms(line, dialect, &p, &a, &c);
+    const std::string& atCode = dialect == AtCodeDialect::PCBoard ? pcb : wc;
+    FUZZ_CHECK(p == "p " + plain && a == "a  " + ansi && c == " " + atCode, "forms appended together");
+    std::string one = "~";
+    AppendMarkupForms(line, dialect, nullptr, nullptr, &one);
+    FUZZ_CHECK(one == "~" + atCode, "@-code form appended alone");
+  }
+  std::string p = "~", a = "\x1B[";
+  AppendMarkupToPlain(p, line);
+  AppendMarkupToAnsi(a, line);
+  FUZZ_CHECK(p == "~" + plain && a == "\x1B[" + ansi, "forms appended one by one");
+
+  // Codes can only be told apart from the text when the line holds none of
+  // their characters itself.
+  if (line.find_first_of(std::string{Esc, '@', Block}) == std::string::npos) {
+    CheckVisible(WithoutAnsiCodes(ansiBody), plain, "ANSI form shows other text");
+    CheckVisible(WithoutAtCodes(pcb, AtCodeDialect::PCBoard), plain, "PCBoard form shows other text");
+    CheckVisible(WithoutAtCodes(wc, AtCodeDialect::WildCat), plain, "WildCat form shows other text");
+  }
+  return 0;
+}

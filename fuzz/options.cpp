@@ -1,0 +1,124 @@
+// Argument splitting and option evaluation on any arguments. Input: the
+// arguments, one per line.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "run/options.h"
+#include "run/settings.h"
+#include "support.h"
+#include "util/dates.h"
+#include "util/text.h"
+
+namespace {
+
+std::vector<std::string> Arguments(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> args;
+  if (size == 0) return args;
+  std::string current;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == '\n') {
+      args.push_back(current);
+      current.clear();
+    } else {
+      current += static_cast<char>(data[i]);
+    }
+  }
+  args.push_back(current);
+  return args;
+}
+
+bool HasLowerCase(const std::string& text) {
+  for (char c : text)
+    if (c >= 'a' && c <= 'z') return true;
+  return false;
+}
+
+void CheckSplit(const std::string& arg) {
+  const ParamEntry row = SplitParam(arg);
+  FUZZ_CHECK(row.name.size() <= 40 && row.value.size() <= 40, "row texts cut to 40");
+  FUZZ_CHECK(!HasLowerCase(row.name) && !HasLowerCase(row.value), "row texts in upper case");
+  const std::size_t colon = arg.find(':');
+  std::string name = UpperText(arg.substr(0, colon)).substr(0, 40);
+  if (!name.empty() && (name[0] == '-' || name[0] == '/')) name.erase(0, 1);
+  const std::string value = colon == std::string::npos ? "" : UpperText(arg.substr(colon + 1)).substr(0, 40);
+  FUZZ_CHECK(row.name == name && row.value == value, "split", fuzz::Shown(arg));
+}
+
+// The whole-number reading of an option value, where it is plainly decimal.
+void CheckNumber(const ParamEntry& row) {
+  const std::string& v = row.value;
+  std::size_t i = 0;
+  while (i < v.size() && v[i] == ' ') ++i;
+  bool negative = false;
+  if (i < v.size() && (v[i] == '+' || v[i] == '-')) negative = v[i++] == '-';
+  if (i == v.size() || v.size() - i > 12) return;
+  long long magnitude = 0;
+  for (; i < v.size(); ++i) {
+    if (v[i] < '0' || v[i] > '9') return;
+    magnitude = magnitude * 10 + (v[i] - '0');
+  }
+  const long long n = negative ? -magnitude : magnitude;
+  const std::int32_t want = n < -2147483648LL || n > 2147483647LL ? 0 : static_cast<std::int32_t>(n);
+  FUZZ_CHECK(ParamNumber(row.name) == want, "ParamNumber", fuzz::Shown(v));
+}
+
+void CheckSettings(bool pcb, bool wc) {
+  const RunSettings& s = Settings;
+  FUZZ_CHECK(!(pcb && wc), "/PCB with /WC accepted");
+  if (ParamExists("BLTDIR"))
+    FUZZ_CHECK(!s.bulletinDir.empty() && s.bulletinDir.size() <= 79 && s.bulletinDir.back() == '\\', "bulletinDir");
+  if (ParamExists("BLTNAME"))
+    FUZZ_CHECK(ValidFileName(s.bulletinName) && s.bulletinName == ParamValue("BLTNAME"), "bulletinName");
+  if (ParamExists("JNLNAME"))
+    FUZZ_CHECK(ValidFileName(s.journalName) && s.journalName == ParamValue("JNLNAME"), "journalName");
+  if (ParamExists("JLINES")) {
+    const auto lines = static_cast<std::uint16_t>(ParamNumber("JLINES"));
+    FUZZ_CHECK(s.journalLines == (lines == 65535 ? 32767 : lines), "journalLines");
+  }
+  if (ParamExists("ENDBYSCORE")) FUZZ_CHECK(s.endScore >= 1, "endScore accepted below 1");
+  if (!s.endDate.empty())
+    FUZZ_CHECK(IsValidDate(s.endDate) && s.endDate.find_first_of("-/") == std::string::npos, "endDate");
+  if (s.gameOver) FUZZ_CHECK(!s.endDate.empty() && DayNumber(TodayText()) >= DayNumber(s.endDate), "gameOver");
+  if (s.sendMessages) FUZZ_CHECK(s.endScore > 0 || !s.endDate.empty(), "sendMessages without an end");
+  if (s.atCodeWanted) FUZZ_CHECK(pcb || wc, "atCodeWanted");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::StartUp();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::vector<std::string> args = Arguments(data, size);
+  for (const std::string& arg : args) CheckSplit(arg);
+
+  ParamTable.fill(ParamEntry{});
+  for (std::size_t k = 0; k < args.size() && k < ParamTable.size(); ++k) ParamTable[k] = SplitParam(args[k]);
+  ParamArgumentCount = static_cast<int>(args.size());
+  for (const ParamEntry& row : ParamTable)
+    if (ParamIndex(row.name) != 0 && &ParamTable[ParamIndex(row.name) - 1] == &row) CheckNumber(row);
+
+  Settings = RunSettings{};
+  platform::ScreenStartUpWith(platform::ScreenOutput::None);
+  const bool help = ParamExists("?") || ParamExists("H") || ParamExists("HELP") || args.empty();
+  const bool pcb = ParamExists("PCB"), wc = ParamExists("WC");
+  int stopCode = -1;
+  {
+    fuzz::InScratchDirectory scratch;  // a reached end date writes the end marker
+    try {
+      ReadOptions();
+    } catch (const fuzz::ProgramEnded& end) {
+      stopCode = end.code;
+    }
+  }
+  if (stopCode >= 0) {
+    FUZZ_CHECK(stopCode == 0, "option stop with a code other than 0");
+    return 0;
+  }
+  FUZZ_CHECK(!help, "help screen returned");
+  CheckSettings(pcb, wc);
+  return 0;
+}

@@ -1,0 +1,95 @@
+// The values file and the weight lookup. Input: the file's bytes, read
+// by the program from disk and looked up by every key it holds.
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "run/run.h"
+#include "scoring/values.h"
+#include "support.h"
+#include "util/text.h"
+
+namespace {
+
+// The first line whose key matches answers; its weight is what follows "=".
+std::int32_t ExpectedWeight(const std::string& key) {
+  const std::string wanted = CountryUpperText(key);
+  for (const std::string& line : ValueLines) {
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    if (CountryUpperText(TrimLeft(TrimRight(line.substr(0, eq)))) == wanted) return TextToInt(line.substr(eq + 1));
+  }
+  return 0;
+}
+
+std::string AsciiLower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// Every key the table holds, and a few of the program's own keys.
+void CheckLookups(std::size_t seed) {
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::string line = DefaultValueLines[(seed + 13 * i) % DefaultValueLines.size()];
+    keys.push_back(line.substr(0, line.find('=')));
+  }
+  for (const std::string& line : ValueLines) {
+    const std::size_t eq = line.find('=');
+    if (eq != std::string::npos) keys.push_back(TrimLeft(TrimRight(line.substr(0, eq))));
+  }
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::int32_t weight = LookupWeight(keys[i]);
+    FUZZ_CHECK(weight == ExpectedWeight(keys[i]), "LookupWeight", fuzz::Shown(keys[i]));
+    if (i < 8) FUZZ_CHECK(LookupWeight(AsciiLower(keys[i])) == weight, "LookupWeight depends on case", fuzz::Shown(keys[i]));
+  }
+}
+
+// The lines a DOS text file holds: each ends at a line feed, with the
+// carriage return before it; only the first 255 characters are kept and
+// empty lines are skipped.
+std::array<std::string, ValueLineCount> FileLines(const std::string& text) {
+  std::array<std::string, ValueLineCount> lines;
+  std::size_t row = 0;
+  for (std::size_t at = 0; at < text.size() && row < lines.size();) {
+    std::size_t end = text.find('\n', at);
+    std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (end != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > ValueLineLength) line.resize(ValueLineLength);
+    if (!line.empty()) lines[row++] = line;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::StartUp();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+
+  const std::array<std::string, ValueLineCount> lines = FileLines(text);
+  ValueLines = lines;
+  CheckLookups(size);
+
+  {
+    fuzz::InScratchDirectory scratch;
+    {
+      std::ofstream file(ValuesFileName, std::ios::binary | std::ios::trunc);
+      file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    ResetValueLines();
+    ReadValuesFile();
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    FUZZ_CHECK(ValueLines[i] == lines[i], "line read from the file", std::to_string(i + 1) + ": " + fuzz::Shown(ValueLines[i]));
+  return 0;
+}
