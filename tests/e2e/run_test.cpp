@@ -132,6 +132,30 @@ TEST_F(RunFixture, ParameterFileReplacesTheCommandLine) {
   EXPECT_TRUE(Contains(r.output, "Reading and Calculating User Values")) << r.output;
 }
 
+TEST_F(RunFixture, HostileCommandLinesAndParameterFiles) {
+  std::vector<std::string> many = {"/DP:GAME", "/ASCII", "/DAY:A"};
+  for (int k = 0; k < 1000; ++k) many.push_back(k % 3 == 0 ? "" : "/X" + std::to_string(k));
+  auto r = RunSlvictor(box, many);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(Contains(r.output, "End SL-VICTOR Run")) << r.output;
+
+  r = RunSlvictor(box, {"/DP:GAME", "/ASCII", "/DAY:A", std::string(10000, 'Q') + ":" + std::string(10000, 'v'),
+                        "/BLTNAME:\xE4\x81\xFF", "/JNLNAME:" + std::string(5000, '\xB0')});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(Contains(r.output, "Invalid filename specified for /BLTNAME.")) << r.output;  // bytes above 126
+
+  // Long lines, a NUL byte, a blank line, no final line end; only 20 lines count.
+  using namespace std::string_literals;
+  std::string file = "/DP:GAME\n/ASCII\r\n/DAY:A\n"s + std::string(100000, 'L') + "\n/JOURNAL:\0x\n\r\n"s;
+  for (int k = 0; k < 30; ++k) file += "/Y" + std::to_string(k) + "\n";
+  file += "/PCB";
+  e2e::WriteBytes(box / "OPTS.TXT", file);
+  r = RunSlvictor(box, {"@OPTS.TXT"}, e2e::Tuesday);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(fs::exists(box / "SLX1JRNL.ASC"));  // the line with a NUL still names JOURNAL
+  EXPECT_FALSE(fs::exists(box / "SLX1BULL"));     // /PCB stands on line 37
+}
+
 TEST_F(RunFixture, MissingParameterFileStopsBeforeTheBanner) {
   auto r = RunSlvictor(box, {"/ASCII", "@NOPE.TXT"}, e2e::Friday);
   EXPECT_EQ(r.exitCode, 0);
