@@ -27,18 +27,21 @@ void WriteJournals(BulletinFiles& files) {
   const std::uint32_t start = JournalWindowStart(count, Settings.journalLines);
   LogRecord record;
   // Each form is translated straight into its file's buffer.
+  // The files are looked up once, not for every line.
   std::array<std::string*, 3> texts{};
+  std::array<platform::TextOut*, 3> outs{};
   for (BulletinForm form : {BulletinForm::Ascii, BulletinForm::Ansi, BulletinForm::AtCode}) {
     Bulletin& b = JournalFile(files, form);
-    if (b.open) texts[static_cast<std::size_t>(form) - 1] = &b.out.pending;
+    if (!b.open) continue;
+    texts[static_cast<std::size_t>(form) - 1] = &b.out.pending;
+    outs[static_cast<std::size_t>(form) - 1] = &b.out;
   }
   auto writeLines = [&] {
     AppendMarkupForms(record.text, Settings.atCodeDialect, texts[0], texts[1], texts[2]);
-    for (BulletinForm form : {BulletinForm::Ascii, BulletinForm::Ansi, BulletinForm::AtCode}) {
-      std::string* text = texts[static_cast<std::size_t>(form) - 1];
-      if (text == nullptr) continue;
-      *text += "\r\n";
-      platform::TextAppended(JournalFile(files, form).out);
+    for (std::size_t k = 0; k < outs.size(); ++k) {
+      if (outs[k] == nullptr) continue;
+      texts[k]->append("\r\n", 2);
+      platform::TextAppended(*outs[k]);
     }
   };
   // The log is read in blocks. A record a block does not bring whole is

@@ -1,6 +1,7 @@
 #include "scoring/calculate.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "host/datafiles.h"
@@ -46,11 +47,13 @@ template <typename Record, typename Decode, typename Add>
 void ReadAll(HostFile file, std::uint16_t count, std::size_t size, Decode decode, Add add) {
   if (count == 0) return;
   std::vector<std::uint8_t> buffer(std::min<std::uint32_t>(count, BlockRecords) * size);
+  // One record for all: decoding sets every field, and initialising a
+  // fresh one per record costs as much as decoding it.
+  Record r;
   for (std::uint32_t first = 1; first <= count; first += BlockRecords) {
     const std::uint32_t n = std::min<std::uint32_t>(BlockRecords, count - first + 1);
     ReadRecordBlock(file, static_cast<std::uint16_t>(first), n, buffer.data());
     for (std::uint32_t k = 0; k < n; ++k) {
-      Record r;
       decode(buffer.data() + k * size, r);
       add(r);
     }
@@ -110,8 +113,8 @@ std::int32_t CountExploredSectors(const UserRecord& user, std::uint16_t sectorCo
   // The count of bits does not depend on their order: eight bytes at a time.
   unsigned k = 0;
   for (; k + 8 <= whole; k += 8) {
-    std::uint64_t word = 0;
-    for (unsigned b = 0; b < 8; ++b) word |= std::uint64_t{user.exploredSectors[k + b]} << (8 * b);
+    std::uint64_t word;
+    std::memcpy(&word, user.exploredSectors.data() + k, 8);  // any byte order will do
     count += BitsSet(word);
   }
   for (; k < whole; ++k) count += BitsSet(user.exploredSectors[k]);
