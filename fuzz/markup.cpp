@@ -73,11 +73,6 @@ void CheckVisible(const std::string& visible, const std::string& plain, const ch
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::StartUp();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string line(reinterpret_cast<const char*>(data), size);
 
@@ -110,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(one == "~" + atCode, "@-code form appended alone");
   }
   std::string p = "~", a = "\x1B[";
-  AppendMarkupToPlain(p, line);
-  AppendMarkupToAnsi(a, line);
+  AppendMarkupForms(line, AtCodeDialect::WildCat, &p, nullptr, nullptr);
+  AppendMarkupForms(line, AtCodeDialect::WildCat, nullptr, &a, nullptr);
   FUZZ_CHECK(p == "~" + plain && a == "\x1B[" + ansi, "forms appended one by one");
 
   // Codes can only be told apart from the text when the line holds none of

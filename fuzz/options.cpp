@@ -86,11 +86,6 @@ void CheckSettings(bool pcb, bool wc) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::StartUp();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> args = Arguments(data, size);
   for (const std::string& arg : args) CheckSplit(arg);

@@ -208,11 +208,6 @@ void CheckPutReal48(double v) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::StartUp();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   CheckConfig(RecordFrom(data, size, ConfigRecordSize));
   CheckUser(RecordFrom(data, size, UserRecordSize));

@@ -1,8 +1,6 @@
 #include "bulletins/journal.h"
 
-#include <algorithm>
 #include <array>
-#include <vector>
 
 #include "bulletins/markup.h"
 #include "console/ansi.h"
@@ -44,24 +42,9 @@ void WriteJournals(BulletinFiles& files) {
       platform::TextAppended(*outs[k]);
     }
   };
-  // The log is read in blocks. A record a block does not bring whole is
-  // read by itself, after the lines before it are written, so a failure
-  // is reported where reading one by one would report it.
-  constexpr std::uint32_t BlockRecords = 512;
-  std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(count - start, BlockRecords)) * LogRecordSize);
-  for (std::uint32_t r = start; r < count;) {
-    const std::uint32_t wanted = std::min(count - r, BlockRecords);
-    const std::uint32_t got = ReadWholeRecords(HostFile::DailyLog, r, wanted, block.data());
-    for (std::uint32_t k = 0; k < got; ++k) {
-      DecodeLog(block.data() + static_cast<std::size_t>(k) * LogRecordSize, record);
-      writeLines();
-    }
-    r += got;
-    if (got < wanted) {
-      ReadLogRecord(r, record);
-      writeLines();
-      ++r;
-    }
-  }
+  ForEachRecord(HostFile::DailyLog, start, count - start, [&](const std::uint8_t* bytes) {
+    DecodeLog(bytes, record);
+    writeLines();
+  });
   CloseLogFile();
 }

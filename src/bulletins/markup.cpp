@@ -210,8 +210,10 @@ void AppendForm(std::string& out, std::string_view line, const CutLine* cut, For
   if (form == Form::Ansi) out += AnsiReset();
 }
 
-void AppendForms(std::string_view line, AtCodeDialect dialect, std::string* plain, std::string* ansi,
-                 std::string* atCode) {
+}  // namespace
+
+void AppendMarkupForms(std::string_view line, AtCodeDialect dialect, std::string* plain, std::string* ansi,
+                       std::string* atCode) {
   CutLine cut;
   const bool isShort = line.size() <= ShortLine;
   if (isShort) Cut(line, cut);
@@ -220,8 +222,6 @@ void AppendForms(std::string_view line, AtCodeDialect dialect, std::string* plai
   if (ansi != nullptr) AppendForm(*ansi, line, c, Form::Ansi, dialect);
   if (atCode != nullptr) AppendForm(*atCode, line, c, Form::AtCode, dialect);
 }
-
-}  // namespace
 
 std::string AtCodeColor(AtCodeDialect dialect, int foreground, int background) {
   static const char Hex[] = "0123456789ABCDEF";
@@ -236,37 +236,20 @@ std::string AtCodeColor(AtCodeDialect dialect, int foreground, int background) {
   return code;
 }
 
-void AppendMarkupToPlain(std::string& out, std::string_view line) {
-  AppendForms(line, AtCodeDialect::WildCat, &out, nullptr, nullptr);
-}
-
-void AppendMarkupToAnsi(std::string& out, std::string_view line) {
-  AppendForms(line, AtCodeDialect::WildCat, nullptr, &out, nullptr);
-}
-
-void AppendMarkupToAtCode(std::string& out, std::string_view line, AtCodeDialect dialect) {
-  AppendForms(line, dialect, nullptr, nullptr, &out);
-}
-
-void AppendMarkupForms(std::string_view line, AtCodeDialect dialect, std::string* plain, std::string* ansi,
-                       std::string* atCode) {
-  AppendForms(line, dialect, plain, ansi, atCode);
-}
-
 std::string MarkupToPlain(const std::string& line) {
   std::string out;
-  AppendMarkupToPlain(out, line);
+  AppendMarkupForms(line, AtCodeDialect::WildCat, &out, nullptr, nullptr);
   return out;
 }
 
 std::string MarkupToAnsi(const std::string& line) {
   std::string out;
-  AppendMarkupToAnsi(out, line);
+  AppendMarkupForms(line, AtCodeDialect::WildCat, nullptr, &out, nullptr);
   return out;
 }
 
 std::string MarkupToAtCode(const std::string& line, AtCodeDialect dialect) {
   std::string out;
-  AppendMarkupToAtCode(out, line, dialect);
+  AppendMarkupForms(line, dialect, nullptr, nullptr, &out);
   return out;
 }

@@ -11,11 +11,7 @@ std::string AtCodeColor(AtCodeDialect dialect, int foreground, int background);
 std::string MarkupToPlain(const std::string& line);
 std::string MarkupToAnsi(const std::string& line);
 std::string MarkupToAtCode(const std::string& line, AtCodeDialect dialect);
-// The same translations appended to out, for callers of many lines.
-void AppendMarkupToPlain(std::string& out, std::string_view line);
-void AppendMarkupToAnsi(std::string& out, std::string_view line);
-void AppendMarkupToAtCode(std::string& out, std::string_view line, AtCodeDialect dialect);
-// Several forms of one line at once, each appended to its text; a null
-// text is a form not wanted.
+// The same translations of one line, for callers of many lines: each form
+// wanted is appended to its text; a null text is a form not wanted.
 void AppendMarkupForms(std::string_view line, AtCodeDialect dialect, std::string* plain, std::string* ansi,
                        std::string* atCode);

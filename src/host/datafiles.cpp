@@ -74,17 +74,6 @@ void CloseGameFile(HostFile which) {
   ReportAndEnd("CLOSING " + HostPath(which), InfoOf(which).exitCode);
 }
 
-void ReadOneRecord(HostFile which, std::uint32_t n, std::uint8_t* buffer) {
-  const HostFileInfo& info = InfoOf(which);
-  const platform::File& file = HandleOf(which);
-  // The texts of a report are made only for a failure.
-  auto where = [&] { return std::to_string(n) + ", " + HostPath(which); };
-  LastIoResult = file.fd < 0 ? FileNotOpen : 0;
-  if (LastIoResult != 0) ReportAndEnd("SEEKING During READ, Record #" + where(), ReadExitCode(which));
-  LastIoResult = platform::ReadAt(file, static_cast<std::uint64_t>(n) * info.recordSize, buffer, info.recordSize);
-  if (LastIoResult != 0) ReportAndEnd("READING Record #" + where(), ReadExitCode(which));
-}
-
 void WriteReportText(const std::string& text) {
   for (char ch : text) platform::PutChar(static_cast<std::uint8_t>(ch));
 }
@@ -201,33 +190,44 @@ void CloseHostFiles() {
     CloseGameFile(f);
 }
 
+void ReadRecordBytes(HostFile which, std::uint32_t n, std::uint8_t* buffer) {
+  const HostFileInfo& info = InfoOf(which);
+  const platform::File& file = HandleOf(which);
+  // The texts of a report are made only for a failure.
+  auto where = [&] { return std::to_string(n) + ", " + HostPath(which); };
+  LastIoResult = file.fd < 0 ? FileNotOpen : 0;
+  if (LastIoResult != 0) ReportAndEnd("SEEKING During READ, Record #" + where(), ReadExitCode(which));
+  LastIoResult = platform::ReadAt(file, static_cast<std::uint64_t>(n) * info.recordSize, buffer, info.recordSize);
+  if (LastIoResult != 0) ReportAndEnd("READING Record #" + where(), ReadExitCode(which));
+}
+
 void ReadUserRecord(std::uint16_t n, UserRecord& r) {
   std::array<std::uint8_t, UserRecordSize> bytes{};
-  ReadOneRecord(HostFile::Users, n, bytes.data());
+  ReadRecordBytes(HostFile::Users, n, bytes.data());
   DecodeUser(bytes.data(), r);
 }
 
 void ReadShipRecord(std::uint16_t n, ShipRecord& r) {
   std::array<std::uint8_t, ShipRecordSize> bytes{};
-  ReadOneRecord(HostFile::Ships, n, bytes.data());
+  ReadRecordBytes(HostFile::Ships, n, bytes.data());
   DecodeShip(bytes.data(), r);
 }
 
 void ReadPlanetRecord(std::uint16_t n, PlanetRecord& r) {
   std::array<std::uint8_t, PlanetRecordSize> bytes{};
-  ReadOneRecord(HostFile::Planets, n, bytes.data());
+  ReadRecordBytes(HostFile::Planets, n, bytes.data());
   DecodePlanet(bytes.data(), r);
 }
 
 void ReadSectorRecord(std::uint16_t n, SectorRecord& r) {
   std::array<std::uint8_t, SectorRecordSize> bytes{};
-  ReadOneRecord(HostFile::Sectors, n, bytes.data());
+  ReadRecordBytes(HostFile::Sectors, n, bytes.data());
   DecodeSector(bytes.data(), r);
 }
 
 void ReadLogRecord(std::uint32_t n, LogRecord& r) {
   std::array<std::uint8_t, LogRecordSize> bytes{};
-  ReadOneRecord(HostFile::DailyLog, n, bytes.data());
+  ReadRecordBytes(HostFile::DailyLog, n, bytes.data());
   DecodeLog(bytes.data(), r);
 }
 
@@ -240,19 +240,6 @@ std::uint32_t ReadWholeRecords(HostFile which, std::uint32_t first, std::uint32_
   std::size_t got = 0;
   platform::ReadSome(file, offset, buffer, wanted, got);  // a failure shows as records missing
   return static_cast<std::uint32_t>(got / size);
-}
-
-void ReadRecordBlock(HostFile which, std::uint16_t first, std::uint32_t count, std::uint8_t* buffer) {
-  const std::size_t size = InfoOf(which).recordSize;
-  std::uint32_t done = 0;
-  while (done < count) {
-    done += ReadWholeRecords(which, first + done, count - done, buffer + static_cast<std::size_t>(done) * size);
-    if (done == count) break;
-    // The record that reading one by one fails on; it reports and ends the
-    // run, or, read now, goes on with the rest.
-    ReadOneRecord(which, first + done, buffer + static_cast<std::size_t>(done) * size);
-    ++done;
-  }
 }
 
 void AppendMessage(MessageRecord r) {

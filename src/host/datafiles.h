@@ -2,8 +2,10 @@
 // and closing, reading records by number, appending messages, and the
 // two-line error report that ends a run on a failed file operation.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/records.h"
 
@@ -41,13 +43,31 @@ std::uint32_t LogRecordCount();
 extern int LastIoResult;
 bool ReportIoError(const std::string& operation);
 
-// Reads records first .. first + count - 1 of a game file in one pass into
-// buffer (count * record size bytes). A failure is reported and ends the
-// run exactly as reading the records one by one would: the report names
-// the first record that cannot be read whole.
-void ReadRecordBlock(HostFile file, std::uint16_t first, std::uint32_t count, std::uint8_t* buffer);
+// Reads record n of a game file into buffer (one record size), ending the
+// run with the file's report when it cannot be read whole.
+void ReadRecordBytes(HostFile file, std::uint32_t n, std::uint8_t* buffer);
 // Reads as many of the records first .. first + count - 1 as can be read
-// whole into buffer and returns how many; reports nothing. A caller that
-// gets fewer reads the next record with its one-record reader, which
-// reports a failure exactly as record-by-record reading does.
+// whole into buffer and returns how many; reports nothing.
 std::uint32_t ReadWholeRecords(HostFile file, std::uint32_t first, std::uint32_t count, std::uint8_t* buffer);
+
+// Hands the bytes of records first .. first + count - 1 of a game file to
+// visit, in order, reading them in blocks of about 128 KiB (small enough to
+// stay in the cache). A record that a block does not bring whole is read by
+// itself after the records before it have been visited, so a failure is
+// reported, and ends the run, exactly where reading one by one would.
+template <typename Visit>
+void ForEachRecord(HostFile file, std::uint32_t first, std::uint32_t count, Visit visit) {
+  const std::size_t size = InfoOf(file).recordSize;
+  const std::uint32_t blockRecords = static_cast<std::uint32_t>(std::max<std::size_t>(1, (128 * 1024) / size));
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(count, blockRecords)) * size);
+  for (std::uint32_t n = first, end = first + count; n < end;) {
+    const std::uint32_t wanted = std::min(end - n, blockRecords);
+    const std::uint32_t got = ReadWholeRecords(file, n, wanted, block.data());
+    for (std::uint32_t k = 0; k < got; ++k, ++n) visit(block.data() + static_cast<std::size_t>(k) * size);
+    if (got < wanted) {
+      ReadRecordBytes(file, n, block.data());
+      visit(block.data());
+      ++n;
+    }
+  }
+}

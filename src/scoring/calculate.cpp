@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "host/datafiles.h"
 #include "scoring/ranktable.h"
@@ -37,38 +36,27 @@ UserWeights UserTermWeights;
 OwnerSums Sums;
 bool SumsRead = false;
 
-// Records are read in blocks so a run reads each file once and in order,
-// with little memory, and a failing record is reported as it would be
-// when read by itself. A block small enough to stay in the cache is
-// decoded faster than it would be from memory.
-constexpr std::uint32_t BlockRecords = 1024;
-
+// Each file is read once per run, in order and in blocks.
 template <typename Record, typename Decode, typename Add>
-void ReadAll(HostFile file, std::uint16_t count, std::size_t size, Decode decode, Add add) {
-  if (count == 0) return;
-  std::vector<std::uint8_t> buffer(std::min<std::uint32_t>(count, BlockRecords) * size);
+void ReadAll(HostFile file, std::uint16_t count, Decode decode, Add add) {
   // One record for all: decoding sets every field, and initialising a
   // fresh one per record costs as much as decoding it.
   Record r;
-  for (std::uint32_t first = 1; first <= count; first += BlockRecords) {
-    const std::uint32_t n = std::min<std::uint32_t>(BlockRecords, count - first + 1);
-    ReadRecordBlock(file, static_cast<std::uint16_t>(first), n, buffer.data());
-    for (std::uint32_t k = 0; k < n; ++k) {
-      decode(buffer.data() + k * size, r);
-      add(r);
-    }
-  }
+  ForEachRecord(file, 1, count, [&](const std::uint8_t* bytes) {
+    decode(bytes, r);
+    add(r);
+  });
 }
 
 void ReadOwnerSums() {
   UserTermWeights = LookupUserWeights();
   Sums = OwnerSums{};
   const ObjectWeights w = LookupObjectWeights();
-  ReadAll<SectorRecord>(HostFile::Sectors, Config.sectorCount, SectorRecordSize, DecodeSector,
+  ReadAll<SectorRecord>(HostFile::Sectors, Config.sectorCount, DecodeSector,
                         [&](const SectorRecord& r) { AddSector(r, w, Sums); });
-  ReadAll<ShipRecord>(HostFile::Ships, Config.shipCount, ShipRecordSize, DecodeShip,
+  ReadAll<ShipRecord>(HostFile::Ships, Config.shipCount, DecodeShip,
                       [&](const ShipRecord& r) { AddShip(r, w, Sums); });
-  ReadAll<PlanetRecord>(HostFile::Planets, Config.planetCount, PlanetRecordSize, DecodePlanet,
+  ReadAll<PlanetRecord>(HostFile::Planets, Config.planetCount, DecodePlanet,
                         [&](const PlanetRecord& r) { AddPlanet(r, w, Sums); });
   SumsRead = true;
 }
@@ -155,10 +143,6 @@ std::int32_t OwnTerms(const UserRecord& user, std::uint16_t sectorCount, const U
   v += Term(w.experience, user.experience);
   v += Term(w.creditsOnHand, RoundAmount(user.creditsOnHand));
   return static_cast<std::int32_t>(v);
-}
-
-std::int32_t OwnTerms(const UserRecord& user, std::uint16_t sectorCount) {
-  return OwnTerms(user, sectorCount, LookupUserWeights());
 }
 
 void AddSector(const SectorRecord& s, const ObjectWeights& w, OwnerSums& sums) {

@@ -37,7 +37,6 @@ struct UserWeights {
 UserWeights LookupUserWeights();
 // The eleven terms of the user record itself.
 std::int32_t OwnTerms(const UserRecord& user, std::uint16_t sectorCount, const UserWeights& w);
-std::int32_t OwnTerms(const UserRecord& user, std::uint16_t sectorCount);  // weights looked up anew
 void AddSector(const SectorRecord& sector, const ObjectWeights& w, OwnerSums& sums);
 void AddShip(const ShipRecord& ship, const ObjectWeights& w, OwnerSums& sums);
 void AddPlanet(const PlanetRecord& planet, const ObjectWeights& w, OwnerSums& sums);

@@ -1,9 +1,7 @@
 #include "scoring/ranktable.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "console/ansi.h"
 #include "gameend/gameend.h"
@@ -35,25 +33,11 @@ void CollectPlayers() {
       CheckEndScore(RankTable[n - 1].value);
     }
   };
-  // Users are read in blocks. A record a block does not bring whole is
-  // read by itself, after the users before it are collected, so a failure
-  // is reported where reading one by one would report it.
-  constexpr std::uint32_t BlockRecords = 128;
-  const std::uint32_t count = Config.userCount;
-  std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(count, BlockRecords)) * UserRecordSize);
-  for (std::uint32_t n = 1; n <= count;) {
-    const std::uint32_t wanted = std::min(count - n + 1, BlockRecords);
-    const std::uint32_t got = ReadWholeRecords(HostFile::Users, n, wanted, block.data());
-    for (std::uint32_t k = 0; k < got; ++k, ++n) {
-      DecodeUser(block.data() + static_cast<std::size_t>(k) * UserRecordSize, user);
-      collect(n);
-    }
-    if (got < wanted) {
-      ReadUserRecord(static_cast<std::uint16_t>(n), user);
-      collect(n);
-      ++n;
-    }
-  }
+  std::uint32_t n = 1;
+  ForEachRecord(HostFile::Users, 1, Config.userCount, [&](const std::uint8_t* bytes) {
+    DecodeUser(bytes, user);
+    collect(n++);
+  });
   if (leftOut > 0)
     StatusLine(AnsiGreen() + "    " + Chevron + " Leaving out " + IntToText(leftOut, 0) +
                (leftOut == 1 ? " active user" : " active users") + " numbered above 500...");

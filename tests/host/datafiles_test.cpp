@@ -378,6 +378,15 @@ TEST_F(Readers, ReadingWithoutOpenFilesIsReported) {
                               PathOf("SLUSER.DAT") + "\n");
 }
 
+// The records first .. first + count - 1 side by side, as the block reader hands them over.
+void ReadBlock(HostFile file, std::uint32_t first, std::uint32_t count, std::uint8_t* buffer) {
+  const std::size_t size = InfoOf(file).recordSize;
+  ForEachRecord(file, first, count, [&](const std::uint8_t* bytes) {
+    std::copy(bytes, bytes + size, buffer);
+    buffer += size;
+  });
+}
+
 TEST_F(Readers, BlockReadEqualsRecordByRecordReading) {
   WriteAllHostFiles();
   const std::size_t sectors = 10000;  // more than one chunk of the block reader
@@ -386,7 +395,7 @@ TEST_F(Readers, BlockReadEqualsRecordByRecordReading) {
   OpenHostFiles();
 
   Bytes block((sectors - 1) * SectorRecordSize);
-  ReadRecordBlock(HostFile::Sectors, 1, sectors - 1, block.data());
+  ReadBlock(HostFile::Sectors, 1, sectors - 1, block.data());
   Bytes file = Read("SLSECT.DAT");
   EXPECT_TRUE(std::equal(block.begin(), block.end(), file.begin() + SectorRecordSize));
 
@@ -411,7 +420,7 @@ TEST_F(Readers, BlockReadEqualsRecordByRecordReading) {
   for (const Case& c : failing) {
     platform::ScreenStartUpWith(platform::ScreenOutput::None);
     Bytes buffer(c.count * c.size);
-    EXPECT_EQ(ExitCodeOf([&] { ReadRecordBlock(c.file, c.first, c.count, buffer.data()); }), c.exitCode);
+    EXPECT_EQ(ExitCodeOf([&] { ReadBlock(c.file, c.first, c.count, buffer.data()); }), c.exitCode);
     std::string blockReport = ScreenText();
     platform::ScreenStartUpWith(platform::ScreenOutput::None);
     EXPECT_EQ(ExitCodeOf([&] { c.single(c.failing); }), c.exitCode);
@@ -432,7 +441,7 @@ TEST_F(Readers, BlockReadFailureOfTheSystemNamesTheFirstRecordNotRead) {
     return -1;
   };
   Bytes buffer(4 * PlanetRecordSize);
-  EXPECT_EQ(ExitCodeOf([&] { ReadRecordBlock(HostFile::Planets, 3, 4, buffer.data()); }), 5);
+  EXPECT_EQ(ExitCodeOf([&] { ReadBlock(HostFile::Planets, 3, 4, buffer.data()); }), 5);
   platform::ResetSysCalls();
   EXPECT_EQ(ScreenText(), "**ERROR** [100] - Disk read error.\nThis error occurred: READING Record #3, " +
                               PathOf("SLPLAN.DAT") + "\n");

@@ -16,7 +16,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from checks import check, failures, need_tools  # noqa: E402
+from checks import check, failures, finish, need_tools  # noqa: E402
 
 
 
@@ -142,11 +142,7 @@ def main():
             (test_install if kind == "install" else test_deb)(build, sample, version, work)
         except AssertionError as error:
             failures.append(str(error))
-    for message in failures:
-        print("FAIL:", message)
-    if failures:
-        sys.exit(1)
-    print(f"ok: {kind}")
+    finish(kind)
 
 
 if __name__ == "__main__":

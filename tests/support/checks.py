@@ -22,3 +22,12 @@ def need_tools(*tools):
         sys.exit(f"FAIL: {', '.join(missing)} missing in CI: install the Debian package(s)")
     print(f"SKIP: {', '.join(missing)} not installed")
     sys.exit(SKIP)
+
+
+def finish(label):
+    """Prints the failures and ends the script: 1 when there were any."""
+    for message in failures:
+        print("FAIL:", message)
+    if failures:
+        sys.exit(1)
+    print(f"ok: {label}")

@@ -19,7 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from checks import check, failures, need_tools  # noqa: E402
+from checks import check, failures, finish, need_tools  # noqa: E402
 
 FRIDAY = "@2024-03-08 12:00:00"
 TIMEOUT = 20.0
@@ -424,11 +424,7 @@ def main():
                 sys.exit(f"unknown scenario {scenario}")
         except AssertionError as error:
             failures.append(str(error))
-    for message in failures:
-        print("FAIL:", message)
-    if failures:
-        sys.exit(1)
-    print(f"ok: {scenario}")
+    finish(scenario)
 
 
 if __name__ == "__main__":

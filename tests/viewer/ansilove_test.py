@@ -15,7 +15,7 @@ import tempfile
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from checks import need_tools  # noqa: E402
+from checks import check, failures, finish, need_tools  # noqa: E402
 
 FONT_WIDTH, FONT_HEIGHT = 8, 16  # ansilove's 80x25 font
 COLUMNS = 80
@@ -101,12 +101,6 @@ def render(kind, source, target):
 def main():
     slvictor, slgame, sample = sys.argv[1:4]
     need_tools("ansilove", "faketime")
-    failures = []
-
-    def check(condition, message):
-        if not condition:
-            failures.append(message)
-
     with tempfile.TemporaryDirectory() as work:
         subprocess.run([slgame, "build", sample, os.path.join(work, "GAME")], check=True,
                        stdout=subprocess.DEVNULL)
@@ -152,11 +146,7 @@ def main():
                         failures.append(f"{base}: the ANSI and the PCBoard bulletin render differently "
                                         f"at column {x // FONT_WIDTH + 1}, row {y // FONT_HEIGHT + 1}")
 
-    for message in failures:
-        print("FAIL:", message)
-    if failures:
-        sys.exit(1)
-    print("ok: ranking and journal bulletins render in 80 columns with ansilove")
+    finish("ranking and journal bulletins render in 80 columns with ansilove")
 
 
 if __name__ == "__main__":
