@@ -11,7 +11,6 @@
 #include "bulletins/markup.h"
 #include "bulletins/ranking.h"
 #include "host/records.h"
-#include "run/settings.h"
 #include "scoring/calculate.h"
 
 namespace {
@@ -181,8 +180,7 @@ void BM_OwnTerms(benchmark::State& state) {
 BENCHMARK(BM_OwnTerms);
 
 void BM_RankingLine(benchmark::State& state) {
-  const auto form = static_cast<BulletinForm>(state.range(0));
-  Settings.atCodeDialect = AtCodeDialect::PCBoard;
+  const auto form = static_cast<Form>(state.range(0));
   const UserRecord u = SomeUser();
   ShipRecord ship;
   ship.active = 1;
@@ -196,25 +194,29 @@ void BM_RankingLine(benchmark::State& state) {
     counter = counter % 500 + 1;
   }
 }
-BENCHMARK(BM_RankingLine)->Arg(static_cast<int>(BulletinForm::Ascii))->Arg(static_cast<int>(BulletinForm::Ansi))
-    ->Arg(static_cast<int>(BulletinForm::AtCode));
+BENCHMARK(BM_RankingLine)->Arg(static_cast<int>(Form::Ascii))->Arg(static_cast<int>(Form::Ansi))
+    ->Arg(static_cast<int>(Form::PcBoard));
 
 const std::string LogLine = "~c Zed Starfall 17 ~Bdestroyed~c the ship of ~EKira Hale 4~c in sector ~F31337   ";
 
 void BM_MarkupToAnsi(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(MarkupToAnsi(LogLine));
+  for (auto _ : state) benchmark::DoNotOptimize(TranslateMarkup(LogLine, Form::Ansi));
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(LogLine.size()));
 }
 BENCHMARK(BM_MarkupToAnsi);
 
-// One log line in all three forms, as the journals take it.
+// One log line in three forms, as the journals take it.
 void BM_MarkupForms(benchmark::State& state) {
   std::string plain, ansi, atCode;
+  MarkupLine prepared;
   for (auto _ : state) {
     plain.clear();
     ansi.clear();
     atCode.clear();
-    AppendMarkupForms(LogLine, AtCodeDialect::PCBoard, &plain, &ansi, &atCode);
+    PrepareMarkup(LogLine, prepared);
+    AppendMarkup(plain, prepared, Form::Ascii);
+    AppendMarkup(ansi, prepared, Form::Ansi);
+    AppendMarkup(atCode, prepared, Form::PcBoard);
     benchmark::DoNotOptimize(atCode.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(LogLine.size()));

@@ -45,8 +45,8 @@ std::string WithoutAnsiCodes(const std::string& text) {
   return out;
 }
 
-std::string WithoutAtCodes(const std::string& text, AtCodeDialect dialect) {
-  const bool pcb = dialect == AtCodeDialect::PCBoard;
+std::string WithoutAtCodes(const std::string& text, Form form) {
+  const bool pcb = form == Form::PcBoard;
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '@') {
@@ -76,11 +76,11 @@ void CheckVisible(const std::string& visible, const std::string& plain, const ch
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string line(reinterpret_cast<const char*>(data), size);
 
-  const std::string plain = MarkupToPlain(line);
+  const std::string plain = TranslateMarkup(line, Form::Ascii);
   FUZZ_CHECK(plain.size() <= line.size(), "plain form longer than the line");
   FUZZ_CHECK(plain == WithoutPairs(line), "plain form", fuzz::Shown(plain));
 
-  const std::string ansi = MarkupToAnsi(line);
+  const std::string ansi = TranslateMarkup(line, Form::Ansi);
   const std::string reset = AnsiLightGray();
   FUZZ_CHECK(ansi.size() >= reset.size() && ansi.compare(ansi.size() - reset.size(), reset.size(), reset) == 0,
               "ANSI form ends with light grey");
@@ -88,33 +88,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(!EndsInBlank(ansiBody), "ANSI form keeps a trailing blank");
   FUZZ_CHECK(ansi.size() <= 15 * line.size() + reset.size(), "ANSI form length");
 
-  const std::string pcb = MarkupToAtCode(line, AtCodeDialect::PCBoard);
-  const std::string wc = MarkupToAtCode(line, AtCodeDialect::WildCat);
+  const std::string pcb = TranslateMarkup(line, Form::PcBoard);
+  const std::string wc = TranslateMarkup(line, Form::WildCat);
   FUZZ_CHECK(!EndsInBlank(pcb) && !EndsInBlank(wc), "@-code form keeps a trailing blank");
   FUZZ_CHECK(pcb.size() <= 15 * line.size() && wc.size() <= 15 * line.size(), "@-code form length");
 
-  // Appending to a text that is already there, several forms at once or
-  // one by one, gives the same forms after it; the blanks it ends in stay.
-  for (AtCodeDialect dialect : {AtCodeDialect::PCBoard, AtCodeDialect::WildCat}) {
-    std::string p = "p ", a = "a  ", c = " ";
-    AppendMarkupForms(line, dialect, &p, &a, &c);
-    const std::string& atCode = dialect == AtCodeDialect::PCBoard ? pcb : wc;
-    FUZZ_CHECK(p == "p " + plain && a == "a  " + ansi && c == " " + atCode, "forms appended together");
-    std::string one = "~";
-    AppendMarkupForms(line, dialect, nullptr, nullptr, &one);
-    FUZZ_CHECK(one == "~" + atCode, "@-code form appended alone");
+  // A line prepared once and appended to a text that is already there, in
+  // every form one after the other, gives the same forms after it; the
+  // blanks it ends in stay.
+  MarkupLine prepared;
+  PrepareMarkup(line, prepared);
+  const std::string before[] = {"p ", "a  ", " ", "~"};
+  for (const FormRow& row : FormTable) {
+    std::string out = before[IndexOf(row.form)];
+    AppendMarkup(out, prepared, row.form);
+    FUZZ_CHECK(out == before[IndexOf(row.form)] + TranslateMarkup(line, row.form), "form appended", row.word);
   }
-  std::string p = "~", a = "\x1B[";
-  AppendMarkupForms(line, AtCodeDialect::WildCat, &p, nullptr, nullptr);
-  AppendMarkupForms(line, AtCodeDialect::WildCat, nullptr, &a, nullptr);
-  FUZZ_CHECK(p == "~" + plain && a == "\x1B[" + ansi, "forms appended one by one");
+  const std::string* alone[] = {&plain, &ansi, &pcb, &wc};
+  for (const FormRow& row : FormTable)
+    FUZZ_CHECK(TranslateMarkup(line, row.form) == *alone[IndexOf(row.form)], "form translated twice", row.word);
 
   // Codes can only be told apart from the text when the line holds none of
   // their characters itself.
   if (line.find_first_of(std::string{Esc, '@', Block}) == std::string::npos) {
     CheckVisible(WithoutAnsiCodes(ansiBody), plain, "ANSI form shows other text");
-    CheckVisible(WithoutAtCodes(pcb, AtCodeDialect::PCBoard), plain, "PCBoard form shows other text");
-    CheckVisible(WithoutAtCodes(wc, AtCodeDialect::WildCat), plain, "WildCat form shows other text");
+    CheckVisible(WithoutAtCodes(pcb, Form::PcBoard), plain, "PCBoard form shows other text");
+    CheckVisible(WithoutAtCodes(wc, Form::WildCat), plain, "WildCat form shows other text");
   }
   return 0;
 }

@@ -79,9 +79,11 @@ void CheckSettings(bool pcb, bool wc) {
   if (ParamExists("ENDBYSCORE")) FUZZ_CHECK(s.endScore >= 1, "endScore accepted below 1");
   if (!s.endDate.empty())
     FUZZ_CHECK(IsValidDate(s.endDate) && s.endDate.find_first_of("-/") == std::string::npos, "endDate");
+  for (const FormRow& row : FormTable)
+    FUZZ_CHECK(s.forms[IndexOf(row.form)] == ParamExists(row.option), "form wanted", row.option);
   if (s.gameOver) FUZZ_CHECK(!s.endDate.empty() && DayNumber(TodayText()) >= DayNumber(s.endDate), "gameOver");
   if (s.sendMessages) FUZZ_CHECK(s.endScore > 0 || !s.endDate.empty(), "sendMessages without an end");
-  if (s.atCodeWanted) FUZZ_CHECK(pcb || wc, "atCodeWanted");
+  FUZZ_CHECK(s.forms[IndexOf(Form::PcBoard)] == pcb && s.forms[IndexOf(Form::WildCat)] == wc, "@-code forms");
 }
 
 }  // namespace

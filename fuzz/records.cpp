@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,31 +15,26 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The used fields of a layout: kept byte for byte, a length-prefixed text
-// of a capacity, or a Real48 (whose fraction means nothing at exponent 0).
-enum class Kind { Raw, Text, Real48 };
-struct Field {
-  std::size_t offset, size;  // size: bytes for Raw, capacity for Text
-  Kind kind = Kind::Raw;
-};
-
-// What encoding a decoded record must give: the used fields of the input,
-// texts clipped to their capacity, and zero everywhere else.
-Bytes Canonical(const Bytes& in, std::initializer_list<Field> fields) {
+// What encoding a decoded record must give: every field of the record's
+// table as in the input, texts clipped to their capacity, a Real48 zero
+// whole at exponent 0 (its fraction means nothing there), and zero
+// everywhere else. So a field the table has and a decoder or encoder
+// misses, or handles at another width, shows.
+Bytes Canonical(const Bytes& in, std::span<const RecordField> fields) {
   Bytes out(in.size(), 0);
-  for (const Field& f : fields) {
-    switch (f.kind) {
-      case Kind::Raw:
-        std::copy_n(in.begin() + f.offset, f.size, out.begin() + f.offset);
-        break;
-      case Kind::Text: {
-        std::size_t length = std::min<std::size_t>(in[f.offset], f.size);
+  for (const RecordField& f : fields) {
+    switch (f.type) {
+      case FieldType::Text: {
+        std::size_t length = std::min<std::size_t>(in[f.offset], f.capacity);
         out[f.offset] = static_cast<std::uint8_t>(length);
         std::copy_n(in.begin() + f.offset + 1, length, out.begin() + f.offset + 1);
         break;
       }
-      case Kind::Real48:
-        if (in[f.offset] != 0) std::copy_n(in.begin() + f.offset, 6, out.begin() + f.offset);
+      case FieldType::Real48:
+        if (in[f.offset] != 0) std::copy_n(in.begin() + f.offset, FieldSize(f), out.begin() + f.offset);
+        break;
+      default:
+        std::copy_n(in.begin() + f.offset, FieldSize(f), out.begin() + f.offset);
         break;
     }
   }
@@ -54,7 +50,7 @@ Bytes RecordFrom(const std::uint8_t* data, std::size_t size, std::size_t recordS
 
 template <typename Record>
 void CheckRoundTrip(const char* what, const Bytes& in, void (*decode)(const std::uint8_t*, Record&),
-                    void (*encode)(const Record&, std::uint8_t*), std::initializer_list<Field> fields) {
+                    void (*encode)(const Record&, std::uint8_t*), std::span<const RecordField> fields) {
   Record r;
   decode(in.data(), r);
   Bytes out(in.size(), 0xA5);
@@ -65,12 +61,15 @@ void CheckRoundTrip(const char* what, const Bytes& in, void (*decode)(const std:
 void CheckConfig(const Bytes& b) {
   ConfigRecord r;
   DecodeConfig(b.data(), r);
-  FUZZ_CHECK(r.fallbackDay == static_cast<std::int16_t>(b[61] | b[62] << 8), "config fallbackDay");
-  FUZZ_CHECK(r.sectorCount == (b[124] | b[125] << 8), "config sectorCount");
-  FUZZ_CHECK(r.userCount == (b[127] | b[128] << 8), "config userCount");
-  FUZZ_CHECK(r.shipCount == (b[129] | b[130] << 8), "config shipCount");
-  FUZZ_CHECK(r.planetCount == (b[133] | b[134] << 8), "config planetCount");
-  FUZZ_CHECK(r.gameDay == static_cast<std::int16_t>(b[148] | b[149] << 8), "config gameDay");
+  auto word = [&](std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); };
+  constexpr std::size_t gameDayAt = FieldOffset(ConfigRecordFields, "gameDay");
+  FUZZ_CHECK(r.fallbackDay == static_cast<std::int16_t>(word(FieldOffset(ConfigRecordFields, "fallbackDay"))),
+             "config fallbackDay");
+  FUZZ_CHECK(r.sectorCount == word(FieldOffset(ConfigRecordFields, "sectorCount")), "config sectorCount");
+  FUZZ_CHECK(r.userCount == word(FieldOffset(ConfigRecordFields, "userCount")), "config userCount");
+  FUZZ_CHECK(r.shipCount == word(FieldOffset(ConfigRecordFields, "shipCount")), "config shipCount");
+  FUZZ_CHECK(r.planetCount == word(FieldOffset(ConfigRecordFields, "planetCount")), "config planetCount");
+  FUZZ_CHECK(r.gameDay == static_cast<std::int16_t>(word(gameDayAt)), "config gameDay");
   Bytes out(ConfigRecordSize, 0);
   EncodeConfig(r, out.data());
   FUZZ_CHECK(out == b, "config written back as read");
@@ -78,56 +77,49 @@ void CheckConfig(const Bytes& b) {
   r.gameDay = static_cast<std::int16_t>(r.gameDay + 1);
   EncodeConfig(r, out.data());
   for (std::size_t i = 0; i < ConfigRecordSize; ++i)
-    if (i != 148 && i != 149) FUZZ_CHECK(out[i] == b[i], "config byte kept beside gameDay");
+    if (i != gameDayAt && i != gameDayAt + 1) FUZZ_CHECK(out[i] == b[i], "config byte kept beside gameDay");
 }
 
 void CheckUser(const Bytes& b) {
-  CheckRoundTrip<UserRecord>("user", b, DecodeUser, EncodeUser,
-                             {{0, 92, Kind::Text}, {93, 625}, {1343, 8}, {1351, 2}, {1353, 8},
-                              {1361, 2}, {1363, 8}, {1403, 3}, {1410, 4}, {1414, 4}, {1418, 2},
-                              {1420, 6, Kind::Real48}});
+  CheckRoundTrip<UserRecord>("user", b, DecodeUser, EncodeUser, UserRecordFields);
   UserRecord user;
   DecodeUser(b.data(), user);
+  constexpr std::size_t bitmapAt = FieldOffset(UserRecordFields, "explored");
+  constexpr std::size_t bitmapEnd = bitmapAt + FieldCapacity(UserRecordFields, "explored");
   auto checkSector = [&](int s) {
     bool want = false;
-    if (s >= 1 && s <= 5000) want = (b[92 + (s + 7) / 8] >> (7 - (s - 1) % 8)) & 1;
+    if (s >= 1 && s <= 5000) want = (b[bitmapAt + (s - 1) / 8] >> (7 - (s - 1) % 8)) & 1;
     if (SectorExplored(user, static_cast<std::uint16_t>(s)) != want) fuzz::Fail("SectorExplored", std::to_string(s));
   };
   for (int s : {0, 1, 8, 9, 4993, 5000, 5001, 32768, 65535}) checkSector(s);
-  // Sectors the input names, so every byte of the bitmap gets its turn.
-  for (std::size_t at = 718; at + 2 <= 740; at += 2) checkSector(GetWord(b.data() + at));
-  const std::int16_t owner = GetInteger(b.data() + 1418);
-  const std::uint16_t userNumber = GetWord(b.data() + 1351);
+  // Sectors the input names (in the unused bytes after the bitmap), so
+  // every byte of the bitmap gets its turn.
+  for (std::size_t at = bitmapEnd; at + 2 <= bitmapEnd + 22; at += 2) checkSector(GetWord(b.data() + at));
+  // Any two numbers of the input.
+  const auto owner = static_cast<std::int16_t>(user.shipNumber);
+  const std::uint16_t userNumber = user.numberOfBounties;
   const bool want = owner != 0 && (owner == userNumber || (user.corpNumber != 0 && owner == -user.corpNumber));
   FUZZ_CHECK(OwnedBy(owner, userNumber, user) == want, "OwnedBy");
 }
 
 void CheckShip(const Bytes& b) {
-  CheckRoundTrip<ShipRecord>("ship", b, DecodeShip, EncodeShip,
-                             {{88, 1}, {89, 4}, {93, 4}, {97, 5}, {106, 2}, {112, 1}, {114, 7},
-                              {127, 2}, {129, 2}, {131, 1}, {132, 1}, {133, 2}, {135, 2}, {137, 2},
-                              {139, 1}, {140, 1}, {142, 2}, {152, 1}});
+  CheckRoundTrip<ShipRecord>("ship", b, DecodeShip, EncodeShip, ShipRecordFields);
 }
 
 void CheckPlanet(const Bytes& b) {
-  CheckRoundTrip<PlanetRecord>("planet", b, DecodePlanet, EncodePlanet,
-                               {{88, 24}, {116, 4}, {120, 1}, {123, 1}, {126, 2}, {128, 2}, {130, 8},
-                                {138, 2}, {140, 1}});
+  CheckRoundTrip<PlanetRecord>("planet", b, DecodePlanet, EncodePlanet, PlanetRecordFields);
 }
 
 void CheckSector(const Bytes& b) {
-  CheckRoundTrip<SectorRecord>("sector", b, DecodeSector, EncodeSector,
-                               {{99, 4}, {103, 2}, {105, 1}, {106, 1}, {113, 2}});
+  CheckRoundTrip<SectorRecord>("sector", b, DecodeSector, EncodeSector, SectorRecordFields);
 }
 
 void CheckMessage(const Bytes& b) {
-  CheckRoundTrip<MessageRecord>("message", b, DecodeMessage, EncodeMessage,
-                                {{0, 160, Kind::Text}, {161, 2}, {163, 2}, {165, 11, Kind::Text},
-                                 {177, 8, Kind::Text}});
+  CheckRoundTrip<MessageRecord>("message", b, DecodeMessage, EncodeMessage, MessageRecordFields);
 }
 
 void CheckLog(const Bytes& b) {
-  CheckRoundTrip<LogRecord>("log", b, DecodeLog, EncodeLog, {{0, 181, Kind::Text}});
+  CheckRoundTrip<LogRecord>("log", b, DecodeLog, EncodeLog, LogRecordFields);
 }
 
 // Texts longer than their field are cut to it, never past it.
@@ -143,14 +135,17 @@ void CheckLongTexts(const std::uint8_t* data, std::size_t size) {
   EncodeMessage(m, mb.data());
   MessageRecord back;
   DecodeMessage(mb.data(), back);
-  FUZZ_CHECK(back.text == cut(160) && back.timeText == cut(11) && back.dateText == cut(8), "message texts cut");
+  FUZZ_CHECK(back.text == cut(FieldCapacity(MessageRecordFields, "text")) &&
+                 back.timeText == cut(FieldCapacity(MessageRecordFields, "timeText")) &&
+                 back.dateText == cut(FieldCapacity(MessageRecordFields, "dateText")),
+             "message texts cut");
 
   LogRecord l{text};
   Bytes lb(LogRecordSize);
   EncodeLog(l, lb.data());
   LogRecord lback;
   DecodeLog(lb.data(), lback);
-  FUZZ_CHECK(lback.text == cut(181), "log text cut");
+  FUZZ_CHECK(lback.text == cut(FieldCapacity(LogRecordFields, "text")), "log text cut");
 
   UserRecord u;
   u.name = text;
@@ -158,7 +153,7 @@ void CheckLongTexts(const std::uint8_t* data, std::size_t size) {
   EncodeUser(u, ub.data());
   UserRecord uback;
   DecodeUser(ub.data(), uback);
-  FUZZ_CHECK(uback.name == cut(92), "user name cut");
+  FUZZ_CHECK(uback.name == cut(FieldCapacity(UserRecordFields, "name")), "user name cut");
 }
 
 const double Real48Max = std::ldexp(static_cast<double>((std::uint64_t{1} << 40) - 1), 126 - 39);

@@ -1,50 +1,32 @@
 #include "bulletins/journal.h"
 
-#include <array>
-
 #include "bulletins/markup.h"
-#include "console/ansi.h"
+#include "console/report.h"
 #include "host/datafiles.h"
 
 std::uint32_t JournalWindowStart(std::uint32_t count, std::uint32_t lines) {
   return lines < count ? count - lines : 0;
 }
 
-std::string JournalLine(BulletinForm form, const std::string& text, AtCodeDialect dialect) {
-  switch (form) {
-    case BulletinForm::Ascii: return MarkupToPlain(text);
-    case BulletinForm::Ansi: return MarkupToAnsi(text);
-    default: return MarkupToAtCode(text, dialect);
-  }
-}
-
-void WriteJournals(BulletinFiles& files) {
+void WriteJournals(BulletinFiles& files, std::uint32_t lines) {
   OpenLogFile();
-  StatusLine(AnsiGreen() + "    " + Chevron + " Writing Daily Journals...");
+  ProgressLine(2, "Writing Daily Journals...");
   const std::uint32_t count = LogRecordCount();
-  const std::uint32_t start = JournalWindowStart(count, Settings.journalLines);
+  const std::uint32_t start = JournalWindowStart(count, lines);
   LogRecord record;
-  // Each form is translated straight into its file's buffer.
-  // The files are looked up once, not for every line.
-  std::array<std::string*, 3> texts{};
-  std::array<platform::TextOut*, 3> outs{};
-  for (BulletinForm form : {BulletinForm::Ascii, BulletinForm::Ansi, BulletinForm::AtCode}) {
-    Bulletin& b = JournalFile(files, form);
-    if (!b.open) continue;
-    texts[static_cast<std::size_t>(form) - 1] = &b.out.pending;
-    outs[static_cast<std::size_t>(form) - 1] = &b.out;
-  }
-  auto writeLines = [&] {
-    AppendMarkupForms(record.text, Settings.atCodeDialect, texts[0], texts[1], texts[2]);
-    for (std::size_t k = 0; k < outs.size(); ++k) {
-      if (outs[k] == nullptr) continue;
-      texts[k]->append("\r\n", 2);
-      platform::TextAppended(*outs[k]);
-    }
-  };
+  MarkupLine prepared;
   ForEachRecord(HostFile::DailyLog, start, count - start, [&](const std::uint8_t* bytes) {
     DecodeLog(bytes, record);
-    writeLines();
+    // Cut once, then translated straight into each form's buffer.
+    PrepareMarkup(record.text, prepared);
+    for (const FormRow& row : FormTable) {
+      Bulletin& b = files.journal[IndexOf(row.form)];
+      if (!b.open) continue;
+      platform::WriteBuilt(b.out, [&](std::string& text) {
+        AppendMarkup(text, prepared, row.form);
+        text.append("\r\n", 2);
+      });
+    }
   });
   CloseLogFile();
 }

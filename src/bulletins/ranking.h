@@ -1,15 +1,14 @@
-// The ranking bulletins in ASCII, ANSI and @-code form, and the generator
-// that makes every requested bulletin in one pass.
+// The ranking bulletins, in every form a run makes, and the files of the
+// journal bulletins beside them.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "bulletins/forms.h"
 #include "host/records.h"
 #include "platform/files.h"
-#include "run/settings.h"
-
-enum class BulletinForm { Ascii = 1, Ansi = 2, AtCode = 3 };
+#include "scoring/ranktable.h"
 
 // One bulletin file; open is false when it was not wanted or could not be
 // created, and then it takes no part in the run.
@@ -17,28 +16,39 @@ struct Bulletin {
   platform::TextOut out;
   bool open = false;
 };
-// Indexed by form - 1.
+// By IndexOf the form.
 struct BulletinFiles {
-  std::array<Bulletin, 3> ranking;
-  std::array<Bulletin, 3> journal;
+  std::array<Bulletin, FormCount> ranking;
+  std::array<Bulletin, FormCount> journal;
 };
-Bulletin& RankingFile(BulletinFiles& files, BulletinForm form);
-Bulletin& JournalFile(BulletinFiles& files, BulletinForm form);
+
+struct BulletinNames {
+  std::string directory;  // DOS spelling, ends in "\" unless empty
+  std::string ranking = "SLX1BULL";
+  std::string journal = "SLX1JRNL";
+};
+std::string BulletinFileName(const std::string& directory, const std::string& baseName, Form form);
 
 extern const std::string BulletinSeparator;
 
-// The @-code forms use Settings.atCodeDialect.
-std::string CorpField(const UserRecord& user, BulletinForm form);
-std::string ShipField(const ShipRecord& ship, BulletinForm form);
+std::string CorpField(const UserRecord& user, Form form);
+std::string ShipField(const ShipRecord& ship, Form form);
 // One ranking line without its line end; appended to out for a writer of
 // many lines.
-void AppendRankingLine(std::string& out, BulletinForm form, RankingMode mode, int counter, const UserRecord& user,
+void AppendRankingLine(std::string& out, Form form, RankingMode mode, int counter, const UserRecord& user,
                        const ShipRecord& ship, std::int32_t value);
-std::string RankingLine(BulletinForm form, RankingMode mode, int counter, const UserRecord& user,
-                        const ShipRecord& ship, std::int32_t value);
+std::string RankingLine(Form form, RankingMode mode, int counter, const UserRecord& user, const ShipRecord& ship,
+                        std::int32_t value);
 // The header block of one form, each line with its line end; stamp is the
 // game date, a blank and the time.
-std::string RankingHeaderText(BulletinForm form, RankingMode mode, bool gameOver, const std::string& stamp);
+std::string RankingHeaderText(Form form, RankingMode mode, bool gameOver, const std::string& stamp);
 
-void WriteRankingHeader(BulletinFiles& files);
-void GenerateBulletins();
+// Creates the ranking bulletins of every form wanted, and the journal
+// bulletins too when journals, each with its first line; a bulletin that
+// cannot be created is reported and left out.
+void OpenBulletins(BulletinFiles& files, const FormSet& forms, const BulletinNames& names, bool journals);
+void WriteRankingHeader(BulletinFiles& files, RankingMode mode, bool gameOver);
+// One line for every ranked player of the RankTable, best first.
+void WriteRankingLines(BulletinFiles& files, RankingMode mode);
+// Ends and closes every open bulletin; a write that failed is reported.
+void CloseBulletins(BulletinFiles& files, const FormSet& forms);

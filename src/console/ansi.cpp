@@ -206,7 +206,7 @@ std::string AnsiColor(int foreground, int background) {
          AnsiBackground[static_cast<std::size_t>(background & 7)] + "m";
 }
 
-std::string AnsiClearScreen() { return std::string(1, Esc) + "[2J"; }
+std::string AnsiClearScreen() { return AnsiClearScreenCode; }
 
 std::string AnsiBlue() { return AnsiColor(1, 0); }
 std::string AnsiGreen() { return AnsiColor(2, 0); }

@@ -24,6 +24,7 @@ void AnsiWriteLn(const std::string& text);
 void StatusLine(const std::string& text);
 
 std::string AnsiColor(int foreground, int background);
+constexpr const char* AnsiClearScreenCode = "\x1B[2J";
 std::string AnsiClearScreen();
 std::string AnsiBlue();
 std::string AnsiGreen();

@@ -3,7 +3,6 @@
 #include "host/datafiles.h"
 #include "host/titles.h"
 #include "platform/files.h"
-#include "run/settings.h"
 #include "util/dates.h"
 
 const std::array<const char*, 4> GameOverLines = {
@@ -20,19 +19,9 @@ void WriteEndMarker() {
   platform::CloseTextOut(out);
 }
 
-void CheckEndDate() {
-  if (DayNumber(TodayText()) >= DayNumber(Settings.endDate)) {
-    Settings.gameOver = true;
-    WriteEndMarker();
-  }
-}
+bool EndDateReached(const std::string& endDate) { return DayNumber(TodayText()) >= DayNumber(endDate); }
 
-void CheckEndScore(std::int32_t value) {
-  if (Settings.endScore > 0 && value >= Settings.endScore) {
-    Settings.gameOver = true;
-    WriteEndMarker();
-  }
-}
+bool EndScoreReached(std::int32_t value, std::int32_t endScore) { return endScore > 0 && value >= endScore; }
 
 void SendGameOverMessages() {
   for (std::uint32_t n = 1; n <= Config.userCount; ++n) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 
 constexpr const char* EndMarkerName = "ENDGAME.$$$";
 // The four 79-character lines of the game-over message.
@@ -11,6 +12,10 @@ extern const std::array<const char*, 4> GameOverLines;
 // Creates or empties the marker and writes one empty line; a marker that
 // cannot be made is left out silently.
 void WriteEndMarker();
-void CheckEndDate();
-void CheckEndScore(std::int32_t value);
+// Today is the end date (a compact date) or later.
+bool EndDateReached(const std::string& endDate);
+// A player's value at or above the end score; never for an end score
+// below 1 (none set).
+bool EndScoreReached(std::int32_t value, std::int32_t endScore);
+// Four messages to every active player, appended to the message file.
 void SendGameOverMessages();

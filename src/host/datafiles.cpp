@@ -5,11 +5,9 @@
 #include <limits>
 #include <vector>
 
-#include "console/ansi.h"
 #include "console/end.h"
+#include "console/report.h"
 #include "platform/files.h"
-#include "platform/screen.h"
-#include "run/settings.h"
 
 ConfigRecord Config;
 int LastIoResult = 0;
@@ -30,10 +28,12 @@ constexpr std::array<HostFileInfo, 8> FileTable{{
 // The handles of the open game files, by HostFile.
 std::array<platform::File, 8> OpenFiles;
 
-constexpr int FileNotFound = 2;
-constexpr int FileNotOpen = 103;
-constexpr int DiskWriteError = 101;
+using platform::dos::FileNotFound;
+using platform::dos::FileNotOpen;
 constexpr int DailyLogReadExit = 1;
+
+// The game's data directory in DOS spelling ("" or ending in "").
+std::string DataPath;
 
 platform::File& HandleOf(HostFile file) { return OpenFiles[static_cast<std::size_t>(file)]; }
 
@@ -52,7 +52,7 @@ int OpenOrCreate(const std::string& path, platform::File& file) {
   code = platform::OpenFile(path, platform::OpenMode::CreateExclusive, created);
   if (code == 0) {
     platform::CloseFile(created);
-  } else if (code != platform::DosFileExists) {
+  } else if (code != platform::dos::FileExists) {
     return code;
   }
   return platform::OpenFile(path, platform::OpenMode::ReadWrite, file);
@@ -74,75 +74,23 @@ void CloseGameFile(HostFile which) {
   ReportAndEnd("CLOSING " + HostPath(which), InfoOf(which).exitCode);
 }
 
-void WriteReportText(const std::string& text) {
-  for (char ch : text) platform::PutChar(static_cast<std::uint8_t>(ch));
-}
-
 }  // namespace
 
 const HostFileInfo& InfoOf(HostFile file) { return FileTable[static_cast<std::size_t>(file)]; }
 
-std::string HostPath(HostFile file) { return Settings.dataPath + InfoOf(file).name; }
+std::string HostPath(HostFile file) { return DataPath + InfoOf(file).name; }
 
-std::string IoErrorText(int code) {
-  switch (code) {
-    case 1: return "Invalid function number.";
-    case 2: return "File not found.";
-    case 3: return "Path not found.";
-    case 4: return "Too many open files.";
-    case 5: return "File access denied.";
-    case 6: return "Invalid file handle.";
-    case 12: return "Invalid file access code.";
-    case 15: return "Invalid drive number.";
-    case 16: return "Cannot remove current directory.";
-    case 17: return "Cannot rename across drives.";
-    case 18: return "No more files.";
-    case 100: return "Disk read error.";
-    case 101: return "Disk write error.";
-    case 102: return "File not assigned.";
-    case 103: return "File not open.";
-    case 104: return "File not open for input.";
-    case 105: return "File not open for output.";
-    case 106: return "Invalid numeric format.";
-    case 150: return "Disk is write-protected.";
-    case 151: return "Bad drive request struct length.";
-    case 152: return "Drive not ready.";
-    case 154: return "CRC error in data.";
-    case 156: return "Disk seek error.";
-    case 157: return "Unknown media type.";
-    case 158: return "Sector Not Found.";
-    case 159: return "Printer out of paper.";
-    case 160: return "Device write fault.";
-    case 161: return "Device read fault.";
-    case 162: return "Hardware failure.";
-    case 200: return "Division by zero.";
-    case 201: return "Range check error.";
-    case 202: return "Stack overflow error.";
-    case 203: return "Heap overflow error.";
-    case 204: return "Invalid pointer operation.";
-    case 205: return "Floating point overflow.";
-    case 206: return "Floating point underflow.";
-    case 207: return "Invalid floating point operation.";
-    case 208: return "Overlay manager not installed.";
-    case 209: return "Overlay file read error.";
-    case 210: return "Object not initialized.";
-    case 211: return "Call to abstract method.";
-    case 212: return "Stream registration error.";
-    case 213: return "Collection index out of range.";
-    case 214: return "Collection overflow error.";
-    case 215: return "Arithmetic overflow error.";
-    case 216: return "General Protection fault.";
-    default: return "Unknown.";
-  }
+std::string DataPathOf(const std::string& option) {
+  constexpr std::size_t MaxDataPath = 79;
+  std::string path = option.substr(0, MaxDataPath);
+  if (path.empty() || path.back() != '\\') path = (path + '\\').substr(0, MaxDataPath);
+  return path;
 }
 
-void HostDataStartUp() {
-  constexpr std::size_t MaxDataPath = 79;
-  if (ParamExists("DP")) {
-    std::string path = ParamValue("DP").substr(0, MaxDataPath);
-    if (path.empty() || path.back() != '\\') path = (path + '\\').substr(0, MaxDataPath);
-    Settings.dataPath = path;
-  }
+void SetDataPath(const std::string& dataPath) { DataPath = dataPath; }
+
+void HostDataStartUp(const std::string& dataPath) {
+  SetDataPath(dataPath);
   if (!LoadConfig()) EndProgram(99);
 }
 
@@ -172,19 +120,19 @@ void SaveConfig() {
   std::array<std::uint8_t, ConfigRecordSize> bytes{};
   EncodeConfig(Config, bytes.data());
   LastIoResult = platform::ReplaceFileContents(path, bytes.data(), bytes.size());
-  bool writeFailed = LastIoResult == DiskWriteError;
+  bool writeFailed = LastIoResult == platform::dos::DiskWriteError;
   ReportIoError((writeFailed ? "Writing " : "Creating ") + path);
 }
 
 void OpenHostFiles() {
-  StatusLine(AnsiGreen() + "  " + Chevron + " Opening Star Lanes Data files...");
+  ProgressLine(1, "Opening Star Lanes Data files...");
   for (HostFile f : {HostFile::Users, HostFile::Ships, HostFile::Messages, HostFile::Planets,
                      HostFile::Corporations, HostFile::Sectors})
     OpenGameFile(f);
 }
 
 void CloseHostFiles() {
-  StatusLine(AnsiGreen() + "  " + Chevron + " Closing Star Lanes Data files...");
+  ProgressLine(1, "Closing Star Lanes Data files...");
   for (HostFile f : {HostFile::Users, HostFile::Ships, HostFile::Planets, HostFile::Messages,
                      HostFile::Corporations, HostFile::Sectors})
     CloseGameFile(f);
@@ -274,18 +222,6 @@ bool ReportIoError(const std::string& operation) {
   int code = LastIoResult;
   LastIoResult = 0;
   if (code == 0) return false;
-  constexpr int LightGreen = 10, Green = 2;
-  platform::TextColor(LightGreen);
-  WriteReportText("**ERROR** ");
-  platform::TextColor(Green);
-  WriteReportText("[");
-  platform::TextColor(LightGreen);
-  WriteReportText(std::to_string(code));
-  platform::TextColor(Green);
-  WriteReportText("] - ");
-  platform::TextColor(LightGreen);
-  WriteReportText(IoErrorText(code) + "\r\n");
-  platform::TextColor(Green);
-  WriteReportText("This error occurred: " + operation + "\r\n");
+  IoFailureReport(code, operation);
   return true;
 }

@@ -18,12 +18,14 @@ struct HostFileInfo {
   int exitCode;  // the daily log's read failure ends with 1, see ReadLogRecord
 };
 const HostFileInfo& InfoOf(HostFile file);
-std::string HostPath(HostFile file);  // dataPath + file name, as the program spells it
+std::string HostPath(HostFile file);  // the data path + file name, as the program spells it
 
-std::string IoErrorText(int code);
-
-// Start-up: dataPath from /DP, then LoadConfig; exits 99 on failure.
-void HostDataStartUp();
+// The data path a /DP value names: at most 79 characters, ending in "\".
+std::string DataPathOf(const std::string& option);
+void SetDataPath(const std::string& dataPath);
+// Start-up: the data path ("" for the working directory), then LoadConfig;
+// exits 99 on failure.
+void HostDataStartUp(const std::string& dataPath);
 bool LoadConfig();
 void SaveConfig();
 

@@ -108,10 +108,15 @@ void PutText(std::uint8_t* p, const std::string& text, std::size_t capacity) {
   std::memcpy(p + 1, text.data(), length);
 }
 
+// Each record's offsets, taken from its field table by name at compile time.
 namespace ConfigAt {
-constexpr std::size_t fallbackDay = 61, sectorCount = 124, userCount = 127, shipCount = 129, planetCount = 133,
-                      gameDay = 148;
-}
+constexpr std::size_t fallbackDay = FieldOffset(ConfigRecordFields, "fallbackDay");
+constexpr std::size_t sectorCount = FieldOffset(ConfigRecordFields, "sectorCount");
+constexpr std::size_t userCount = FieldOffset(ConfigRecordFields, "userCount");
+constexpr std::size_t shipCount = FieldOffset(ConfigRecordFields, "shipCount");
+constexpr std::size_t planetCount = FieldOffset(ConfigRecordFields, "planetCount");
+constexpr std::size_t gameDay = FieldOffset(ConfigRecordFields, "gameDay");
+}  // namespace ConfigAt
 
 void DecodeConfig(const std::uint8_t* bytes, ConfigRecord& r) {
   std::memcpy(r.bytes.data(), bytes, ConfigRecordSize);
@@ -134,10 +139,21 @@ void EncodeConfig(const ConfigRecord& r, std::uint8_t* bytes) {
 }
 
 namespace UserAt {
-constexpr std::size_t name = 0, explored = 93, bountyAmount = 1343, numberOfBounties = 1351, contractAmount = 1353,
-                      numberOfContracts = 1361, bankBalance = 1363, timesBlownUp = 1403, corpNumber = 1404,
-                      active = 1405, alignment = 1410, experience = 1414, shipNumber = 1418, creditsOnHand = 1420;
-constexpr std::size_t nameCapacity = 92;  // the room before the bitmap
+constexpr std::size_t name = FieldOffset(UserRecordFields, "name");
+constexpr std::size_t explored = FieldOffset(UserRecordFields, "explored");
+constexpr std::size_t bountyAmount = FieldOffset(UserRecordFields, "bountyAmount");
+constexpr std::size_t numberOfBounties = FieldOffset(UserRecordFields, "numberOfBounties");
+constexpr std::size_t contractAmount = FieldOffset(UserRecordFields, "contractAmount");
+constexpr std::size_t numberOfContracts = FieldOffset(UserRecordFields, "numberOfContracts");
+constexpr std::size_t bankBalance = FieldOffset(UserRecordFields, "bankBalance");
+constexpr std::size_t timesBlownUp = FieldOffset(UserRecordFields, "timesBlownUp");
+constexpr std::size_t corpNumber = FieldOffset(UserRecordFields, "corpNumber");
+constexpr std::size_t active = FieldOffset(UserRecordFields, "active");
+constexpr std::size_t alignment = FieldOffset(UserRecordFields, "alignment");
+constexpr std::size_t experience = FieldOffset(UserRecordFields, "experience");
+constexpr std::size_t shipNumber = FieldOffset(UserRecordFields, "shipNumber");
+constexpr std::size_t creditsOnHand = FieldOffset(UserRecordFields, "creditsOnHand");
+constexpr std::size_t nameCapacity = FieldCapacity(UserRecordFields, "name");
 }  // namespace UserAt
 
 void DecodeUser(const std::uint8_t* b, UserRecord& r) {
@@ -178,14 +194,35 @@ void EncodeUser(const UserRecord& r, std::uint8_t* b) {
 }
 
 namespace ShipAt {
-constexpr std::size_t active = 88, shields = 89, fighters = 93, holds = 97, oreInventory = 98,
-                      organicsInventory = 99, equipmentInventory = 100, colonists = 101, owner = 106,
-                      shipType = 112, transwarpAvailable = 114, cloakingDevices = 115, cloaked = 116,
-                      longRangeScanner = 117, genesisTorpedos = 118, armidMines = 119, limpetMines = 120,
-                      kills = 127, beacons = 129, photons = 131, detonators = 132, corbomiteLevel = 133,
-                      etherProbes = 135, mineDisruptors = 137, psychicProbes = 139, planetScanner = 140,
-                      attachedLimpets = 142, interdictorOn = 152;
-}
+constexpr std::size_t active = FieldOffset(ShipRecordFields, "active");
+constexpr std::size_t shields = FieldOffset(ShipRecordFields, "shields");
+constexpr std::size_t fighters = FieldOffset(ShipRecordFields, "fighters");
+constexpr std::size_t holds = FieldOffset(ShipRecordFields, "holds");
+constexpr std::size_t oreInventory = FieldOffset(ShipRecordFields, "oreInventory");
+constexpr std::size_t organicsInventory = FieldOffset(ShipRecordFields, "organicsInventory");
+constexpr std::size_t equipmentInventory = FieldOffset(ShipRecordFields, "equipmentInventory");
+constexpr std::size_t colonists = FieldOffset(ShipRecordFields, "colonists");
+constexpr std::size_t owner = FieldOffset(ShipRecordFields, "owner");
+constexpr std::size_t shipType = FieldOffset(ShipRecordFields, "shipType");
+constexpr std::size_t transwarpAvailable = FieldOffset(ShipRecordFields, "transwarpAvailable");
+constexpr std::size_t cloakingDevices = FieldOffset(ShipRecordFields, "cloakingDevices");
+constexpr std::size_t cloaked = FieldOffset(ShipRecordFields, "cloaked");
+constexpr std::size_t longRangeScanner = FieldOffset(ShipRecordFields, "longRangeScanner");
+constexpr std::size_t genesisTorpedos = FieldOffset(ShipRecordFields, "genesisTorpedos");
+constexpr std::size_t armidMines = FieldOffset(ShipRecordFields, "armidMines");
+constexpr std::size_t limpetMines = FieldOffset(ShipRecordFields, "limpetMines");
+constexpr std::size_t kills = FieldOffset(ShipRecordFields, "kills");
+constexpr std::size_t beacons = FieldOffset(ShipRecordFields, "beacons");
+constexpr std::size_t photons = FieldOffset(ShipRecordFields, "photons");
+constexpr std::size_t detonators = FieldOffset(ShipRecordFields, "detonators");
+constexpr std::size_t corbomiteLevel = FieldOffset(ShipRecordFields, "corbomiteLevel");
+constexpr std::size_t etherProbes = FieldOffset(ShipRecordFields, "etherProbes");
+constexpr std::size_t mineDisruptors = FieldOffset(ShipRecordFields, "mineDisruptors");
+constexpr std::size_t psychicProbes = FieldOffset(ShipRecordFields, "psychicProbes");
+constexpr std::size_t planetScanner = FieldOffset(ShipRecordFields, "planetScanner");
+constexpr std::size_t attachedLimpets = FieldOffset(ShipRecordFields, "attachedLimpets");
+constexpr std::size_t interdictorOn = FieldOffset(ShipRecordFields, "interdictorOn");
+}  // namespace ShipAt
 
 void DecodeShip(const std::uint8_t* b, ShipRecord& r) {
   using namespace ShipAt;
@@ -253,11 +290,21 @@ void EncodeShip(const ShipRecord& r, std::uint8_t* b) {
 }
 
 namespace PlanetAt {
-constexpr std::size_t colonistsInOre = 88, colonistsInOrganics = 92, colonistsInEquipment = 96, oreOnHand = 100,
-                      organicsOnHand = 104, equipmentOnHand = 108, fightersOnHand = 116, citadelLevel = 120,
-                      active = 123, owner = 126, shieldLevel = 128, treasuryCredits = 130, transporterLevel = 138,
-                      interdictorGeneratorOn = 140;
-}
+constexpr std::size_t colonistsInOre = FieldOffset(PlanetRecordFields, "colonistsInOre");
+constexpr std::size_t colonistsInOrganics = FieldOffset(PlanetRecordFields, "colonistsInOrganics");
+constexpr std::size_t colonistsInEquipment = FieldOffset(PlanetRecordFields, "colonistsInEquipment");
+constexpr std::size_t oreOnHand = FieldOffset(PlanetRecordFields, "oreOnHand");
+constexpr std::size_t organicsOnHand = FieldOffset(PlanetRecordFields, "organicsOnHand");
+constexpr std::size_t equipmentOnHand = FieldOffset(PlanetRecordFields, "equipmentOnHand");
+constexpr std::size_t fightersOnHand = FieldOffset(PlanetRecordFields, "fightersOnHand");
+constexpr std::size_t citadelLevel = FieldOffset(PlanetRecordFields, "citadelLevel");
+constexpr std::size_t active = FieldOffset(PlanetRecordFields, "active");
+constexpr std::size_t owner = FieldOffset(PlanetRecordFields, "owner");
+constexpr std::size_t shieldLevel = FieldOffset(PlanetRecordFields, "shieldLevel");
+constexpr std::size_t treasuryCredits = FieldOffset(PlanetRecordFields, "treasuryCredits");
+constexpr std::size_t transporterLevel = FieldOffset(PlanetRecordFields, "transporterLevel");
+constexpr std::size_t interdictorGeneratorOn = FieldOffset(PlanetRecordFields, "interdictorGeneratorOn");
+}  // namespace PlanetAt
 
 void DecodePlanet(const std::uint8_t* b, PlanetRecord& r) {
   using namespace PlanetAt;
@@ -297,9 +344,12 @@ void EncodePlanet(const PlanetRecord& r, std::uint8_t* b) {
 }
 
 namespace SectorAt {
-constexpr std::size_t deployedFighters = 99, fighterOwner = 103, deployedArmidMines = 105, deployedLimpetMines = 106,
-                      mineOwner = 113;
-}
+constexpr std::size_t deployedFighters = FieldOffset(SectorRecordFields, "deployedFighters");
+constexpr std::size_t fighterOwner = FieldOffset(SectorRecordFields, "fighterOwner");
+constexpr std::size_t deployedArmidMines = FieldOffset(SectorRecordFields, "deployedArmidMines");
+constexpr std::size_t deployedLimpetMines = FieldOffset(SectorRecordFields, "deployedLimpetMines");
+constexpr std::size_t mineOwner = FieldOffset(SectorRecordFields, "mineOwner");
+}  // namespace SectorAt
 
 void DecodeSector(const std::uint8_t* b, SectorRecord& r) {
   using namespace SectorAt;
@@ -321,8 +371,14 @@ void EncodeSector(const SectorRecord& r, std::uint8_t* b) {
 }
 
 namespace MessageAt {
-constexpr std::size_t text = 0, toUser = 161, kind = 163, timeText = 165, dateText = 177;
-constexpr std::size_t textCapacity = 160, timeCapacity = 11, dateCapacity = 8;
+constexpr std::size_t text = FieldOffset(MessageRecordFields, "text");
+constexpr std::size_t toUser = FieldOffset(MessageRecordFields, "toUser");
+constexpr std::size_t kind = FieldOffset(MessageRecordFields, "kind");
+constexpr std::size_t timeText = FieldOffset(MessageRecordFields, "timeText");
+constexpr std::size_t dateText = FieldOffset(MessageRecordFields, "dateText");
+constexpr std::size_t textCapacity = FieldCapacity(MessageRecordFields, "text");
+constexpr std::size_t timeCapacity = FieldCapacity(MessageRecordFields, "timeText");
+constexpr std::size_t dateCapacity = FieldCapacity(MessageRecordFields, "dateText");
 }  // namespace MessageAt
 
 void DecodeMessage(const std::uint8_t* b, MessageRecord& r) {
@@ -344,13 +400,18 @@ void EncodeMessage(const MessageRecord& r, std::uint8_t* b) {
   PutText(b + dateText, r.dateText, dateCapacity);
 }
 
-void DecodeLog(const std::uint8_t* b, LogRecord& r) { AssignText(b, LogRecordSize - 1, r.text); }
+namespace LogAt {
+constexpr std::size_t text = FieldOffset(LogRecordFields, "text");
+constexpr std::size_t textCapacity = FieldCapacity(LogRecordFields, "text");
+}  // namespace LogAt
 
-void EncodeLog(const LogRecord& r, std::uint8_t* b) { PutText(b, r.text, LogRecordSize - 1); }
+void DecodeLog(const std::uint8_t* b, LogRecord& r) { AssignText(b + LogAt::text, LogAt::textCapacity, r.text); }
+
+void EncodeLog(const LogRecord& r, std::uint8_t* b) { PutText(b + LogAt::text, r.text, LogAt::textCapacity); }
 
 bool SectorExplored(const UserRecord& user, std::uint16_t s) {
   if (s == 0 || s > 5000) return false;
-  std::size_t k = (s + 7u) / 8u;  // byte 92 + k of the record
+  std::size_t k = (s + 7u) / 8u;  // the bitmap's byte k, counting from 1
   int bit = 7 - ((s - 1) % 8);
   return (user.exploredSectors[k - 1] >> bit) & 1;
 }

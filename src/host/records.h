@@ -1,17 +1,11 @@
-// Byte layouts of the game's records, decoded and encoded byte by byte.
+// The game's records, decoded and encoded byte by byte at the offsets of
+// their field tables (host/fields.h).
 #pragma once
 #include <array>
 #include <cstdint>
 #include <string>
 
-constexpr std::size_t ConfigRecordSize = 354;
-constexpr std::size_t UserRecordSize = 1426;
-constexpr std::size_t ShipRecordSize = 156;
-constexpr std::size_t PlanetRecordSize = 172;
-constexpr std::size_t SectorRecordSize = 128;
-constexpr std::size_t MessageRecordSize = 186;
-constexpr std::size_t LogRecordSize = 182;
-constexpr std::size_t CorpRecordSize = 110;
+#include "host/fields.h"
 
 // Little-endian fields and reals.
 std::uint16_t GetWord(const std::uint8_t* p);
@@ -42,7 +36,7 @@ void EncodeConfig(const ConfigRecord& r, std::uint8_t* bytes);  // the kept byte
 
 struct UserRecord {
   std::string name;
-  std::array<std::uint8_t, 625> exploredSectors{};
+  std::array<std::uint8_t, FieldCapacity(UserRecordFields, "explored")> exploredSectors{};
   double bountyAmount = 0;
   std::uint16_t numberOfBounties = 0;
   double contractAmount = 0;
@@ -122,17 +116,17 @@ void DecodeSector(const std::uint8_t* bytes, SectorRecord& r);
 void EncodeSector(const SectorRecord& r, std::uint8_t* bytes);
 
 struct MessageRecord {
-  std::string text;      // at most 160
+  std::string text;      // each text at most its field's capacity
   std::int16_t toUser = 0;
   std::int16_t kind = 0;
-  std::string timeText;  // at most 11
-  std::string dateText;  // at most 8
+  std::string timeText;
+  std::string dateText;
 };
 void DecodeMessage(const std::uint8_t* bytes, MessageRecord& r);
 void EncodeMessage(const MessageRecord& r, std::uint8_t* bytes);  // bytes after texts zero
 
 struct LogRecord {
-  std::string text;  // at most 181
+  std::string text;  // at most its field's capacity
 };
 void DecodeLog(const std::uint8_t* bytes, LogRecord& r);
 void EncodeLog(const LogRecord& r, std::uint8_t* bytes);

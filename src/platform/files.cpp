@@ -18,10 +18,7 @@ namespace platform {
 namespace {
 
 constexpr std::size_t TextChunk = 64 * 1024;
-constexpr int DiskReadError = 100;
-constexpr int DiskWriteError = 101;
-constexpr int AccessDenied = 5;
-constexpr int InvalidHandle = 6;
+using namespace dos;
 
 // A failed write reports EIO as a write error, not a read error.
 int WriteErrorOf(int hostErrno) { return hostErrno == EIO ? DiskWriteError : DosErrorOf(hostErrno); }
@@ -96,7 +93,7 @@ int NameErrorOf(const std::string& path, int hostErrno) {
   if (slash == std::string::npos || slash == 0) return DosErrorOf(hostErrno);
   const std::string parent = path.substr(0, slash);
   struct stat st;
-  if (RetryOnInterrupt([&] { return sys.stat(parent.c_str(), &st); }) != 0 || !S_ISDIR(st.st_mode)) return 3;
+  if (RetryOnInterrupt([&] { return sys.stat(parent.c_str(), &st); }) != 0 || !S_ISDIR(st.st_mode)) return PathNotFound;
   return DosErrorOf(hostErrno);
 }
 
@@ -121,29 +118,29 @@ void DropTornRecord(int fd, std::size_t written) {
 int DosErrorOf(int hostErrno) {
   switch (hostErrno) {
     case 0: return 0;
-    case ENOENT: return 2;
+    case ENOENT: return FileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return 3;
+    case ELOOP: return PathNotFound;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE: return TooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EISDIR:
     case EBUSY:
     case ETXTBSY: return AccessDenied;
-    case EEXIST: return DosFileExists;
+    case EEXIST: return FileExists;
     case EBADF: return InvalidHandle;
-    case EINVAL: return 12;
+    case EINVAL: return InvalidAccessCode;
     case EIO: return DiskReadError;
     case ENOSPC:
     case EDQUOT:
     case EFBIG: return DiskWriteError;
-    case EROFS: return 150;
+    case EROFS: return WriteProtected;
     case ENXIO:
-    case ENODEV: return 152;
-    case ESPIPE: return 156;
-    default: return 162;
+    case ENODEV: return DriveNotReady;
+    case ESPIPE: return SeekError;
+    default: return HardwareFailure;
   }
 }
 
@@ -304,7 +301,7 @@ int ReplaceFileContents(const std::string& dosName, const void* buffer, std::siz
   if (!hadOld && errno != ENOENT) return DosErrorOf(errno);
   if (!hadOld) {
     const int code = NameErrorOf(path, ENOENT);
-    if (code != 2) return code;
+    if (code != FileNotFound) return code;
   }
   // Renaming over a device or a pipe would replace it, not write to it.
   if (hadOld && !S_ISREG(old.st_mode)) return AccessDenied;
@@ -323,7 +320,7 @@ int ReplaceFileContents(const std::string& dosName, const void* buffer, std::siz
         [&] { return sys.open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
     if (fd < 0 && errno != EEXIST) return WriteErrorOf(errno);
   }
-  if (fd < 0) return DosFileExists;
+  if (fd < 0) return FileExists;
 
   File tempFile{fd};
   int code = WriteAt(tempFile, 0, buffer, count);

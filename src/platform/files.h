@@ -9,15 +9,13 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
+#include "platform/errors.h"
 
-// DOS "file exists": an exclusive create of a name that is already there
-// (the lock file is taken). Other modes never meet it.
-constexpr int DosFileExists = 80;
+namespace platform {
 
 // Maps a host errno onto the nearest DOS error code: ENOENT 2, ENOTDIR and
 // ENAMETOOLONG/ELOOP 3, EMFILE/ENFILE 4, EACCES/EPERM/EISDIR/EBUSY/ETXTBSY 5,
-// EBADF 6, EINVAL 12, EEXIST DosFileExists, EIO 100 (a write turns it into
+// EBADF 6, EINVAL 12, EEXIST dos::FileExists, EIO 100 (a write turns it into
 // 101), ENOSPC/EDQUOT/EFBIG 101, ESPIPE 156, EROFS 150, ENXIO/ENODEV 152,
 // anything else 162 ("Hardware failure.").
 int DosErrorOf(int hostErrno);
@@ -35,7 +33,7 @@ enum class OpenMode {
   ReadOnly,         // existing file, read only (text input)
   CreateTruncate,   // create or empty, read and write
   CreateExclusive,  // create only if it does not exist (the lock file);
-                    // an existing name gives DosFileExists
+                    // an existing name gives dos::FileExists
 };
 
 // A directory in place of the file gives 5 (access denied), as on DOS; a
@@ -67,7 +65,8 @@ bool IsExistingFile(const std::string& dosName);
 int ReplaceFileContents(const std::string& dosName, const void* buffer, std::size_t count);
 
 // Buffered text output with a sticky error: the first failure is kept and
-// later writes are dropped; CloseTextOut returns it.
+// later writes are dropped; CloseTextOut returns it. The fields are the
+// writer's own: callers use the calls below.
 struct TextOut {
   File file;
   std::string pending;
@@ -75,9 +74,17 @@ struct TextOut {
 };
 int CreateTextOut(const std::string& dosName, TextOut& out);
 void WriteText(TextOut& out, const std::string& text);
-// For a writer that builds its text in place: text appended to out.pending
-// is taken by this call, as if given to WriteText.
+// Takes what was appended to the buffer since the last call: flushes a full
+// buffer, drops the text after an error.
 void TextAppended(TextOut& out);
+// For a writer of many short pieces: build(std::string&) appends its text
+// straight to the file's buffer, as if it were given to WriteText, with no
+// text of its own in between.
+template <typename Build>
+void WriteBuilt(TextOut& out, Build build) {
+  if (out.error == 0) build(out.pending);
+  TextAppended(out);
+}
 int CloseTextOut(TextOut& out);  // flushes; returns the first error of the file
 
 // Line-by-line text input. A device (which may never end) gives 5. A line ends at LF (a CR before it is removed);

@@ -3,11 +3,14 @@
 #include <cstdint>
 #include <string>
 
+#include "bulletins/forms.h"
 #include "console/ansi.h"
 #include "console/end.h"
 #include "console/input.h"
+#include "console/report.h"
 #include "gameend/gameend.h"
 #include "platform/screen.h"
+#include "run/generate.h"
 #include "run/random.h"
 #include "run/settings.h"
 #include "util/dates.h"
@@ -15,10 +18,8 @@
 
 namespace {
 
-const std::string Mark(1, Chevron);
-
 [[noreturn]] void StopOnOption(const std::string& message) {
-  StatusLine(AnsiLightRed() + message);
+  ErrorLine(message);
   EndProgram(0);
 }
 
@@ -54,14 +55,14 @@ void EvaluateEndDate() {
   for (char c : date)
     if (c != '-' && c != '/') cleaned += c;
   Settings.endDate = cleaned;
-  if (!IsValidDate(Settings.endDate)) StopOnOption(Mark + " INVALID DATE specified for /ENDBYDATE.");
-  CheckEndDate();
+  if (!IsValidDate(Settings.endDate)) StopOnOption(ProgressText(0, "INVALID DATE specified for /ENDBYDATE."));
+  if (EndDateReached(Settings.endDate)) DeclareGameOver();
 }
 
 void EvaluateEndScore() {
   Settings.endScore = ParamNumber("ENDBYSCORE");
   if (Settings.endScore < 1) {
-    StatusLine(AnsiLightRed() + Mark + " INVALID SCORE VALUE specified for /ENDBYSCORE.");
+    ErrorLine(ProgressText(0, "INVALID SCORE VALUE specified for /ENDBYSCORE."));
     StopOnOption("  Range is 1 - 2,147,483,647.");
   }
 }
@@ -71,10 +72,7 @@ void EvaluateEndScore() {
 void ShowHelp() {
   HelpLine("/DP:[path]", "Specifies where to find the Star Lanes data files.");
   HelpLine("/DAY", "Specifies which day to run the bulletin generator.");
-  HelpLine("/ASCII", "Specifies that you want ASCII bulletins.");
-  HelpLine("/ANSI", "Specifies that you want ANSI bulletins.");
-  HelpLine("/PCB", "Specifies that you want PCBoard compatible bulletins.");
-  HelpLine("/WC", "Specifies that you want WildCat compatible bulletins.");
+  for (const FormRow& row : FormTable) HelpLine(std::string("/") + row.option, row.help);
   HelpLine("/JOURNAL", "Creates bulletins of the Daily Journal.");
   HelpLine("/MODE:[mode]", AnsiGreen() + "Where mode = " + AnsiLightGreen() + "BYRANK, BYTITLE, BYCALC" + AnsiGreen() +
                                ". See documentation");
@@ -102,22 +100,16 @@ void ReadOptions() {
   if (ParamExists("?") || ParamExists("H") || ParamExists("HELP") || ParamArgumentCount == 0) ShowHelp();
   if (ParamExists("DAY")) EvaluateDay();
   if (ParamExists("MODE")) EvaluateMode();
-  if (ParamExists("ANSI")) Settings.ansiWanted = true;
-  if (ParamExists("ASCII")) Settings.asciiWanted = true;
-  if (ParamExists("PCB")) {
-    Settings.atCodeWanted = true;
-    Settings.atCodeDialect = AtCodeDialect::PCBoard;
-  }
-  if (ParamExists("WC")) {
-    if (Settings.atCodeWanted) StopOnOption(Mark + " Choose /WC -or- /PCB.  They cannot be used together.");
-    Settings.atCodeWanted = true;
-    Settings.atCodeDialect = AtCodeDialect::WildCat;
-  }
+  for (const FormRow& row : FormTable)
+    if (ParamExists(row.option)) Settings.forms[IndexOf(row.form)] = true;
+  // The two @-code forms share their file names.
+  if (Settings.forms[IndexOf(Form::PcBoard)] && Settings.forms[IndexOf(Form::WildCat)])
+    StopOnOption(ProgressText(0, "Choose /WC -or- /PCB.  They cannot be used together."));
   if (ParamExists("JOURNAL")) Settings.journalWanted = true;
   if (ParamExists("BLTNAME"))
-    Settings.bulletinName = FileNameOption("BLTNAME", Mark + " Invalid filename specified for /BLTNAME.");
+    Settings.bulletinName = FileNameOption("BLTNAME", ProgressText(0, "Invalid filename specified for /BLTNAME."));
   if (ParamExists("JNLNAME"))
-    Settings.journalName = FileNameOption("JNLNAME", Mark + " Invalid filename specified for /JNLNAME.");
+    Settings.journalName = FileNameOption("JNLNAME", ProgressText(0, "Invalid filename specified for /JNLNAME."));
   if (ParamExists("BLTDIR")) {
     std::string dir = ParamValue("BLTDIR");
     if (dir.empty() || dir.back() != '\\') dir += '\\';
@@ -134,6 +126,6 @@ void ReadOptions() {
     if (Settings.endScore > 0 || !Settings.endDate.empty())
       Settings.sendMessages = true;
     else
-      StopOnOption(Mark + " /SENDMSG requires /ENDBYDATE or /ENDBYSCORE.");
+      StopOnOption(ProgressText(0, "/SENDMSG requires /ENDBYDATE or /ENDBYSCORE."));
   }
 }

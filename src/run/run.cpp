@@ -2,14 +2,17 @@
 
 #include <string>
 
-#include "bulletins/ranking.h"
+#include <algorithm>
+
 #include "console/ansi.h"
 #include "console/end.h"
 #include "console/input.h"
+#include "console/report.h"
 #include "host/datafiles.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/system.h"
+#include "run/generate.h"
 #include "run/options.h"
 #include "run/random.h"
 #include "run/settings.h"
@@ -20,15 +23,13 @@
 
 namespace {
 
-const std::string Mark(1, Chevron);
-
 void RestoreConsole() {
   platform::TextColor(7);
   platform::SetWindow(1, 1, platform::ScreenColumns, platform::ScreenRows);
   platform::GotoXY(1, 24);
 }
 
-bool AnyBulletinForm() { return Settings.asciiWanted || Settings.ansiWanted || Settings.atCodeWanted; }
+bool AnyBulletinForm() { return std::find(Settings.forms.begin(), Settings.forms.end(), true) != Settings.forms.end(); }
 
 void MakeBulletins() {
   if (FileExists(ValuesFileName))
@@ -39,30 +40,27 @@ void MakeBulletins() {
   bool taken = false;
   CreateLockFile(taken);
   if (taken) {
-    StatusLine(AnsiLightRed() + Mark + " Bulletins are LOCKED by another node...");
+    ErrorLine(ProgressText(0, "Bulletins are LOCKED by another node..."));
     return;
   }
   OpenHostFiles();
   GenerateBulletins();
   CloseHostFiles();
   DeleteLockFile();
-  StatusLine(AnsiWhite() + Mark + " End " + ProgramName + " Run...");
+  ProgressLine(0, std::string("End ") + ProgramName + " Run...");
 }
 
 }  // namespace
 
 void RunTimeIoError(int code, const char* fileName) {
-  std::string report = "Runtime error " + std::to_string(code) + ": " + IoErrorText(code) + " " + fileName;
-  for (char c : report) platform::PutChar(static_cast<std::uint8_t>(c));
-  platform::PutChar('\r');
-  platform::PutChar('\n');
+  RuntimeErrorReport(code, fileName);
   EndProgram(code);
 }
 
 void CreateLockFile(bool& taken) {
   platform::File lock;
   int result = platform::OpenFile(LockFileName, platform::OpenMode::CreateExclusive, lock);
-  taken = result == platform::DosFileExists;
+  taken = result == platform::dos::FileExists;
   if (taken) return;
   if (result != 0) RunTimeIoError(result, LockFileName);
   result = platform::CloseFile(lock);
@@ -89,7 +87,8 @@ int RunProgram(int argc, const char* const* argv) {
   InputStartUp(argc, argv);
   LoadParams();
   InitDates(Country);
-  HostDataStartUp();
+  if (ParamExists("DP")) Settings.dataPath = DataPathOf(ParamValue("DP"));
+  HostDataStartUp(Settings.dataPath);
   AnsiStartUp();
 
   platform::ClearWindow();
@@ -100,14 +99,14 @@ int RunProgram(int argc, const char* const* argv) {
   ShowBanner();
   ReadOptions();
   if (!AnyBulletinForm()) {
-    StatusLine(AnsiWhite() + Mark + " No bulletin formats specified...");
+    ProgressLine(0, "No bulletin formats specified...");
     EndProgram(0);
   }
-  StatusLine(AnsiWhite() + Mark + " Checking Day...");
+  ProgressLine(0, "Checking Day...");
   if (Settings.runToday)
     MakeBulletins();
   else
-    StatusLine(AnsiWhite() + Mark + " Today is not SL-VICTOR's day to run...");
+    ProgressLine(0, "Today is not SL-VICTOR's day to run...");
   RestoreConsole();
   EndProgram(Settings.gameOver ? 1 : 0);
 }

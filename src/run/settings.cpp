@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "console/end.h"
+#include "console/report.h"
 #include "platform/files.h"
-#include "platform/screen.h"
+#include "util/text.h"
 
 RunSettings Settings;
 std::array<ParamEntry, ParamRows> ParamTable;
@@ -17,12 +18,6 @@ constexpr std::size_t ParamFileNameLength = 79;
 constexpr std::size_t ParamLineLength = 255;
 
 std::vector<std::string> commandLine;  // arguments 1 .. argc-1
-
-void WriteDirect(const std::string& text) {
-  for (char c : text) platform::PutChar(static_cast<std::uint8_t>(c));
-  platform::PutChar('\r');
-  platform::PutChar('\n');
-}
 
 }  // namespace
 
@@ -71,7 +66,7 @@ bool LoadParamFile() {
 
   platform::TextIn in;
   if (fileName.empty() || platform::OpenTextIn(fileName, in) != 0) {
-    WriteDirect("Error opening parameter file: " + fileName + ".");
+    DirectLine("Error opening parameter file: " + fileName + ".");
     EndProgram(0);
   }
   // Rows beyond the table could never be found, so the rest of the file is not read.
@@ -115,24 +110,16 @@ std::int32_t ParamNumber(const std::string& name) {
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   if (i >= text.size()) return 0;
 
+  // A hex number is a 32-bit pattern; a decimal one must fit the range.
+  const bool hex = text[i] == '$';
+  if (hex) ++i;
   std::uint64_t magnitude = 0;
-  if (text[i] == '$') {
-    ++i;
-    if (i >= text.size()) return 0;
-    for (; i < text.size(); ++i) {
-      char c = text[i];
-      int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-      if (digit < 0 || magnitude > 0xFFFFFFFu) return 0;
-      magnitude = magnitude * 16 + static_cast<std::uint64_t>(digit);
-    }
+  if (!ParseDigits(std::string_view(text).substr(i), hex ? 16 : 10, hex ? 0xFFFFFFFFull : 2147483648ull, magnitude))
+    return 0;
+  if (hex) {
     std::uint32_t pattern = static_cast<std::uint32_t>(magnitude);
     if (negative) pattern = 0u - pattern;
     return static_cast<std::int32_t>(pattern);
-  }
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return 0;
-    magnitude = magnitude * 10 + static_cast<std::uint64_t>(text[i] - '0');
-    if (magnitude > 2147483648ull) return 0;
   }
   if (!negative && magnitude > 2147483647ull) return 0;
   return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude)) : static_cast<std::int32_t>(magnitude);

@@ -4,26 +4,25 @@
 #include <cstdint>
 #include <string>
 
-enum class RankingMode { byRank, byTitle, byCalc };
-enum class AtCodeDialect { PCBoard, WildCat };
+#include "bulletins/forms.h"
+#include "scoring/ranktable.h"
 
+// The run's options and run-wide flags, filled from the option table. The
+// layers below get from it only what they need, as arguments.
 struct RunSettings {
   std::string bulletinName = "SLX1BULL";
   std::string journalName = "SLX1JRNL";
   std::string bulletinDir;
   RankingMode rankingMode = RankingMode::byRank;
   bool runToday = false;
-  bool ansiWanted = false;
-  bool asciiWanted = false;
-  bool atCodeWanted = false;
-  AtCodeDialect atCodeDialect = AtCodeDialect::WildCat;
+  FormSet forms{};  // the bulletin forms wanted
   bool journalWanted = false;
   std::uint16_t journalLines = 32767;
   std::string endDate;
   std::int32_t endScore = 0;
-  bool gameOver = false;
+  bool gameOver = false;  // only ever goes from false to true
   bool sendMessages = false;
-  std::string dataPath;  // filled by the host-data start-up from /DP
+  std::string dataPath;  // from /DP, for the host files
 };
 extern RunSettings Settings;
 

@@ -3,10 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "console/ansi.h"
-#include "gameend/gameend.h"
+#include "console/report.h"
 #include "host/datafiles.h"
-#include "run/settings.h"
 #include "scoring/calculate.h"
 #include "util/text.h"
 
@@ -16,9 +14,8 @@ void ResetRankTable() {
   RankTable.fill(RankEntry{});
 }
 
-void CollectPlayers() {
+void CollectPlayers(bool calculate, void (*valueCalculated)(std::int32_t value)) {
   ResetCalculation();
-  const bool byCalc = Settings.rankingMode == RankingMode::byCalc;
   int leftOut = 0;
   UserRecord user;
   auto collect = [&](std::uint32_t n) {
@@ -28,10 +25,9 @@ void CollectPlayers() {
       return;
     }
     RankTable[n - 1] = RankEntry{static_cast<std::uint16_t>(n), user.experience};
-    if (byCalc) {
-      CalculateValue(static_cast<std::uint16_t>(n), user);
-      CheckEndScore(RankTable[n - 1].value);
-    }
+    if (!calculate) return;
+    CalculateValue(static_cast<std::uint16_t>(n), user);
+    if (valueCalculated != nullptr) valueCalculated(RankTable[n - 1].value);
   };
   std::uint32_t n = 1;
   ForEachRecord(HostFile::Users, 1, Config.userCount, [&](const std::uint8_t* bytes) {
@@ -39,8 +35,8 @@ void CollectPlayers() {
     collect(n++);
   });
   if (leftOut > 0)
-    StatusLine(AnsiGreen() + "    " + Chevron + " Leaving out " + IntToText(leftOut, 0) +
-               (leftOut == 1 ? " active user" : " active users") + " numbered above 500...");
+    ProgressLine(2, "Leaving out " + IntToText(leftOut, 0) + (leftOut == 1 ? " active user" : " active users") +
+                        " numbered above 500...");
 }
 
 void SortRankEntries(std::array<RankEntry, RankPositions>& table) {
@@ -58,6 +54,6 @@ void SortRankEntries(std::array<RankEntry, RankPositions>& table) {
 }
 
 void SortRankTable() {
-  StatusLine(AnsiGreen() + "    " + Chevron + " Sorting Users...");
+  ProgressLine(2, "Sorting Users...");
   SortRankEntries(RankTable);
 }

@@ -4,6 +4,10 @@
 #include <array>
 #include <cstdint>
 
+// The order of the ranking: experience, the game's titles, or the value
+// calculated from the Sysop's weights.
+enum class RankingMode { byRank, byTitle, byCalc };
+
 struct RankEntry {
   std::uint16_t userNumber = 0;  // 0 marks an empty position
   std::int32_t value = 0;
@@ -13,9 +17,11 @@ constexpr int RankPositions = 500;
 extern std::array<RankEntry, RankPositions> RankTable;
 
 void ResetRankTable();
-// Active users 1 to 500 get the position of their number; active users
+// Active users 1 to 500 get the position of their number, with their
+// experience or, when calculate, their calculated value, which is handed
+// to valueCalculated (if given) at once, in user-number order; active users
 // numbered above 500 have none and are left out with one status line.
-void CollectPlayers();
+void CollectPlayers(bool calculate, void (*valueCalculated)(std::int32_t value) = nullptr);
 void SortRankTable();
 // The exchange sort itself; its order of equal values is part of the output.
 void SortRankEntries(std::array<RankEntry, RankPositions>& table);

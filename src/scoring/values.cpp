@@ -1,8 +1,7 @@
 #include "scoring/values.h"
 
-#include "console/ansi.h"
+#include "console/report.h"
 #include "platform/files.h"
-#include "run/run.h"
 #include "util/text.h"
 
 std::array<std::string, ValueLineCount> ValueLines;
@@ -70,10 +69,6 @@ const std::array<const char*, DefaultValueLineCount> DefaultValueLines = {
 
 namespace {
 
-std::string Chevroned(int blanks, const std::string& text) {
-  return std::string(blanks, ' ') + Chevron + " " + text;
-}
-
 std::string TrimBoth(const std::string& text) { return TrimLeft(TrimRight(text)); }
 
 }  // namespace
@@ -83,10 +78,10 @@ void ResetValueLines() {
 }
 
 void ReadValuesFile() {
-  StatusLine(AnsiGreen() + Chevroned(2, "Reading Calculation Values..."));
+  ProgressLine(1, "Reading Calculation Values...");
   platform::TextIn in;
   if (platform::OpenTextIn(ValuesFileName, in) != 0) {
-    StatusLine(AnsiLightRed() + "ERROR: Unable to open calculation values file.");
+    ErrorLine("ERROR: Unable to open calculation values file.");
     return;
   }
   int i = 0;
@@ -98,7 +93,7 @@ void ReadValuesFile() {
 }
 
 void WriteDefaultValuesFile() {
-  StatusLine(AnsiGreen() + Chevroned(2, "Writing Default Calculation Values..."));
+  ProgressLine(1, "Writing Default Calculation Values...");
   std::string text;
   for (const char* line : DefaultValueLines) text += std::string(line) + "\r\n";
   // Written beside it and renamed into place: nodes starting together find
@@ -106,7 +101,7 @@ void WriteDefaultValuesFile() {
   if (platform::ReplaceFileContents(ValuesFileName, text.data(), text.size()) != 0) {
     // Nothing under the name, so the next run writes the defaults again.
     platform::DeleteFile(ValuesFileName);
-    StatusLine(AnsiLightRed() + "ERROR: Unable to create calculation values file.");
+    ErrorLine("ERROR: Unable to create calculation values file.");
     return;
   }
   ReadValuesFile();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+constexpr const char* ValuesFileName = "SLVICTOR.VAL";  // in the working directory
 constexpr int ValueLineCount = 60;
 constexpr std::size_t ValueLineLength = 255;
 // Lines 1 to 60 of the file at indexes 0 to 59; empty lines are not kept.

@@ -29,14 +29,26 @@ constexpr std::array<std::uint8_t, 256> BuiltInCaseTable() {
 
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
-int HexDigitValue(char ch) {
+int DigitValue(char ch, int base) {
   if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (base == 16 && ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  if (base == 16 && ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
   return -1;
 }
 
 }  // namespace
+
+bool ParseDigits(std::string_view digits, int base, std::uint64_t limit, std::uint64_t& value) {
+  value = 0;
+  if (digits.empty()) return false;
+  for (char ch : digits) {
+    const int digit = DigitValue(ch, base);
+    if (digit < 0) return false;
+    value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+    if (value > limit) return false;  // checked each digit, so it cannot wrap
+  }
+  return true;
+}
 
 std::array<std::uint8_t, 256> CountryCaseTable = BuiltInCaseTable();
 
@@ -121,23 +133,12 @@ std::int32_t TextToInt(const std::string& text) {
     negative = digits[pos] == '-';
     ++pos;
   }
-  bool hex = false;
-  if (pos < digits.size() && digits[pos] == '$') {
-    hex = true;
-    ++pos;
-  }
-  if (pos >= digits.size()) return 0;
-  // Stop accumulating well before 64 bits overflow; anything beyond 2^31
-  // is out of range anyway.
-  constexpr long long limit = 2147483648LL;
-  long long value = 0;
-  for (; pos < digits.size(); ++pos) {
-    const int digit = hex ? HexDigitValue(digits[pos]) : (IsDigit(digits[pos]) ? digits[pos] - '0' : -1);
-    if (digit < 0) return 0;
-    value = value * (hex ? 16 : 10) + digit;
-    if (value > limit) return 0;
-  }
-  if (negative) value = -value;
+  const bool hex = pos < digits.size() && digits[pos] == '$';
+  if (hex) ++pos;
+  // Anything beyond 2^31 is out of range.
+  std::uint64_t magnitude = 0;
+  if (!ParseDigits(std::string_view(digits).substr(pos), hex ? 16 : 10, 2147483648ull, magnitude)) return 0;
+  const long long value = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
   if (value > std::numeric_limits<std::int32_t>::max()) return 0;
   return static_cast<std::int32_t>(value);
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Upper case of every character code; 128 to 255 completed at start-up.
 extern std::array<std::uint8_t, 256> CountryCaseTable;
@@ -19,6 +20,9 @@ std::string IntToText(std::int32_t value, int width);
 std::string RealToText(double value, int width, int decimals);
 std::string GroupThousands(const std::string& numberText);
 std::int32_t TextToInt(const std::string& text);
+// The number that digits (base 10 or 16, no sign) spell; false for no
+// digits, a character that is not one, or a value above limit.
+bool ParseDigits(std::string_view digits, int base, std::uint64_t limit, std::uint64_t& value);
 bool ValidFileName(const std::string& text);
 bool FileExists(const std::string& name);
 std::string CountryUpperText(const std::string& text);

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "bulletins/journal.h"
-#include "scoring/testgame.h"
+#include "bulletins/markup.h"
+#include "support/testgame.h"
 
 namespace {
 
@@ -25,17 +26,15 @@ class JournalTest : public testgame::GameTest {
 
 TEST_F(JournalTest, WindowOfTheLatestRecordsInEveryOpenForm) {
   MakeLog(10);
-  Settings.journalLines = 3;
-  Settings.atCodeDialect = AtCodeDialect::PCBoard;
   BulletinFiles files;
-  for (auto [form, name] : {std::pair{BulletinForm::Ascii, "J.ASC"}, {BulletinForm::AtCode, "J"}}) {
-    Bulletin& b = JournalFile(files, form);
+  for (auto [form, name] : {std::pair{Form::Ascii, "J.ASC"}, {Form::PcBoard, "J"}}) {
+    Bulletin& b = files.journal[IndexOf(form)];
     ASSERT_EQ(platform::CreateTextOut(name, b.out), 0);
     b.open = true;
   }
-  WriteJournals(files);
-  platform::CloseTextOut(JournalFile(files, BulletinForm::Ascii).out);
-  platform::CloseTextOut(JournalFile(files, BulletinForm::AtCode).out);
+  WriteJournals(files, 3);
+  platform::CloseTextOut(files.journal[IndexOf(Form::Ascii)].out);
+  platform::CloseTextOut(files.journal[IndexOf(Form::PcBoard)].out);
   EXPECT_EQ(testgame::ReadFile(dir / "J.ASC"), "7  \r\n8  \r\n9  \r\n");
   EXPECT_EQ(testgame::ReadFile(dir / "J"), "@X027\r\n@X028\r\n@X029\r\n");
 }
@@ -43,12 +42,11 @@ TEST_F(JournalTest, WindowOfTheLatestRecordsInEveryOpenForm) {
 TEST_F(JournalTest, NoLinesForZeroLinesOrAnEmptyLog) {
   for (int records : {0, 4}) {
     MakeLog(records);
-    Settings.journalLines = records == 0 ? 32767 : 0;
     BulletinFiles files;
-    Bulletin& b = JournalFile(files, BulletinForm::Ascii);
+    Bulletin& b = files.journal[IndexOf(Form::Ascii)];
     ASSERT_EQ(platform::CreateTextOut("J.ASC", b.out), 0);
     b.open = true;
-    WriteJournals(files);
+    WriteJournals(files, records == 0 ? 32767 : 0);
     platform::CloseTextOut(b.out);
     EXPECT_EQ(testgame::ReadFile(dir / "J.ASC"), "");
     CloseHostFiles();
@@ -60,14 +58,14 @@ TEST_F(JournalTest, MissingLogIsCreatedEmpty) {
   MakeLog(0);
   std::filesystem::remove(dir / "SLOPENG.DAT");
   BulletinFiles files;
-  WriteJournals(files);
+  WriteJournals(files, 32767);
   EXPECT_TRUE(std::filesystem::exists(dir / "SLOPENG.DAT"));
 }
 
 TEST(JournalLine, EachFormTranslatesTheMarkup) {
-  EXPECT_EQ(JournalLine(BulletinForm::Ascii, "~Ba ", AtCodeDialect::WildCat), "a ");
-  EXPECT_EQ(JournalLine(BulletinForm::Ansi, "~Ba ", AtCodeDialect::WildCat), "\x1B[0;1;31;40ma\x1B[0;37;40m");
-  EXPECT_EQ(JournalLine(BulletinForm::AtCode, "~Ba ", AtCodeDialect::WildCat), "@0C@a");
+  EXPECT_EQ(TranslateMarkup("~Ba ", Form::Ascii), "a ");
+  EXPECT_EQ(TranslateMarkup("~Ba ", Form::Ansi), "\x1B[0;1;31;40ma\x1B[0;37;40m");
+  EXPECT_EQ(TranslateMarkup("~Ba ", Form::WildCat), "@0C@a");
 }
 
 }  // namespace

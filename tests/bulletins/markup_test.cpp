@@ -4,19 +4,38 @@
 
 namespace {
 
-constexpr auto PCB = AtCodeDialect::PCBoard;
-constexpr auto WC = AtCodeDialect::WildCat;
+constexpr auto PCB = Form::PcBoard;
+constexpr auto WC = Form::WildCat;
 const std::string Reset = "\x1B[0;37;40m";
 
-TEST(AtCodeColor, BothDialectsWithBlinkInTheBackgroundDigit) {
-  EXPECT_EQ(AtCodeColor(PCB, 15, 0), "@X0F");
-  EXPECT_EQ(AtCodeColor(WC, 15, 0), "@0F@");
-  EXPECT_EQ(AtCodeColor(PCB, 2, 0), "@X02");
-  EXPECT_EQ(AtCodeColor(PCB, 140, 0), "@X8C");
-  EXPECT_EQ(AtCodeColor(WC, 137, 0), "@89@");
-  EXPECT_EQ(AtCodeColor(PCB, 15, 1), "@X1F");
-  EXPECT_EQ(AtCodeColor(PCB, 4 + 128, 7), "@XF4");
-  EXPECT_EQ(AtCodeColor(WC, 11, 1), "@1B@");
+std::string MarkupToPlain(const std::string& line) { return TranslateMarkup(line, Form::Ascii); }
+std::string MarkupToAnsi(const std::string& line) { return TranslateMarkup(line, Form::Ansi); }
+std::string MarkupToAtCode(const std::string& line, Form form) { return TranslateMarkup(line, form); }
+
+TEST(ColourText, EveryFormWithBlinkWhereTheFormPutsIt) {
+  struct Case {
+    Colour colour;
+    const char *ansi, *pcb, *wc;
+  };
+  const Case cases[] = {
+      {{15, 0}, "\x1B[0;1;37;40m", "@X0F", "@0F@"},       {{2, 0}, "\x1B[0;32;40m", "@X02", "@02@"},
+      {{12, 0, true}, "\x1B[0;1;5;31;40m", "@X8C", "@8C@"}, {{9, 0, true}, "\x1B[0;1;5;34;40m", "@X89", "@89@"},
+      {{15, 1}, "\x1B[0;1;37;44m", "@X1F", "@1F@"},       {{4, 7, true}, "\x1B[0;5;31;47m", "@XF4", "@F4@"},
+      {{11, 1}, "\x1B[0;1;36;44m", "@X1B", "@1B@"},       {{0, 4}, "\x1B[0;30;41m", "@X40", "@40@"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ColourText(Form::Ascii, c.colour), "");
+    EXPECT_EQ(ColourText(Form::Ansi, c.colour), c.ansi) << c.pcb;
+    EXPECT_EQ(ColourText(PCB, c.colour), c.pcb);
+    EXPECT_EQ(ColourText(WC, c.colour), c.wc) << c.pcb;
+  }
+}
+
+TEST(FormTable, EachRowIsItsFormsOwn) {
+  for (std::size_t k = 0; k < FormCount; ++k) EXPECT_EQ(IndexOf(FormTable[k].form), k);
+  for (const FormRow& a : FormTable)
+    for (const FormRow& b : FormTable)
+      if (&a != &b) EXPECT_STRNE(a.option, b.option);
 }
 
 TEST(Markup, EveryCodeCharacterInEveryForm) {

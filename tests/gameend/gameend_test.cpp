@@ -2,15 +2,12 @@
 
 #include "gameend/gameend.h"
 #include "host/titles.h"
-#include "scoring/testgame.h"
+#include "support/testgame.h"
 #include "util/dates.h"
 
 namespace {
 
-class GameEndTest : public testgame::GameTest {
- protected:
-  bool MarkerWritten() { return std::filesystem::exists(dir / "ENDGAME.$$$"); }
-};
+class GameEndTest : public testgame::GameTest {};
 
 TEST_F(GameEndTest, MarkerIsOneEmptyLine) {
   WriteEndMarker();
@@ -29,25 +26,14 @@ TEST_F(GameEndTest, MarkerThatCannotBeMadeIsSkippedQuietly) {
   EXPECT_EQ(testgame::ScreenText().find_first_not_of(" \n"), std::string::npos);
 }
 
-TEST_F(GameEndTest, EndScoreReachedByAnyValueAtOrAboveIt) {
-  Settings.endScore = 1000;
-  for (std::int32_t value : {999, -5000, INT32_MIN}) CheckEndScore(value);
-  EXPECT_FALSE(Settings.gameOver);
-  EXPECT_FALSE(MarkerWritten());
-  CheckEndScore(1000);
-  EXPECT_TRUE(Settings.gameOver);
-  EXPECT_TRUE(MarkerWritten());
-  CheckEndScore(5);  // never cleared
-  EXPECT_TRUE(Settings.gameOver);
-}
-
-TEST_F(GameEndTest, NoEndScoreMeansNoEnd) {
-  for (std::int32_t score : {0, -10}) {
-    Settings.endScore = score;
-    CheckEndScore(INT32_MAX);
-    CheckEndScore(0);
-  }
-  EXPECT_FALSE(Settings.gameOver);
+TEST(EndScoreReached, AnyValueAtOrAboveASetScore) {
+  struct Case {
+    std::int32_t value, endScore;
+    bool reached;
+  };
+  for (Case c : {Case{999, 1000, false}, {-5000, 1000, false}, {INT32_MIN, 1000, false}, {1000, 1000, true},
+                 {INT32_MAX, 1000, true}, {INT32_MAX, 0, false}, {0, 0, false}, {INT32_MAX, -10, false}})
+    EXPECT_EQ(EndScoreReached(c.value, c.endScore), c.reached) << c.value << " " << c.endScore;
 }
 
 TEST_F(GameEndTest, EndDateFromTodayOn) {
@@ -56,14 +42,8 @@ TEST_F(GameEndTest, EndDateFromTodayOn) {
     std::int32_t offset;
     bool over;
   };
-  for (Case c : {Case{1, false}, {365, false}, {0, true}, {-1, true}}) {
-    Settings.gameOver = false;
-    std::filesystem::remove(dir / "ENDGAME.$$$");
-    Settings.endDate = CompactDate(today + c.offset);
-    CheckEndDate();
-    EXPECT_EQ(Settings.gameOver, c.over) << c.offset;
-    EXPECT_EQ(MarkerWritten(), c.over) << c.offset;
-  }
+  for (Case c : {Case{1, false}, {365, false}, {0, true}, {-1, true}})
+    EXPECT_EQ(EndDateReached(CompactDate(today + c.offset)), c.over) << c.offset;
 }
 
 std::vector<MessageRecord> Messages(const std::filesystem::path& file) {

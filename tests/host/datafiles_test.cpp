@@ -15,7 +15,7 @@
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/syscalls.h"
-#include "run/settings.h"
+#include "console/report.h"
 #include "support/fake_exit.h"
 
 namespace {
@@ -62,14 +62,14 @@ int ExitCodeOf(const std::function<void()>& f) {
 class HostFiles : public ::testing::Test {
  protected:
   fs::path dir;
+  std::string dataPath;
 
   void SetUp() override {
     std::random_device rd;
     dir = fs::temp_directory_path() / ("slvh" + std::to_string(rd() % 1000000));
     fs::create_directories(dir);
-    Settings = RunSettings{};
-    Settings.dataPath = dir.string() + "/";
-    ParamTable = {};
+    dataPath = dir.string() + "/";
+    SetDataPath(dataPath);
     Config = ConfigRecord{};
     LastIoResult = 0;
     platform::ScreenStartUpWith(platform::ScreenOutput::None);
@@ -89,7 +89,10 @@ class HostFiles : public ::testing::Test {
     fs::remove_all(dir, ec);
   }
 
-  std::string PathOf(const char* name) const { return Settings.dataPath + name; }
+  std::string PathOf(const char* name) const { return dataPath + name; }
+  int StartUpExitCode() const {
+    return ExitCodeOf([&] { HostDataStartUp(dataPath); });
+  }
   void Write(const char* name, const Bytes& bytes) const {
     std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -155,24 +158,21 @@ TEST_F(HostFiles, DataPathFromTheOption) {
     const char* path;
   };
   const Case cases[] = {{"C:\\GAMES\\SL", "C:\\GAMES\\SL\\"}, {"C:\\GAMES\\SL\\", "C:\\GAMES\\SL\\"}, {"", "\\"}};
-  for (const Case& c : cases) {
-    ParamTable[0] = {"DP", c.value};
-    // No configuration there: start-up ends with 99 after taking the path.
-    EXPECT_EQ(ExitCodeOf(HostDataStartUp), 99) << c.value;
-    EXPECT_EQ(Settings.dataPath, c.path);
-  }
+  for (const Case& c : cases) EXPECT_EQ(DataPathOf(c.value), c.path) << c.value;
+  // No configuration there: start-up ends with 99 and names the file on that path.
+  EXPECT_EQ(ExitCodeOf([] { HostDataStartUp("C:\\GAMES\\SL\\"); }), 99);
   EXPECT_NE(ScreenText().find("This error occurred: Opening C:\\GAMES\\SL\\SLCFIG.DAT"), std::string::npos);
 }
 
-TEST_F(HostFiles, StartUpWithoutTheOptionKeepsThePath) {
+TEST_F(HostFiles, StartUpReadsTheConfigurationOnThePath) {
   Write("SLCFIG.DAT", ConfigBytes(366, 400));
-  HostDataStartUp();
-  EXPECT_EQ(Settings.dataPath, dir.string() + "/");
+  HostDataStartUp(dataPath);
+  EXPECT_EQ(HostPath(HostFile::Users), dataPath + "SLUSER.DAT");
   EXPECT_EQ(Config.gameDay, 400);
 }
 
 TEST_F(HostFiles, MissingEmptyOrDirectoryConfigurationEndsStartUp) {
-  EXPECT_EQ(ExitCodeOf(HostDataStartUp), 99);
+  EXPECT_EQ(StartUpExitCode(), 99);
   EXPECT_EQ(ScreenText(), "**ERROR** [2] - File not found.\nThis error occurred: Opening " + PathOf("SLCFIG.DAT") + "\n");
 
   platform::ScreenStartUpWith(platform::ScreenOutput::None);

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
+#include <span>
+#include <string_view>
 #include <vector>
+
+#include "host/fields.h"
 
 namespace {
 
@@ -308,6 +314,42 @@ TEST(Log, TextUpTo181Characters) {
   EXPECT_EQ(out[7], 'n');
   EXPECT_EQ(out[8], 0);
   EXPECT_EQ(out[181], 0);
+}
+
+// A field past its record or over another would be read from, or written
+// over, the wrong bytes by both the decoders and slgame.
+TEST(RecordFields, EveryFieldFitsItsRecordAndNoneOverlap) {
+  struct Layout {
+    const char* record;
+    std::span<const RecordField> fields;
+    std::size_t size;
+  };
+  const Layout layouts[] = {
+      {"config", ConfigRecordFields, ConfigRecordSize}, {"user", UserRecordFields, UserRecordSize},
+      {"ship", ShipRecordFields, ShipRecordSize},       {"planet", PlanetRecordFields, PlanetRecordSize},
+      {"sector", SectorRecordFields, SectorRecordSize}, {"log", LogRecordFields, LogRecordSize},
+      {"message", MessageRecordFields, MessageRecordSize},
+  };
+  for (const Layout& layout : layouts) {
+    std::vector<RecordField> byOffset(layout.fields.begin(), layout.fields.end());
+    std::sort(byOffset.begin(), byOffset.end(),
+              [](const RecordField& a, const RecordField& b) { return a.offset < b.offset; });
+    std::set<std::string_view> names;
+    std::size_t freeFrom = 0;  // the first byte after the fields so far
+    for (const RecordField& f : byOffset) {
+      SCOPED_TRACE(std::string(layout.record) + " " + f.name);
+      EXPECT_TRUE(names.insert(f.name).second) << "name given twice";
+      EXPECT_GE(f.offset, freeFrom) << "overlaps the field before it";
+      EXPECT_LE(f.offset + FieldSize(f), layout.size) << "runs past the record";
+      if (f.type == FieldType::Text) {
+        EXPECT_TRUE(f.capacity >= 1 && f.capacity <= 255) << "a capacity its length byte can hold";
+      }
+      if (f.type == FieldType::Bitmap) {
+        EXPECT_GT(f.capacity, 0u);
+      }
+      freeFrom = f.offset + FieldSize(f);
+    }
+  }
 }
 
 TEST(SectorExplored, BitmapBitsAndLimits) {

@@ -107,7 +107,7 @@ TEST_F(FilesTest, OpenFailuresGiveDosCodes) {
   EXPECT_EQ(OpenFile("folder", OpenMode::ReadOnly, f), 5);
   EXPECT_EQ(OpenFile("folder", OpenMode::ReadWrite, f), 5);
   EXPECT_EQ(OpenFile("folder", OpenMode::CreateTruncate, f), 5);
-  EXPECT_EQ(OpenFile("PLAIN.DAT", OpenMode::CreateExclusive, f), DosFileExists);
+  EXPECT_EQ(OpenFile("PLAIN.DAT", OpenMode::CreateExclusive, f), dos::FileExists);
   EXPECT_EQ(Get("plain.dat"), "abc");
   ASSERT_EQ(OpenFile("lock.$$$", OpenMode::CreateExclusive, f), 0);
   EXPECT_EQ(CloseFile(f), 0);

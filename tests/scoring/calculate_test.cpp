@@ -5,7 +5,7 @@
 #include <random>
 
 #include "scoring/calculate.h"
-#include "scoring/testgame.h"
+#include "support/testgame.h"
 #include "support/fake_exit.h"
 
 namespace {
@@ -123,7 +123,7 @@ std::int32_t ValueByRecords(std::uint16_t n, const UserRecord& u) {
   return static_cast<std::int32_t>(v);
 }
 
-class CalculateTest : public testgame::GameTest {
+class CalculateTest : public testgame::ScoringGameTest {
  protected:
   std::int32_t Value(std::uint16_t n, const UserRecord& u) {
     CalculateValue(n, u);

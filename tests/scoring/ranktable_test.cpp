@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "scoring/ranktable.h"
-#include "scoring/testgame.h"
+#include "support/testgame.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST(SortRankEntries, WholeTableHighestFirstNegativesAfterEmptyPositions) {
   for (int p = firstNegative; p < RankPositions; ++p) EXPECT_NE(t[p].userNumber, 0) << p;
 }
 
-class CollectPlayersTest : public testgame::GameTest {};
+class CollectPlayersTest : public testgame::ScoringGameTest {};
 
 TEST_F(CollectPlayersTest, ActiveUsersTakeThePositionOfTheirNumber) {
   testgame::Game g;
@@ -64,7 +64,7 @@ TEST_F(CollectPlayersTest, ActiveUsersTakeThePositionOfTheirNumber) {
   g.users[1].active = 0;
   g.users[2].active = 2;
   Install(g);
-  CollectPlayers();
+  CollectPlayers(false);
   EXPECT_EQ(RankTable[0].userNumber, 1);
   EXPECT_EQ(RankTable[0].value, 100);
   EXPECT_EQ(RankTable[1].userNumber, 0);
@@ -76,34 +76,30 @@ TEST_F(CollectPlayersTest, ActiveUsersTakeThePositionOfTheirNumber) {
   EXPECT_NE(testgame::ScreenText().find("    \xAF Sorting Users..."), std::string::npos);
 }
 
-TEST_F(CollectPlayersTest, ByCalcUsesTheCalculatedValueAndTheEndScore) {
+std::vector<std::int32_t> handed;
+void Hand(std::int32_t value) { handed.push_back(value); }
+
+TEST_F(CollectPlayersTest, CalculatedValuesAreHandedOnInUserOrder) {
   testgame::Game g;
   for (std::int32_t experience : {999, 1000, 5000}) {
     UserRecord u = testgame::ActiveUser();
     u.experience = experience;
     g.users.push_back(u);
   }
+  g.users[1].active = 0;
   Install(g);
   ValueLines[0] = "Experience=2";
-  Settings.rankingMode = RankingMode::byCalc;
-  Settings.endScore = 2000;
-  CollectPlayers();
+  handed.clear();
+  CollectPlayers(true, Hand);
   EXPECT_EQ(RankTable[0].value, 1998);
   EXPECT_EQ(RankTable[2].value, 10000);
-  EXPECT_TRUE(Settings.gameOver);
-  EXPECT_EQ(testgame::ReadFile(dir / "ENDGAME.$$$"), "\r\n");
-}
-
-TEST_F(CollectPlayersTest, EndScoreIsNotTestedOutsideByCalc) {
-  testgame::Game g;
-  UserRecord u = testgame::ActiveUser();
-  u.experience = 5000;
-  g.users.push_back(u);
-  Install(g);
-  Settings.endScore = 1000;
-  CollectPlayers();
-  EXPECT_FALSE(Settings.gameOver);
-  EXPECT_FALSE(std::filesystem::exists(dir / "ENDGAME.$$$"));
+  EXPECT_EQ(handed, (std::vector<std::int32_t>{1998, 10000}));
+  // Without the calculation the value is the experience, and nothing is handed on.
+  handed.clear();
+  ResetRankTable();
+  CollectPlayers(false, Hand);
+  EXPECT_EQ(RankTable[2].value, 5000);
+  EXPECT_TRUE(handed.empty());
 }
 
 TEST_F(CollectPlayersTest, UsersAbove500AreLeftOutWithOneLine) {
@@ -114,9 +110,8 @@ TEST_F(CollectPlayersTest, UsersAbove500AreLeftOutWithOneLine) {
   g.users[502] = testgame::ActiveUser();
   g.users[500].experience = 1 << 30;
   Install(g);
-  Settings.rankingMode = RankingMode::byCalc;
   ValueLines[0] = "Experience=1";
-  CollectPlayers();
+  CollectPlayers(true);
   EXPECT_EQ(Listed(RankTable), (std::vector<std::uint16_t>{1}));
   EXPECT_NE(testgame::ScreenText().find("    \xAF Leaving out 2 active users numbered above 500..."),
             std::string::npos);

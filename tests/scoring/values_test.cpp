@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "scoring/testgame.h"
+#include "support/testgame.h"
 #include "scoring/values.h"
 
 namespace {
 
-using testgame::GameTest;
+using testgame::ScoringGameTest;
 
-class ValuesFileTest : public GameTest {};
+class ValuesFileTest : public ScoringGameTest {};
 
 std::string DefaultFileBytes() {
   std::string bytes;

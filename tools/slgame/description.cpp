@@ -28,115 +28,35 @@ Game::Game() : config(ConfigRecordSize, 0) {
 
 namespace {
 
-enum class Type { Byte, Word, Integer, LongInt, Double, Real48, Text, Bitmap };
-
-struct Field {
-  const char* name;
-  Type type;
-  std::size_t offset;
-  std::size_t capacity = 0;  // characters of a text, bytes of a bitmap
-};
-
-// The fields in the order the canonical form prints them.
-constexpr Field ConfigFields[] = {
-    {"fallbackDay", Type::Integer, 61}, {"gameDay", Type::Integer, 148},   {"sectorCount", Type::Word, 124},
-    {"userCount", Type::Word, 127},     {"shipCount", Type::Word, 129},    {"planetCount", Type::Word, 133},
-};
-
-constexpr Field UserFields[] = {
-    {"name", Type::Text, 0, 92},
-    {"active", Type::Byte, 1405},
-    {"corpNumber", Type::Byte, 1404},
-    {"alignment", Type::LongInt, 1410},
-    {"experience", Type::LongInt, 1414},
-    {"shipNumber", Type::Word, 1418},
-    {"explored", Type::Bitmap, 93, 625},
-    {"bountyAmount", Type::Double, 1343},
-    {"numberOfBounties", Type::Word, 1351},
-    {"contractAmount", Type::Double, 1353},
-    {"numberOfContracts", Type::Word, 1361},
-    {"bankBalance", Type::Double, 1363},
-    {"timesBlownUp", Type::Byte, 1403},
-    {"creditsOnHand", Type::Real48, 1420},
-};
-
-constexpr Field ShipFields[] = {
-    {"active", Type::Byte, 88},
-    {"owner", Type::Integer, 106},
-    {"shipType", Type::Byte, 112},
-    {"shields", Type::LongInt, 89},
-    {"fighters", Type::LongInt, 93},
-    {"holds", Type::Byte, 97},
-    {"oreInventory", Type::Byte, 98},
-    {"organicsInventory", Type::Byte, 99},
-    {"equipmentInventory", Type::Byte, 100},
-    {"colonists", Type::Byte, 101},
-    {"transwarpAvailable", Type::Byte, 114},
-    {"cloakingDevices", Type::Byte, 115},
-    {"cloaked", Type::Byte, 116},
-    {"longRangeScanner", Type::Byte, 117},
-    {"genesisTorpedos", Type::Byte, 118},
-    {"armidMines", Type::Byte, 119},
-    {"limpetMines", Type::Byte, 120},
-    {"kills", Type::Word, 127},
-    {"beacons", Type::Word, 129},
-    {"photons", Type::Byte, 131},
-    {"detonators", Type::Byte, 132},
-    {"corbomiteLevel", Type::Word, 133},
-    {"etherProbes", Type::Word, 135},
-    {"mineDisruptors", Type::Word, 137},
-    {"psychicProbes", Type::Byte, 139},
-    {"planetScanner", Type::Byte, 140},
-    {"attachedLimpets", Type::Word, 142},
-    {"interdictorOn", Type::Byte, 152},
-};
-
-constexpr Field PlanetFields[] = {
-    {"active", Type::Byte, 123},
-    {"owner", Type::Integer, 126},
-    {"colonistsInOre", Type::LongInt, 88},
-    {"colonistsInOrganics", Type::LongInt, 92},
-    {"colonistsInEquipment", Type::LongInt, 96},
-    {"oreOnHand", Type::LongInt, 100},
-    {"organicsOnHand", Type::LongInt, 104},
-    {"equipmentOnHand", Type::LongInt, 108},
-    {"fightersOnHand", Type::LongInt, 116},
-    {"citadelLevel", Type::Byte, 120},
-    {"shieldLevel", Type::Word, 128},
-    {"treasuryCredits", Type::Double, 130},
-    {"transporterLevel", Type::Word, 138},
-    {"interdictorGeneratorOn", Type::Byte, 140},
-};
-
-constexpr Field SectorFields[] = {
-    {"deployedFighters", Type::LongInt, 99}, {"fighterOwner", Type::Integer, 103},
-    {"deployedArmidMines", Type::Byte, 105}, {"deployedLimpetMines", Type::Byte, 106},
-    {"mineOwner", Type::Integer, 113},
-};
-
-constexpr Field LogFields[] = {{"text", Type::Text, 0, 181}};
-
-constexpr Field MessageFields[] = {
-    {"toUser", Type::Integer, 161}, {"kind", Type::Integer, 163},     {"text", Type::Text, 0, 160},
-    {"timeText", Type::Text, 165, 11}, {"dateText", Type::Text, 177, 8},
-};
-
-constexpr std::size_t MaxSector = 5000;
+constexpr std::size_t MaxSector = FieldCapacity(UserRecordFields, "explored") * 8;  // a bit each
 // (2 - 2^-39) * 2^126, the largest Real48.
 const double MaxReal48 = std::ldexp(2.0 - std::ldexp(1.0, -39), 126);
 
 struct KindInfo {
   Kind kind;
   const char* word;
-  std::span<const Field> fields;
+  std::span<const RecordField> fields;
   bool numbered;
 };
 
 const KindInfo Kinds[] = {
-    {Kind::Config, "config", ConfigFields, false}, {Kind::User, "user", UserFields, true},
-    {Kind::Ship, "ship", ShipFields, true},        {Kind::Planet, "planet", PlanetFields, true},
-    {Kind::Sector, "sector", SectorFields, true},  {Kind::Log, "log", LogFields, false},
-    {Kind::Message, "message", MessageFields, false},
+    {Kind::Config, "config", ConfigRecordFields, false},  {Kind::User, "user", UserRecordFields, true},
+    {Kind::Ship, "ship", ShipRecordFields, true},          {Kind::Planet, "planet", PlanetRecordFields, true},
+    {Kind::Sector, "sector", SectorRecordFields, true},    {Kind::Log, "log", LogRecordFields, false},
+    {Kind::Message, "message", MessageRecordFields, false},
+};
+
+// The config fields that count the records of a file.
+struct CountField {
+  const RecordField& field;
+  Kind kind;
+};
+
+const CountField Counts[] = {
+    {FindField(ConfigRecordFields, "sectorCount"), Kind::Sector},
+    {FindField(ConfigRecordFields, "userCount"), Kind::User},
+    {FindField(ConfigRecordFields, "shipCount"), Kind::Ship},
+    {FindField(ConfigRecordFields, "planetCount"), Kind::Planet},
 };
 
 Table& TableOf(Game& game, Kind kind) {
@@ -202,20 +122,20 @@ std::string BitmapText(const std::uint8_t* bitmap) {
 }
 
 // The field's value as the description writes it, empty when it is zero.
-std::string ValueText(const Field& f, const std::uint8_t* record) {
+std::string ValueText(const RecordField& f, const std::uint8_t* record) {
   const std::uint8_t* p = record + f.offset;
   switch (f.type) {
-    case Type::Byte: return p[0] ? std::to_string(p[0]) : "";
-    case Type::Word: return GetWord(p) ? std::to_string(GetWord(p)) : "";
-    case Type::Integer: return GetInteger(p) ? std::to_string(GetInteger(p)) : "";
-    case Type::LongInt: return GetLongInt(p) ? std::to_string(GetLongInt(p)) : "";
-    case Type::Double: return GetDouble(p) != 0.0 ? RealText(GetDouble(p)) : "";
-    case Type::Real48: return GetReal48(p) != 0.0 ? RealText(GetReal48(p)) : "";
-    case Type::Text: {
+    case FieldType::Byte: return p[0] ? std::to_string(p[0]) : "";
+    case FieldType::Word: return GetWord(p) ? std::to_string(GetWord(p)) : "";
+    case FieldType::Integer: return GetInteger(p) ? std::to_string(GetInteger(p)) : "";
+    case FieldType::LongInt: return GetLongInt(p) ? std::to_string(GetLongInt(p)) : "";
+    case FieldType::Double: return GetDouble(p) != 0.0 ? RealText(GetDouble(p)) : "";
+    case FieldType::Real48: return GetReal48(p) != 0.0 ? RealText(GetReal48(p)) : "";
+    case FieldType::Text: {
       std::string text = GetText(p, f.capacity);
       return text.empty() ? "" : Quote(text);
     }
-    case Type::Bitmap: return BitmapText(p);
+    case FieldType::Bitmap: return BitmapText(p);
   }
   return "";
 }
@@ -250,8 +170,8 @@ bool ParseHexBytes(const std::string& text, Bytes& out) {
   return true;
 }
 
-bool ParseBitmap(const std::string& text, std::uint8_t* bitmap, std::string& error) {
-  std::memset(bitmap, 0, 625);
+bool ParseBitmap(const std::string& text, std::uint8_t* bitmap, std::size_t size, std::string& error) {
+  std::memset(bitmap, 0, size);
   if (text.empty()) return true;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -282,7 +202,7 @@ struct Token {
   bool quoted = false;
 };
 
-bool SetField(const Field& f, const Token& t, std::uint8_t* record, std::string& error) {
+bool SetField(const RecordField& f, const Token& t, std::uint8_t* record, std::string& error) {
   std::uint8_t* p = record + f.offset;
   const std::string& v = t.value;
   auto range = [&](std::int64_t low, std::int64_t high, std::int64_t& value) {
@@ -295,39 +215,39 @@ bool SetField(const Field& f, const Token& t, std::uint8_t* record, std::string&
   };
   std::int64_t n = 0;
   switch (f.type) {
-    case Type::Byte:
+    case FieldType::Byte:
       if (!range(0, 255, n)) return false;
       p[0] = static_cast<std::uint8_t>(n);
       return true;
-    case Type::Word:
+    case FieldType::Word:
       if (!range(0, 65535, n)) return false;
       PutWord(p, static_cast<std::uint16_t>(n));
       return true;
-    case Type::Integer:
+    case FieldType::Integer:
       if (!range(-32768, 32767, n)) return false;
       PutInteger(p, static_cast<std::int16_t>(n));
       return true;
-    case Type::LongInt:
+    case FieldType::LongInt:
       if (!range(-2147483648LL, 2147483647LL, n)) return false;
       PutLongInt(p, static_cast<std::int32_t>(n));
       return true;
-    case Type::Double:
-    case Type::Real48: {
+    case FieldType::Double:
+    case FieldType::Real48: {
       double d = 0;
       bool ok = !t.quoted && ParseReal(v, d);
-      if (ok && f.type == Type::Real48 && (!std::isfinite(d) || std::fabs(d) > MaxReal48)) ok = false;
+      if (ok && f.type == FieldType::Real48 && (!std::isfinite(d) || std::fabs(d) > MaxReal48)) ok = false;
       if (!ok) {
         error = std::string("field ") + f.name + " needs a number" +
-                (f.type == Type::Real48 ? " within the range of a Real48" : "") + ", not \"" + v + "\"";
+                (f.type == FieldType::Real48 ? " within the range of a Real48" : "") + ", not \"" + v + "\"";
         return false;
       }
-      if (f.type == Type::Double)
+      if (f.type == FieldType::Double)
         PutDouble(p, d);
       else
         PutReal48(p, d);
       return true;
     }
-    case Type::Text:
+    case FieldType::Text:
       if (!t.quoted) {
         error = std::string("field ") + f.name + " needs a text in double quotes";
         return false;
@@ -339,12 +259,12 @@ bool SetField(const Field& f, const Token& t, std::uint8_t* record, std::string&
       }
       PutText(p, v, f.capacity);
       return true;
-    case Type::Bitmap:
+    case FieldType::Bitmap:
       if (t.quoted) {
         error = std::string("field ") + f.name + " needs a sector list such as 1,5-9,20";
         return false;
       }
-      return ParseBitmap(v, p, error);
+      return ParseBitmap(v, p, f.capacity, error);
   }
   return false;
 }
@@ -420,7 +340,7 @@ struct Override {
 // One record line taken apart: fill, fields, raw bytes.
 struct RecordLine {
   std::optional<std::uint8_t> fill;
-  std::vector<std::pair<const Field*, Token>> fields;
+  std::vector<std::pair<const RecordField*, Token>> fields;
   std::vector<Override> overrides;
   std::optional<std::uint64_t> corporations;
 };
@@ -439,7 +359,7 @@ bool ParseRecordLine(const KindInfo& kind, std::size_t recordSize, const std::ve
   for (std::size_t k = first; k < tokens.size(); ++k) {
     const Token& t = tokens[k];
     if (t.key.empty() && t.quoted && kind.kind == Kind::Log && k == first) {
-      out.fields.push_back({&LogFields[0], t});
+      out.fields.push_back({&LogRecordFields[0], t});
       seen.insert("text");
       continue;
     }
@@ -486,7 +406,7 @@ bool ParseRecordLine(const KindInfo& kind, std::size_t recordSize, const std::ve
       out.corporations = static_cast<std::uint64_t>(n);
       continue;
     }
-    auto it = std::find_if(kind.fields.begin(), kind.fields.end(), [&](const Field& f) { return t.key == f.name; });
+    auto it = std::find_if(kind.fields.begin(), kind.fields.end(), [&](const RecordField& f) { return t.key == f.name; });
     if (it == kind.fields.end()) {
       error = "unknown field \"" + t.key + "\" for " + kind.word;
       return false;
@@ -557,41 +477,36 @@ bool ParseDescription(const std::string& text, Game& game, std::string& error) {
   RecordLine config = configLine.value_or(RecordLine{});
   lineNumber = configLineNumber;
   auto highest = [&](Kind kind) { return given[kind].empty() ? std::size_t{0} : *given[kind].rbegin(); };
-  const std::pair<const char*, Kind> counts[] = {
-      {"sectorCount", Kind::Sector}, {"userCount", Kind::User}, {"shipCount", Kind::Ship}, {"planetCount", Kind::Planet}};
   std::string message;
   if (config.fill) std::memset(game.config.data(), *config.fill, ConfigRecordSize);
   RecordLine fieldsOnly = config;
   fieldsOnly.fill.reset();
   fieldsOnly.overrides.clear();
-  for (const auto& [name, kind] : counts) {
+  for (const CountField& count : Counts) {
     bool explicitCount = std::any_of(config.fields.begin(), config.fields.end(),
-                                     [&](const auto& f) { return std::string(f.first->name) == name; });
+                                     [&](const auto& f) { return f.first == &count.field; });
     if (!explicitCount) {
-      const Field* field = &*std::find_if(std::begin(ConfigFields), std::end(ConfigFields),
-                                          [&](const Field& f) { return std::string(f.name) == name; });
       Token t;
-      t.key = name;
-      t.value = std::to_string(highest(kind));
+      t.key = count.field.name;
+      t.value = std::to_string(highest(count.kind));
       t.hasValue = true;
-      fieldsOnly.fields.push_back({field, t});
+      fieldsOnly.fields.push_back({&count.field, t});
     }
   }
   if (!ApplyRecord(fieldsOnly, game.config.data(), ConfigRecordSize, message)) return fail(message);
   for (const Override& o : config.overrides) std::memcpy(game.config.data() + o.offset, o.bytes.data(), o.bytes.size());
   game.corporations = config.corporations.value_or(0);
 
-  for (const auto& [offset, kind] : {std::pair{std::size_t{124}, Kind::Sector}, std::pair{std::size_t{127}, Kind::User},
-                                     std::pair{std::size_t{129}, Kind::Ship}, std::pair{std::size_t{133}, Kind::Planet}}) {
-    Table& table = TableOf(game, kind);
-    table.At(std::max<std::size_t>(GetWord(game.config.data() + offset), highest(kind)));
+  for (const CountField& count : Counts) {
+    Table& table = TableOf(game, count.kind);
+    table.At(std::max<std::size_t>(GetWord(game.config.data() + count.field.offset), highest(count.kind)));
   }
   return true;
 }
 
 std::string PrintDescription(const Game& game) {
   std::string out = "config";
-  for (const Field& f : ConfigFields) {
+  for (const RecordField& f : ConfigRecordFields) {
     std::string v = ValueText(f, game.config.data());
     out += std::string(" ") + f.name + "=" + (v.empty() ? "0" : v);
   }
@@ -602,14 +517,15 @@ std::string PrintDescription(const Game& game) {
     const Table& table = TableOf(const_cast<Game&>(game), kind.kind);
     for (std::size_t n = 0; n < table.Count(); ++n) {
       std::string fields;
-      for (const Field& f : kind.fields) {
+      for (const RecordField& f : kind.fields) {
         std::string v = ValueText(f, table.At(n));
         if (!v.empty()) fields += std::string(" ") + f.name + "=" + v;
       }
       if (kind.numbered) {
         if (!fields.empty()) out += std::string(kind.word) + " " + std::to_string(n) + fields + "\n";
       } else if (kind.kind == Kind::Log) {
-        out += "log " + Quote(GetText(table.At(n), LogFields[0].capacity)) + "\n";
+        const RecordField& text = LogRecordFields[0];
+        out += "log " + Quote(GetText(table.At(n) + text.offset, text.capacity)) + "\n";
       } else {
         out += std::string(kind.word) + fields + "\n";
       }

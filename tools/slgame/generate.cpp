@@ -34,7 +34,7 @@ std::string TraderName(Random& r, std::size_t n) {
   std::string name = std::string(FirstParts[r.Below(std::size(FirstParts))]) + " " +
                      LastParts[r.Below(std::size(LastParts))];
   if (r.Chance(3)) name += " the Magnificent Terror of the Outer Rim";
-  return (name + " " + std::to_string(n)).substr(0, 92);
+  return (name + " " + std::to_string(n)).substr(0, FieldCapacity(UserRecordFields, "name"));
 }
 
 std::int16_t OwnerOf(Random& r, std::uint32_t users, std::size_t corporations) {
@@ -63,7 +63,7 @@ std::string LogLine(Random& r, const std::string& a, const std::string& b, std::
   replace("%1", a);
   replace("%2", b);
   replace("%s", std::to_string(r.Between(1, std::max<std::uint32_t>(sectors, 1))));
-  return line.substr(0, 181);
+  return line.substr(0, FieldCapacity(LogRecordFields, "text"));
 }
 
 void SetExplored(std::uint8_t* bitmap, std::uint32_t s) { bitmap[(s - 1) / 8] |= static_cast<std::uint8_t>(0x80 >> ((s - 1) % 8)); }

@@ -1,5 +1,5 @@
 // A small game on disk in a temporary directory that is also the current
-// directory, for the tests of scoring, bulletins and game end.
+// directory, for the tests of the layers that read the game's files.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include "host/datafiles.h"
 #include "host/records.h"
 #include "platform/screen.h"
-#include "run/settings.h"
 #include "scoring/calculate.h"
 #include "scoring/ranktable.h"
 #include "scoring/values.h"
@@ -73,12 +72,8 @@ class GameTest : public ::testing::Test {
     std::string pattern = (std::filesystem::temp_directory_path() / "slvtestXXXXXX").string();
     dir = mkdtemp(pattern.data());
     std::filesystem::current_path(dir);
-    Settings = RunSettings{};
-    Settings.dataPath = dir.string() + "/";
+    SetDataPath(dir.string() + "/");
     Config = ConfigRecord{};
-    ResetValueLines();
-    ResetRankTable();
-    ResetCalculation();
   }
 
   void TearDown() override {
@@ -103,6 +98,19 @@ class GameTest : public ::testing::Test {
     Config.gameDay = 397;
     OpenHostFiles();
     open = true;
+  }
+
+};
+
+// With the weights, the rank table and the calculation of the scoring layer
+// empty, for the tests of that layer and of those above it.
+class ScoringGameTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    ResetValueLines();
+    ResetRankTable();
+    ResetCalculation();
   }
 
   void UseDefaultWeights() {

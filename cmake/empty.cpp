@@ -1,1 +1,0 @@
-// Placeholder for a layer without sources yet.

@@ -1,1 +1,0 @@
-int main() { return 2; }  // placeholder until the tool has sources

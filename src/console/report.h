@@ -1,0 +1,23 @@
+// The program's own lines on the console: progress lines, light-red error
+// lines, and the reports that end a run on a failed file operation.
+#pragma once
+#include <string>
+
+// "»" after 0, 2 or 4 blanks and the text: depth 0 is a step of the run
+// itself, 1 a step of one of them, 2 a step below that.
+std::string ProgressText(int depth, const std::string& text);
+// A progress line: white at depth 0, green below.
+void ProgressLine(int depth, const std::string& text);
+// A line in light red: a mistake of the user's or a bulletin that failed.
+void ErrorLine(const std::string& text);
+
+// The text of a DOS error code; "Unknown." for a code without one.
+std::string IoErrorText(int code);
+// The two-line report of a failed operation on a game file, in the
+// console's own colours.
+void IoFailureReport(int code, const std::string& operation);
+// "Runtime error N: <text> <name>": the report of a failed operation on the
+// program's own files.
+void RuntimeErrorReport(int code, const std::string& fileName);
+// A line written to the screen as it is, past the ANSI interpreter.
+void DirectLine(const std::string& text);

@@ -1,0 +1,41 @@
+#include "run/generate.h"
+
+#include "bulletins/journal.h"
+#include "bulletins/ranking.h"
+#include "console/report.h"
+#include "gameend/gameend.h"
+#include "run/settings.h"
+#include "scoring/ranktable.h"
+
+namespace {
+
+// Tested as each value is calculated, so that a run stopped later by a
+// damaged file has already declared the end a player reached before it.
+void TestEndScore(std::int32_t value) {
+  if (!Settings.gameOver && EndScoreReached(value, Settings.endScore)) DeclareGameOver();
+}
+
+}  // namespace
+
+void DeclareGameOver() {
+  Settings.gameOver = true;
+  WriteEndMarker();
+}
+
+void GenerateBulletins() {
+  BulletinFiles files;
+  const BulletinNames names{Settings.bulletinDir, Settings.bulletinName, Settings.journalName};
+  OpenBulletins(files, Settings.forms, names, Settings.journalWanted);
+
+  const bool byCalc = Settings.rankingMode == RankingMode::byCalc;
+  ProgressLine(2, byCalc ? "Reading and Calculating User Values..." : "Reading Users...");
+  CollectPlayers(byCalc, TestEndScore);
+  SortRankTable();
+
+  WriteRankingHeader(files, Settings.rankingMode, Settings.gameOver);
+  WriteRankingLines(files, Settings.rankingMode);
+  if (Settings.journalWanted) WriteJournals(files, Settings.journalLines);
+  CloseBulletins(files, Settings.forms);
+
+  if (Settings.gameOver && Settings.sendMessages) SendGameOverMessages();
+}
