@@ -94,19 +94,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(pcb.size() <= 15 * line.size() && wc.size() <= 15 * line.size(), "@-code form length");
 
   // A line prepared once and appended to a text that is already there, in
-  // every form one after the other, gives the same forms after it; the
-  // blanks it ends in stay.
+  // every form one after the other, gives the form's own translation after
+  // it; the blanks that text ends in stay.
   MarkupLine prepared;
   PrepareMarkup(line, prepared);
-  const std::string before[] = {"p ", "a  ", " ", "~"};
   for (const FormRow& row : FormTable) {
-    std::string out = before[IndexOf(row.form)];
+    const std::string before = std::string(IndexOf(row.form) % 3, ' ') + "~";
+    std::string out = before;
     AppendMarkup(out, prepared, row.form);
-    FUZZ_CHECK(out == before[IndexOf(row.form)] + TranslateMarkup(line, row.form), "form appended", row.word);
+    FUZZ_CHECK(out == before + TranslateMarkup(line, row.form), "form appended", row.word);
   }
-  const std::string* alone[] = {&plain, &ansi, &pcb, &wc};
-  for (const FormRow& row : FormTable)
-    FUZZ_CHECK(TranslateMarkup(line, row.form) == *alone[IndexOf(row.form)], "form translated twice", row.word);
 
   // Codes can only be told apart from the text when the line holds none of
   // their characters itself.

@@ -1,18 +1,5 @@
 #include "bulletins/forms.h"
 
-#include "console/ansi.h"
-
-const std::array<FormRow, FormCount> FormTable = {{
-    {Form::Ascii, "ASCII", "Specifies that you want ASCII bulletins.", "ASCII", ".ASC", nullptr, nullptr, false,
-     false, nullptr},
-    {Form::Ansi, "ANSI", "Specifies that you want ANSI bulletins.", "ANSI", ".ANS", AnsiColour, AnsiClearScreenCode, true, true,
-     nullptr},
-    {Form::PcBoard, "PCB", "Specifies that you want PCBoard compatible bulletins.", "@Code", "", PcBoardColour,
-     "@CLS@", true, false, nullptr},
-    {Form::WildCat, "WC", "Specifies that you want WildCat compatible bulletins.", "@Code", "", WildCatColour,
-     "@CLS@", true, false, nullptr},
-}};
-
 namespace {
 
 constexpr char Hex[] = "0123456789ABCDEF";

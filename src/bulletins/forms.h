@@ -2,8 +2,8 @@
 // apart from another. Ranking and journal bulletins and the markup
 // translation take a form's row; nothing else lists the forms.
 //
-// Adding a form: a value of Form, its row in FormTable (forms.cpp) and, for
-// a form with colours, its colour writer.
+// Adding a form: a value of Form, its row in FormTable and, for a form with
+// colours, its colour writer.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -11,8 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "console/ansi.h"
+
+// In the order the forms are made and reported.
 enum class Form { Ascii, Ansi, PcBoard, WildCat };
-constexpr std::size_t FormCount = 4;
 constexpr std::size_t IndexOf(Form form) { return static_cast<std::size_t>(form); }
 
 // A colour of the PC text palette: foreground 0-15, background 0-7.
@@ -39,16 +41,33 @@ struct FormRow {
   void (*escape)(std::string& out, std::string_view text);
 };
 
-extern const std::array<FormRow, FormCount> FormTable;
-inline const FormRow& FormOf(Form form) { return FormTable[IndexOf(form)]; }
-
-// The forms a run makes, by IndexOf.
-using FormSet = std::array<bool, FormCount>;
-
 // The colour writers.
 void AnsiColour(std::string& out, Colour c);
 void PcBoardColour(std::string& out, Colour c);  // "@X" background and foreground digit
 void WildCatColour(std::string& out, Colour c);  // "@", the two digits, "@"
+
+// One row per form, at the index of its form.
+inline constexpr auto FormTable = std::to_array<FormRow>({
+    {Form::Ascii, "ASCII", "Specifies that you want ASCII bulletins.", "ASCII", ".ASC", nullptr, nullptr, false,
+     false, nullptr},
+    {Form::Ansi, "ANSI", "Specifies that you want ANSI bulletins.", "ANSI", ".ANS", AnsiColour, AnsiClearScreenCode,
+     true, true, nullptr},
+    {Form::PcBoard, "PCB", "Specifies that you want PCBoard compatible bulletins.", "@Code", "", PcBoardColour,
+     "@CLS@", true, false, nullptr},
+    {Form::WildCat, "WC", "Specifies that you want WildCat compatible bulletins.", "@Code", "", WildCatColour,
+     "@CLS@", true, false, nullptr},
+});
+constexpr std::size_t FormCount = FormTable.size();
+static_assert([] {
+  for (std::size_t k = 0; k < FormCount; ++k)
+    if (IndexOf(FormTable[k].form) != k) return false;
+  return true;
+}(), "every row of FormTable stands at the index of its form");
+
+inline const FormRow& FormOf(Form form) { return FormTable[IndexOf(form)]; }
+
+// The forms a run makes, by IndexOf.
+using FormSet = std::array<bool, FormCount>;
 
 // The code of a colour in a form, made once per form and colour; empty in
 // a form without colours.

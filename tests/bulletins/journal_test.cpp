@@ -2,6 +2,7 @@
 
 #include "bulletins/journal.h"
 #include "bulletins/markup.h"
+#include "support/files.h"
 #include "support/testgame.h"
 
 namespace {
@@ -35,8 +36,8 @@ TEST_F(JournalTest, WindowOfTheLatestRecordsInEveryOpenForm) {
   WriteJournals(files, 3);
   platform::CloseTextOut(files.journal[IndexOf(Form::Ascii)].out);
   platform::CloseTextOut(files.journal[IndexOf(Form::PcBoard)].out);
-  EXPECT_EQ(testgame::ReadFile(dir / "J.ASC"), "7  \r\n8  \r\n9  \r\n");
-  EXPECT_EQ(testgame::ReadFile(dir / "J"), "@X027\r\n@X028\r\n@X029\r\n");
+  EXPECT_EQ(testsupport::ReadFile(dir / "J.ASC"), "7  \r\n8  \r\n9  \r\n");
+  EXPECT_EQ(testsupport::ReadFile(dir / "J"), "@X027\r\n@X028\r\n@X029\r\n");
 }
 
 TEST_F(JournalTest, NoLinesForZeroLinesOrAnEmptyLog) {
@@ -48,7 +49,7 @@ TEST_F(JournalTest, NoLinesForZeroLinesOrAnEmptyLog) {
     b.open = true;
     WriteJournals(files, records == 0 ? 32767 : 0);
     platform::CloseTextOut(b.out);
-    EXPECT_EQ(testgame::ReadFile(dir / "J.ASC"), "");
+    EXPECT_EQ(testsupport::ReadFile(dir / "J.ASC"), "");
     CloseHostFiles();
     open = false;
   }

@@ -31,11 +31,12 @@ TEST(ColourText, EveryFormWithBlinkWhereTheFormPutsIt) {
   }
 }
 
-TEST(FormTable, EachRowIsItsFormsOwn) {
-  for (std::size_t k = 0; k < FormCount; ++k) EXPECT_EQ(IndexOf(FormTable[k].form), k);
+TEST(FormTable, EveryFormHasItsOwnOption) {
   for (const FormRow& a : FormTable)
     for (const FormRow& b : FormTable)
-      if (&a != &b) EXPECT_STRNE(a.option, b.option);
+      if (&a != &b) {
+        EXPECT_STRNE(a.option, b.option);
+      }
 }
 
 TEST(Markup, EveryCodeCharacterInEveryForm) {

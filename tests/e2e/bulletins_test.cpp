@@ -5,11 +5,12 @@
 #include <filesystem>
 
 #include "e2e/harness.h"
+#include "support/files.h"
 
 namespace {
 
 using e2e::Expected;
-using e2e::ReadBytes;
+using testsupport::ReadFile;
 using e2e::RunSlvictor;
 using e2e::Contains;
 namespace fs = std::filesystem;
@@ -17,8 +18,8 @@ namespace fs = std::filesystem;
 struct Bulletins : ::testing::Test {
   e2e::Sandbox box;
   void SetUp() override {
-    e2e::BuildGame(box, ReadBytes(fs::path(SOURCE_DIR) / "tests/e2e/games/ranks.game"));
-    e2e::WriteBytes(box / "SLVICTOR.VAL", "Experience=1000\r\nTimesBlownUp=-1000\r\n");
+    e2e::BuildGame(box, ReadFile(fs::path(SOURCE_DIR) / "tests/e2e/games/ranks.game"));
+    testsupport::WriteFile(box / "SLVICTOR.VAL", "Experience=1000\r\nTimesBlownUp=-1000\r\n");
   }
   e2e::RunResult Run(std::vector<std::string> options) {
     options.insert(options.begin(), {"/DP:GAME", "/DAY:A"});
@@ -37,9 +38,9 @@ TEST_F(Bulletins, EveryModeInEveryForm) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::string base = std::string("ranks_") + c.mode;
     for (char& ch : base) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    EXPECT_EQ(ReadBytes(box / "SLX1BULL.ASC"), Expected(base + ".asc")) << c.mode;
-    EXPECT_EQ(ReadBytes(box / "SLX1BULL.ANS"), Expected(base + ".ans")) << c.mode;
-    EXPECT_EQ(ReadBytes(box / "SLX1BULL"), Expected(base + "." + c.atSuffix)) << c.mode << " " << c.atCode;
+    EXPECT_EQ(ReadFile(box / "SLX1BULL.ASC"), Expected(base + ".asc")) << c.mode;
+    EXPECT_EQ(ReadFile(box / "SLX1BULL.ANS"), Expected(base + ".ans")) << c.mode;
+    EXPECT_EQ(ReadFile(box / "SLX1BULL"), Expected(base + "." + c.atSuffix)) << c.mode << " " << c.atCode;
     EXPECT_FALSE(fs::exists(box / "SLX1JRNL.ASC"));
   }
 }
@@ -47,34 +48,34 @@ TEST_F(Bulletins, EveryModeInEveryForm) {
 TEST_F(Bulletins, JournalsShowTheLastLinesOfTheLog) {
   auto r = Run({"/ASCII", "/ANSI", "/PCB", "/JOURNAL", "/JLINES:3"});
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_EQ(ReadBytes(box / "SLX1JRNL.ASC"), Expected("journal3.asc"));
-  EXPECT_EQ(ReadBytes(box / "SLX1JRNL.ANS"), Expected("journal3.ans"));
-  EXPECT_EQ(ReadBytes(box / "SLX1JRNL"), Expected("journal3.pcb"));
+  EXPECT_EQ(ReadFile(box / "SLX1JRNL.ASC"), Expected("journal3.asc"));
+  EXPECT_EQ(ReadFile(box / "SLX1JRNL.ANS"), Expected("journal3.ans"));
+  EXPECT_EQ(ReadFile(box / "SLX1JRNL"), Expected("journal3.pcb"));
   EXPECT_TRUE(Contains(r.output, "    \xC2\xBB Writing Daily Journals...")) << r.output;
 
   r = Run({"/ASCII", "/ANSI", "/WC", "/JOURNAL", "/MODE:BYTITLE"});
-  EXPECT_EQ(ReadBytes(box / "SLX1JRNL.ASC"), Expected("journal_all.asc"));
-  EXPECT_EQ(ReadBytes(box / "SLX1JRNL.ANS"), Expected("journal_all.ans"));
-  EXPECT_EQ(ReadBytes(box / "SLX1BULL"), Expected("ranks_bytitle.wc"));  // journals leave the rankings alone
+  EXPECT_EQ(ReadFile(box / "SLX1JRNL.ASC"), Expected("journal_all.asc"));
+  EXPECT_EQ(ReadFile(box / "SLX1JRNL.ANS"), Expected("journal_all.ans"));
+  EXPECT_EQ(ReadFile(box / "SLX1BULL"), Expected("ranks_bytitle.wc"));  // journals leave the rankings alone
 
   r = Run({"/ANSI", "/JOURNAL", "/JLINES:0"});
-  EXPECT_EQ(ReadBytes(box / "SLX1JRNL.ANS"), Expected("journal0.ans"));
+  EXPECT_EQ(ReadFile(box / "SLX1JRNL.ANS"), Expected("journal0.ans"));
 }
 
 TEST_F(Bulletins, NamesAndDirectoryFromTheOptions) {
   fs::create_directory(box / "OUT");
   auto r = Run({"/ASCII", "/PCB", "/JOURNAL", "/JLINES:3", "/BLTDIR:OUT", "/BLTNAME:RANKS", "/JNLNAME:LOG"});
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_EQ(ReadBytes(box / "OUT/RANKS.ASC"), Expected("ranks_byrank.asc"));
-  EXPECT_EQ(ReadBytes(box / "OUT/RANKS"), Expected("ranks_byrank.pcb"));
-  EXPECT_EQ(ReadBytes(box / "OUT/LOG.ASC"), Expected("journal3.asc"));
-  EXPECT_EQ(ReadBytes(box / "OUT/LOG"), Expected("journal3.pcb"));
+  EXPECT_EQ(ReadFile(box / "OUT/RANKS.ASC"), Expected("ranks_byrank.asc"));
+  EXPECT_EQ(ReadFile(box / "OUT/RANKS"), Expected("ranks_byrank.pcb"));
+  EXPECT_EQ(ReadFile(box / "OUT/LOG.ASC"), Expected("journal3.asc"));
+  EXPECT_EQ(ReadFile(box / "OUT/LOG"), Expected("journal3.pcb"));
 }
 
 TEST_F(Bulletins, ExistingBulletinsAreOverwritten) {
-  e2e::WriteBytes(box / "SLX1BULL.ASC", std::string(100000, 'x'));
+  testsupport::WriteFile(box / "SLX1BULL.ASC", std::string(100000, 'x'));
   auto r = Run({"/ASCII"});
-  EXPECT_EQ(ReadBytes(box / "SLX1BULL.ASC"), Expected("ranks_byrank.asc"));
+  EXPECT_EQ(ReadFile(box / "SLX1BULL.ASC"), Expected("ranks_byrank.asc"));
 }
 
 TEST_F(Bulletins, ABulletinThatCannotBeCreatedLeavesTheOthersComplete) {
@@ -84,9 +85,9 @@ TEST_F(Bulletins, ABulletinThatCannotBeCreatedLeavesTheOthersComplete) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create ANSI Ranking bulletin.\n")) << r.output;
   EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create @Code Journal bulletin.\n")) << r.output;
-  EXPECT_EQ(ReadBytes(box / "SLX1BULL.ASC"), Expected("ranks_byrank.asc"));
-  EXPECT_EQ(ReadBytes(box / "SLX1BULL"), Expected("ranks_byrank.pcb"));
-  EXPECT_EQ(ReadBytes(box / "SLX1JRNL.ANS"), Expected("journal3.ans"));
+  EXPECT_EQ(ReadFile(box / "SLX1BULL.ASC"), Expected("ranks_byrank.asc"));
+  EXPECT_EQ(ReadFile(box / "SLX1BULL"), Expected("ranks_byrank.pcb"));
+  EXPECT_EQ(ReadFile(box / "SLX1JRNL.ANS"), Expected("journal3.ans"));
   EXPECT_TRUE(Contains(r.output, "End SL-VICTOR Run..."));
 }
 
@@ -99,8 +100,8 @@ TEST_F(Bulletins, MissingBulletinDirectoryIsReportedForEveryFile) {
 TEST_F(Bulletins, EndScoreReachedDeclaresTheWinners) {
   auto r = Run({"/ASCII", "/MODE:BYCALC", "/ENDBYSCORE:3000000"});
   EXPECT_EQ(r.exitCode, 1) << r.output;
-  EXPECT_EQ(ReadBytes(box / "SLX1BULL.ASC"), Expected("ranks_bycalc_over.asc"));
-  EXPECT_EQ(ReadBytes(box / "ENDGAME.$$$"), "\r\n");
+  EXPECT_EQ(ReadFile(box / "SLX1BULL.ASC"), Expected("ranks_bycalc_over.asc"));
+  EXPECT_EQ(ReadFile(box / "ENDGAME.$$$"), "\r\n");
 }
 
 TEST_F(Bulletins, ProgressLinesOfARun) {

@@ -61,10 +61,11 @@
 #include <filesystem>
 
 #include "e2e/harness.h"
+#include "support/files.h"
 
 namespace {
 
-using e2e::ReadBytes;
+using testsupport::ReadFile;
 using e2e::RunSlvictor;
 using e2e::Column;
 using e2e::ValueColumn;
@@ -78,7 +79,7 @@ struct Calc : ::testing::Test {
 // See tests/e2e/games/calc.game: Ann (no corporation), Bob and Cy (both
 // corporation 4), Eve (no corporation, owns only sector 5010).
 TEST_F(Calc, TermFamiliesAndOwnership) {
-  e2e::BuildGame(box, ReadBytes(fs::path(SOURCE_DIR) / "tests/e2e/games/calc.game"));
+  e2e::BuildGame(box, ReadFile(fs::path(SOURCE_DIR) / "tests/e2e/games/calc.game"));
   struct Case {
     const char* weights;
     const char* ann;
@@ -104,10 +105,10 @@ TEST_F(Calc, TermFamiliesAndOwnership) {
       {"NumberOfBounties=2000000000\r\nNumberOfContracts=2000000000", "1,410,065,408", "0", "-294,967,296", "0"},
   };
   for (const auto& c : cases) {
-    e2e::WriteBytes(box / "SLVICTOR.VAL", std::string(c.weights) + "\r\n");
+    testsupport::WriteFile(box / "SLVICTOR.VAL", std::string(c.weights) + "\r\n");
     auto r = Run();
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    std::string bulletin = ReadBytes(box / "SLX1BULL.ASC");
+    std::string bulletin = ReadFile(box / "SLX1BULL.ASC");
     EXPECT_EQ(ValueColumn(bulletin, "Ann"), Column(c.ann)) << c.weights;
     EXPECT_EQ(ValueColumn(bulletin, "Bob"), Column(c.bob)) << c.weights;
     EXPECT_EQ(ValueColumn(bulletin, "Cy"), Column(c.cy)) << c.weights;
@@ -117,11 +118,11 @@ TEST_F(Calc, TermFamiliesAndOwnership) {
 }
 
 TEST_F(Calc, SampleGameWithTheDefaultValues) {
-  e2e::BuildGame(box, ReadBytes(fs::path(SOURCE_DIR) / "sample/sample.game"));
+  e2e::BuildGame(box, ReadFile(fs::path(SOURCE_DIR) / "sample/sample.game"));
   auto r = Run();
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_EQ(ReadBytes(box / "SLVICTOR.VAL"), e2e::Expected("values_default.val"));
-  EXPECT_EQ(ReadBytes(box / "SLX1BULL.ASC"), e2e::Expected("sample_bycalc.asc"));
+  EXPECT_EQ(ReadFile(box / "SLVICTOR.VAL"), e2e::Expected("values_default.val"));
+  EXPECT_EQ(ReadFile(box / "SLX1BULL.ASC"), e2e::Expected("sample_bycalc.asc"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "e2e/guarded.h"
 #include "scoring/values.h"
+#include "support/files.h"
 
 namespace {
 
@@ -67,8 +68,8 @@ TEST(ConcurrentNodes, OneMakesTheBulletinsTheOthersSeeTheLock) {
 
     int makers = 0, locked = 0;
     for (int i = 1; i <= Nodes; ++i) {
-      const std::string out = e2e::ReadBytes(box / ("nodes/out." + std::to_string(i)));
-      EXPECT_EQ(e2e::ReadBytes(box / ("nodes/rc." + std::to_string(i))), "0\n") << out;
+      const std::string out = testsupport::ReadFile(box / ("nodes/out." + std::to_string(i)));
+      EXPECT_EQ(testsupport::ReadFile(box / ("nodes/rc." + std::to_string(i))), "0\n") << out;
       const bool made = out.ends_with("\xC2\xBB End SL-VICTOR Run...\n");
       const bool sawLock = out.ends_with("\xC2\xBB Bulletins are LOCKED by another node...\n");
       EXPECT_TRUE(made || sawLock) << out;
@@ -80,10 +81,10 @@ TEST(ConcurrentNodes, OneMakesTheBulletinsTheOthersSeeTheLock) {
     EXPECT_EQ(locked, Nodes - 1);
     EXPECT_FALSE(fs::exists(box / "nodes/PADLOCK.$$$"));
     // Several nodes may write the defaults at once; the file is whole.
-    EXPECT_EQ(e2e::ReadBytes(box / "nodes/SLVICTOR.VAL"), DefaultValuesText());
+    EXPECT_EQ(testsupport::ReadFile(box / "nodes/SLVICTOR.VAL"), DefaultValuesText());
     for (const std::string& name : BulletinFiles) {
       const std::string written = name == "SLX1JRNL.ASC" ? "held.ASC" : name;
-      EXPECT_TRUE(e2e::ReadBytes(box / "nodes" / written) == e2e::ReadBytes(box / "single" / name))
+      EXPECT_TRUE(testsupport::ReadFile(box / "nodes" / written) == testsupport::ReadFile(box / "single" / name))
           << name << " differs from the single run's";
     }
     for (const auto& entry : fs::directory_iterator(box / "nodes")) {
@@ -117,10 +118,10 @@ print(n)
 TEST(ConcurrentNodes, MessagesAppendedAlongsideAnotherWriterStayWhole) {
   e2e::Sandbox box;
   ASSERT_EQ(Generate(box, "GAME", "--users 300 --active 250 --sectors 2000 --ships 300 --planets 300 --log 10"), "");
-  e2e::WriteBytes(box / "writer.py", OtherWriter);
-  const std::string game = e2e::ReadBytes(box / "GAME/SLUSER.DAT");
+  testsupport::WriteFile(box / "writer.py", OtherWriter);
+  const std::string game = testsupport::ReadFile(box / "GAME/SLUSER.DAT");
   unsigned active = 0;
-  for (unsigned n = 1; n <= WordAt(e2e::ReadBytes(box / "GAME/SLCFIG.DAT"), 127); ++n)
+  for (unsigned n = 1; n <= WordAt(testsupport::ReadFile(box / "GAME/SLCFIG.DAT"), 127); ++n)
     active += static_cast<std::uint8_t>(game[n * 1426 + 1405]) == 1;
   ASSERT_GT(active, 100u);
 
@@ -140,10 +141,10 @@ TEST(ConcurrentNodes, MessagesAppendedAlongsideAnotherWriterStayWhole) {
         " > run.out 2>&1; echo $? > run.rc; : > stop; wait";
     auto r = e2e::RunShell(box, script);
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    ASSERT_EQ(e2e::ReadBytes(box / "run.rc"), "1\n") << e2e::ReadBytes(box / "run.out");
-    const unsigned written = static_cast<unsigned>(std::stoul(e2e::ReadBytes(box / "written")));
+    ASSERT_EQ(testsupport::ReadFile(box / "run.rc"), "1\n") << testsupport::ReadFile(box / "run.out");
+    const unsigned written = static_cast<unsigned>(std::stoul(testsupport::ReadFile(box / "written")));
 
-    const std::string file = e2e::ReadBytes(box / "GAME/SLSMF.DAT");
+    const std::string file = testsupport::ReadFile(box / "GAME/SLSMF.DAT");
     ASSERT_EQ(file.size() % 186, 0u);
     totalWritten += written;
     expectedSize += (written + 4 * active) * 186;

@@ -13,6 +13,7 @@
 
 #include "e2e/guarded.h"
 #include "scoring/values.h"
+#include "support/files.h"
 
 namespace {
 
@@ -107,9 +108,9 @@ std::string Description(const Case& c) {
 void Cut(const fs::path& file, std::size_t bytes) { fs::resize_file(file, bytes); }
 
 void Patch(const fs::path& file, std::size_t offset, const std::string& bytes) {
-  std::string content = e2e::ReadBytes(file);
+  std::string content = testsupport::ReadFile(file);
   content.replace(offset, bytes.size(), bytes);
-  e2e::WriteBytes(file, content);
+  testsupport::WriteFile(file, content);
 }
 
 std::string Word(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
@@ -140,7 +141,7 @@ std::vector<Case> FileCases() {
                      [name](const fs::path& g) {
                        fs::remove(g / name);
                        fs::create_directory(g / name);
-                       e2e::WriteBytes(g / name / "inside", "x");
+                       testsupport::WriteFile(g / name / "inside", "x");
                      },
                      directory, directory});
   }
@@ -396,7 +397,7 @@ std::string CheckBulletins(const e2e::Sandbox& box, unsigned ranked) {
       problems += std::string(name) + " missing; ";
       continue;
     }
-    const std::string text = e2e::ReadBytes(box / name);
+    const std::string text = testsupport::ReadFile(box / name);
     const bool ansi = std::string(name).ends_with(".ANS");
     std::string p = e2e::LineEndProblem(text, ansi);
     if (!p.empty()) problems += std::string(name) + ": " + p + "; ";
@@ -404,7 +405,7 @@ std::string CheckBulletins(const e2e::Sandbox& box, unsigned ranked) {
     if (std::string(name).ends_with(".ASC") && Contains(text, "\x1b")) problems += std::string(name) + " has ESC; ";
   }
   if (fs::is_regular_file(box / "SLX1BULL.ASC")) {
-    const std::string text = e2e::ReadBytes(box / "SLX1BULL.ASC");
+    const std::string text = testsupport::ReadFile(box / "SLX1BULL.ASC");
     const std::string rule = "--- --------------------- -- ------------------------------ -------------------\r\n";
     const std::size_t at = text.find(rule);
     if (at == std::string::npos) {
@@ -434,7 +435,7 @@ std::string RunCase(const Case& c, const Variant& v) {
   e2e::Sandbox box;
   e2e::BuildGame(box, Description(c));
   if (c.damage) c.damage(box / "GAME");
-  e2e::WriteBytes(box / "SLVICTOR.VAL", ValuesText());
+  testsupport::WriteFile(box / "SLVICTOR.VAL", ValuesText());
   const e2e::Snapshot before = e2e::TakeSnapshot(box / "GAME");
 
   std::vector<std::string> args = {"/DP:GAME", "/ASCII", "/ANSI", "/PCB", "/JOURNAL", "/DAY:A"};
@@ -453,7 +454,7 @@ std::string RunCase(const Case& c, const Variant& v) {
     if (fs::exists(box / "PADLOCK.$$$")) problems += "lock left; ";
     if (r.exitCode == 1) {
       messages = 4 * active;
-      if (e2e::ReadBytes(box / "ENDGAME.$$$") != "\r\n") problems += "bad end marker; ";
+      if (testsupport::ReadFile(box / "ENDGAME.$$$") != "\r\n") problems += "bad end marker; ";
     }
     problems += CheckBulletins(box, active);
   } else {

@@ -9,6 +9,7 @@
 
 #include "e2e/guarded.h"
 #include "scoring/values.h"
+#include "support/files.h"
 
 namespace {
 
@@ -85,7 +86,9 @@ struct Faults : ::testing::Test {
               1);
     fs::remove_all(box / "GAME2");
   }
-  std::string Reference(const std::string& dir, const std::string& file) { return e2e::ReadBytes(box / dir / file); }
+  std::string Reference(const std::string& dir, const std::string& file) {
+    return testsupport::ReadFile(box / dir / file);
+  }
   e2e::RunResult Run(const std::vector<std::string>& args, const std::string& limits = "") {
     auto r = e2e::RunSlvictorGuarded(box, args, e2e::Friday, "run", 20, limits);
     EXPECT_FALSE(e2e::Crashed(r)) << r.output;
@@ -107,7 +110,7 @@ TEST_F(Faults, BulletinOnAFullDiskIsReportedAndTheOthersAreWhole) {
     EXPECT_TRUE(fs::is_symlink(box / "run" / failing.file));
     for (const Bulletin& other : Bulletins) {
       if (&other == &failing) continue;
-      EXPECT_TRUE(e2e::ReadBytes(box / "run" / other.file) == Reference("ref", other.file)) << other.file;
+      EXPECT_TRUE(testsupport::ReadFile(box / "run" / other.file) == Reference("ref", other.file)) << other.file;
     }
     EXPECT_FALSE(fs::exists(box / "run/PADLOCK.$$$"));
   }
@@ -131,7 +134,7 @@ TEST_F(Faults, DiskFillingUpMidwayLosesNoBulletinSilently) {
     const bool error = Contains(r.output, "ERROR: Unable to write " + std::string(b.label) + " bulletin.\n");
     if (full.size() <= 2048) {
       EXPECT_FALSE(error) << b.file;
-      EXPECT_TRUE(e2e::ReadBytes(box / "run" / b.file) == full) << b.file;
+      EXPECT_TRUE(testsupport::ReadFile(box / "run" / b.file) == full) << b.file;
       ++whole;
     } else {
       EXPECT_TRUE(error) << b.file << "\n" << r.output;
@@ -140,7 +143,7 @@ TEST_F(Faults, DiskFillingUpMidwayLosesNoBulletinSilently) {
   }
   EXPECT_GT(reported, 0);  // the limit did cut something, and left something whole
   EXPECT_GT(whole, 0);
-  EXPECT_EQ(e2e::ReadBytes(box / "run/SLVICTOR.VAL"), DefaultValuesText());
+  EXPECT_EQ(testsupport::ReadFile(box / "run/SLVICTOR.VAL"), DefaultValuesText());
 }
 
 TEST_F(Faults, ValuesFileThatCannotBeWrittenIsNotLeftBehind) {
@@ -157,7 +160,7 @@ TEST_F(Faults, ValuesFileThatCannotBeWrittenIsNotLeftBehind) {
   r = Run(Forms);  // with room again, the defaults are written
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(Contains(r.output, "Writing Default Calculation Values...")) << r.output;
-  EXPECT_EQ(e2e::ReadBytes(box / "run/SLVICTOR.VAL"), DefaultValuesText());
+  EXPECT_EQ(testsupport::ReadFile(box / "run/SLVICTOR.VAL"), DefaultValuesText());
 }
 
 TEST_F(Faults, ValuesFileThatNeverEndsIsNotRead) {
@@ -176,7 +179,7 @@ TEST_F(Faults, EndMarkerOnAFullDiskIsSilent) {
   EXPECT_FALSE(Contains(r.output, "ERROR")) << r.output;
   EXPECT_TRUE(fs::is_symlink(box / "run/ENDGAME.$$$"));
   for (const Bulletin& b : Bulletins)
-    EXPECT_TRUE(e2e::ReadBytes(box / "run" / b.file) == Reference("refOver", b.file)) << b.file;
+    EXPECT_TRUE(testsupport::ReadFile(box / "run" / b.file) == Reference("refOver", b.file)) << b.file;
 }
 
 TEST_F(Faults, MessageFileOnAFullDiskEndsWithItsReport) {
@@ -190,18 +193,18 @@ TEST_F(Faults, MessageFileOnAFullDiskEndsWithItsReport) {
   EXPECT_TRUE(fs::exists(box / "run/PADLOCK.$$$"));  // a run that dies keeps the lock
   // The bulletins were closed before the messages were sent.
   for (const Bulletin& b : Bulletins)
-    EXPECT_TRUE(e2e::ReadBytes(box / "run" / b.file) == Reference("refOver", b.file)) << b.file;
+    EXPECT_TRUE(testsupport::ReadFile(box / "run" / b.file) == Reference("refOver", b.file)) << b.file;
 
   // A disk that fills after some records: those stay, whole; no torn record.
   fs::remove(box / "GAME/SLSMF.DAT");
   fs::rename(box / "SLSMF.SAVED", box / "GAME/SLSMF.DAT");
   fs::remove(box / "run/PADLOCK.$$$");
-  const std::string before = e2e::ReadBytes(box / "GAME/SLSMF.DAT");
+  const std::string before = testsupport::ReadFile(box / "GAME/SLSMF.DAT");
   ASSERT_EQ(before.size(), 2u * 186);
   r = Run(With(Forms, GameOver), FileSizeLimit(1));
   EXPECT_EQ(r.exitCode, 4) << r.output;
   EXPECT_TRUE(r.output.ends_with(report)) << r.output;
-  const std::string after = e2e::ReadBytes(box / "GAME/SLSMF.DAT");
+  const std::string after = testsupport::ReadFile(box / "GAME/SLSMF.DAT");
   EXPECT_EQ(after.size(), 5u * 186);  // 1024 bytes hold five whole records
   EXPECT_EQ(after.substr(0, before.size()), before);
   for (std::size_t at = before.size(); at + 186 <= after.size(); at += 186)
@@ -214,23 +217,23 @@ std::string WithGameDayZero(std::string config) {
 }
 
 TEST_F(Faults, ConfigRepairThatCannotBeWrittenLeavesTheOldFile) {
-  const std::string config = WithGameDayZero(e2e::ReadBytes(box / "GAME/SLCFIG.DAT"));
-  e2e::WriteBytes(box / "GAME/SLCFIG.DAT", config);
+  const std::string config = WithGameDayZero(testsupport::ReadFile(box / "GAME/SLCFIG.DAT"));
+  testsupport::WriteFile(box / "GAME/SLCFIG.DAT", config);
   auto r = Run(Forms, FileSizeLimit(0));
   EXPECT_TRUE(r.output.starts_with("**ERROR** [101] - Disk write error.\n"
                                    "This error occurred: Writing ../GAME\\SLCFIG.DAT\n"))
       << r.output;
   EXPECT_EQ(r.exitCode, 0) << r.output;  // the run goes on with the record in memory
   EXPECT_TRUE(Contains(r.output, "End SL-VICTOR Run...")) << r.output;
-  EXPECT_EQ(e2e::ReadBytes(box / "GAME/SLCFIG.DAT"), config);
+  EXPECT_EQ(testsupport::ReadFile(box / "GAME/SLCFIG.DAT"), config);
   EXPECT_EQ(Strays(box / "GAME"), std::vector<std::string>{});
 }
 
 TEST_F(Faults, ConfigRepairWritesThroughALinkAndNotOverADevice) {
   // A link to the game's real file: the file is repaired, the link stays.
   fs::create_directory(box / "REAL");
-  const std::string config = WithGameDayZero(e2e::ReadBytes(box / "GAME/SLCFIG.DAT"));
-  e2e::WriteBytes(box / "REAL/SLCFIG.DAT", config);
+  const std::string config = WithGameDayZero(testsupport::ReadFile(box / "GAME/SLCFIG.DAT"));
+  testsupport::WriteFile(box / "REAL/SLCFIG.DAT", config);
   fs::remove(box / "GAME/SLCFIG.DAT");
   fs::create_symlink("../REAL/SLCFIG.DAT", box / "GAME/SLCFIG.DAT");
   auto r = Run(Forms);
@@ -240,7 +243,7 @@ TEST_F(Faults, ConfigRepairWritesThroughALinkAndNotOverADevice) {
   std::string repaired = config;
   repaired[148] = config[61];
   repaired[149] = config[62];
-  EXPECT_EQ(e2e::ReadBytes(box / "REAL/SLCFIG.DAT"), repaired);
+  EXPECT_EQ(testsupport::ReadFile(box / "REAL/SLCFIG.DAT"), repaired);
   EXPECT_EQ(Strays(box / "GAME"), std::vector<std::string>{});
   EXPECT_EQ(Strays(box / "REAL"), std::vector<std::string>{});
 
@@ -290,8 +293,8 @@ TEST_F(ReadOnly, BulletinDirectoryGivesCreateErrors) {
 }
 
 TEST_F(ReadOnly, ConfigDirectoryKeepsTheOldConfig) {
-  const std::string config = WithGameDayZero(e2e::ReadBytes(box / "GAME/SLCFIG.DAT"));
-  e2e::WriteBytes(box / "GAME/SLCFIG.DAT", config);
+  const std::string config = WithGameDayZero(testsupport::ReadFile(box / "GAME/SLCFIG.DAT"));
+  testsupport::WriteFile(box / "GAME/SLCFIG.DAT", config);
   fs::permissions(box / "GAME", fs::perms(0555));
   auto r = RunLimited(Forms);
   fs::permissions(box / "GAME", fs::perms::all);
@@ -299,7 +302,7 @@ TEST_F(ReadOnly, ConfigDirectoryKeepsTheOldConfig) {
                                    "This error occurred: Creating ../GAME\\SLCFIG.DAT\n"))
       << r.output;
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_EQ(e2e::ReadBytes(box / "GAME/SLCFIG.DAT"), config);
+  EXPECT_EQ(testsupport::ReadFile(box / "GAME/SLCFIG.DAT"), config);
   EXPECT_EQ(Strays(box / "GAME"), std::vector<std::string>{});
 }
 

@@ -5,10 +5,11 @@
 #include <filesystem>
 
 #include "e2e/harness.h"
+#include "support/files.h"
 
 namespace {
 
-using e2e::ReadBytes;
+using testsupport::ReadFile;
 using e2e::RunSlvictor;
 using e2e::Contains;
 namespace fs = std::filesystem;
@@ -58,9 +59,9 @@ struct GameEnd : ::testing::Test {
   e2e::Sandbox box;
   std::string messagesBefore;
   void SetUp() override {
-    e2e::BuildGame(box, ReadBytes(fs::path(SOURCE_DIR) / "tests/e2e/games/gameend.game"));
-    e2e::WriteBytes(box / "SLVICTOR.VAL", "Experience=1\r\n");
-    messagesBefore = ReadBytes(box / "GAME/SLSMF.DAT");
+    e2e::BuildGame(box, ReadFile(fs::path(SOURCE_DIR) / "tests/e2e/games/gameend.game"));
+    testsupport::WriteFile(box / "SLVICTOR.VAL", "Experience=1\r\n");
+    messagesBefore = ReadFile(box / "GAME/SLSMF.DAT");
     ASSERT_EQ(messagesBefore.size(), 2 * MessageSize);
   }
   e2e::RunResult Run(std::vector<std::string> options, const std::string& date = e2e::Friday) {
@@ -75,9 +76,9 @@ struct GameEnd : ::testing::Test {
     EXPECT_EQ(r.exitCode, over ? 1 : 0) << what << "\n" << r.output;
     ASSERT_EQ(fs::exists(box / Marker), over) << what;
     if (over) {
-      EXPECT_EQ(ReadBytes(box / Marker), "\r\n") << what;
+      EXPECT_EQ(ReadFile(box / Marker), "\r\n") << what;
     }
-    auto lines = Lines(ReadBytes(box / "SLX1BULL.ASC"));
+    auto lines = Lines(ReadFile(box / "SLX1BULL.ASC"));
     ASSERT_GE(lines.size(), 7u) << what;
     if (over) {
       EXPECT_EQ(lines[4], Winners) << what;
@@ -86,7 +87,7 @@ struct GameEnd : ::testing::Test {
     } else {
       EXPECT_TRUE(Contains(lines[4], "Star Lanes 3000 Trader Rankings : 02/04/01")) << what << lines[4];
     }
-    EXPECT_EQ(ReadBytes(box / "GAME/SLSMF.DAT"), messagesBefore) << what;
+    EXPECT_EQ(ReadFile(box / "GAME/SLSMF.DAT"), messagesBefore) << what;
   }
 };
 
@@ -111,10 +112,10 @@ TEST_F(GameEnd, EndDateReachedOnADayWithoutBulletins) {
   auto r = Run({"/ENDBYDATE:12/21/2026", "/SENDMSG"}, e2e::Tuesday);
   EXPECT_EQ(r.exitCode, 1) << r.output;
   EXPECT_TRUE(Contains(r.output, "Today is not SL-VICTOR's day to run...")) << r.output;
-  EXPECT_EQ(ReadBytes(box / Marker), "\r\n");
+  EXPECT_EQ(ReadFile(box / Marker), "\r\n");
   EXPECT_FALSE(fs::exists(box / "SLX1BULL.ASC"));
   EXPECT_FALSE(fs::exists(box / "SLVICTOR.VAL"));
-  EXPECT_EQ(ReadBytes(box / "GAME/SLSMF.DAT"), messagesBefore);
+  EXPECT_EQ(ReadFile(box / "GAME/SLSMF.DAT"), messagesBefore);
 }
 
 TEST_F(GameEnd, EndByScoreCountsInCalculatedRankingOnly) {
@@ -144,7 +145,7 @@ TEST_F(GameEnd, GameOverMessageToEveryActivePlayer) {
       {{"/ENDBYDATE:122526"}, "2026-12-25 00:15:00", " 0:15:00 AM"},
   };
   for (const auto& c : cases) {
-    e2e::WriteBytes(box / "GAME/SLSMF.DAT", messagesBefore);
+    testsupport::WriteFile(box / "GAME/SLSMF.DAT", messagesBefore);
     std::vector<std::string> options = {"/DAY:A", "/SENDMSG"};
     options.insert(options.end(), c.options.begin(), c.options.end());
     auto r = Run(options, c.clock);
@@ -153,7 +154,7 @@ TEST_F(GameEnd, GameOverMessageToEveryActivePlayer) {
     for (int user : {1, 2, 4})
       for (int line = 0; line < 4; ++line)
         expected += MessageRecord(GameOverLines[line], user, line == 0 ? -3 : 0, c.timeText, "02/04/01");
-    std::string after = ReadBytes(box / "GAME/SLSMF.DAT");
+    std::string after = ReadFile(box / "GAME/SLSMF.DAT");
     ASSERT_EQ(after.size(), expected.size()) << c.clock;
     for (std::size_t k = 0; k < after.size() / MessageSize; ++k)
       EXPECT_EQ(after.substr(k * MessageSize, MessageSize), expected.substr(k * MessageSize, MessageSize))

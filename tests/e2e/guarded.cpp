@@ -1,5 +1,7 @@
 #include "e2e/guarded.h"
 
+#include "support/files.h"
+
 namespace e2e {
 
 namespace fs = std::filesystem;
@@ -13,7 +15,7 @@ RunResult RunSlvictorGuarded(const Sandbox& box, const std::vector<std::string>&
   // too: the output goes through a pipe, the exit code through a file.
   const fs::path rc = box.dir / ".limited-rc";
   RunResult r = RunShell(box, "(" + cmd + "; echo $? > " + ShellQuote(rc.string()) + ") 2>&1 | cat");
-  r.exitCode = std::stoi(ReadBytes(rc));
+  r.exitCode = std::stoi(testsupport::ReadFile(rc));
   fs::remove(rc);
   return r;
 }
@@ -24,7 +26,7 @@ Snapshot TakeSnapshot(const fs::path& dir) {
   Snapshot s;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    s[name] = entry.is_directory() ? "<directory>" : ReadBytes(entry.path());
+    s[name] = entry.is_directory() ? "<directory>" : testsupport::ReadFile(entry.path());
   }
   return s;
 }

@@ -3,26 +3,13 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <stdexcept>
+
+#include "support/files.h"
 
 namespace e2e {
 
 namespace fs = std::filesystem;
-
-Sandbox::Sandbox() {
-  std::random_device rd;
-  dir = fs::temp_directory_path() / ("slv-e2e-" + std::to_string(rd()) + std::to_string(rd()));
-  fs::create_directories(dir);
-}
-
-Sandbox::~Sandbox() {
-  std::error_code ec;
-  fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::remove_all(dir, ec);
-}
 
 std::string ShellQuote(const std::string& text) {
   std::string out = "'";
@@ -47,21 +34,9 @@ std::string ValueColumn(const std::string& bulletin, const std::string& name) {
 
 std::string Column(const std::string& grouped) { return std::string(17 - grouped.size(), ' ') + grouped; }
 
-std::string ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + file.string());
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+std::string Expected(const std::string& name) {
+  return testsupport::ReadFile(fs::path(SOURCE_DIR) / "tests/e2e/expected" / name);
 }
-
-void WriteBytes(const fs::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  if (!out) throw std::runtime_error("cannot write " + file.string());
-}
-
-std::string Expected(const std::string& name) { return ReadBytes(fs::path(SOURCE_DIR) / "tests/e2e/expected" / name); }
 
 RunResult RunShell(const Sandbox& box, const std::string& commandLine) {
   fs::path outFile = box.dir / ".run-output";
@@ -70,7 +45,7 @@ RunResult RunShell(const Sandbox& box, const std::string& commandLine) {
   int status = std::system(cmd.c_str());
   RunResult r;
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-  r.output = ReadBytes(outFile);
+  r.output = testsupport::ReadFile(outFile);
   fs::remove(outFile);
   return r;
 }
@@ -93,7 +68,7 @@ RunResult RunSlvictor(const Sandbox& box, const std::vector<std::string>& args, 
 }
 
 void BuildGame(const Sandbox& box, const std::string& description, const std::string& gameDir) {
-  WriteBytes(box.dir / ".game.txt", description);
+  testsupport::WriteFile(box.dir / ".game.txt", description);
   RunResult r = RunShell(box, ShellQuote(SLGAME_BIN) + " build .game.txt " + ShellQuote(gameDir));
   fs::remove(box.dir / ".game.txt");
   if (r.exitCode != 0) throw std::runtime_error("slgame build failed: " + r.output);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/tempdir.h"
+
 namespace e2e {
 
 struct RunResult {
@@ -11,13 +13,8 @@ struct RunResult {
   std::string output;  // standard output and standard error
 };
 
-// A fresh temporary directory, removed afterwards.
-struct Sandbox {
-  std::filesystem::path dir;
-  Sandbox();
-  ~Sandbox();
-  std::filesystem::path operator/(const std::string& name) const { return dir / name; }
-};
+// The directory a test builds its game in and runs the programs in.
+using Sandbox = testsupport::TempDir;
 
 // A Friday, a Tuesday: dates the tests run on ("YYYY-MM-DD HH:MM:SS").
 constexpr const char* Friday = "2026-12-25 22:05:07";
@@ -38,8 +35,6 @@ void BuildGame(const Sandbox& box, const std::string& description, const std::st
 // Runs any shell command line in the sandbox.
 RunResult RunShell(const Sandbox& box, const std::string& commandLine);
 
-std::string ReadBytes(const std::filesystem::path& file);
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
 // A file of tests/e2e/expected.
 std::string Expected(const std::string& name);
 std::string ShellQuote(const std::string& text);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "e2e/harness.h"
+#include "support/files.h"
 
 namespace {
 
@@ -31,18 +32,18 @@ struct HostFiles : ::testing::Test {
 };
 
 TEST_F(HostFiles, GameDayZeroIsRepairedChangingNothingElse) {
-  std::string config = e2e::ReadBytes(box / "GAME/SLCFIG.DAT");
+  std::string config = testsupport::ReadFile(box / "GAME/SLCFIG.DAT");
   ASSERT_EQ(config.size(), 354u);
   for (std::size_t i = 0; i < config.size(); ++i)
     if (i < 124 || i > 135) config[i] = static_cast<char>(i * 7 + 1);  // keep the record counts
   config[148] = config[149] = 0;  // gameDay 0
   config += "trailing bytes that the rewrite drops";
-  e2e::WriteBytes(box / "GAME/SLCFIG.DAT", config);
+  testsupport::WriteFile(box / "GAME/SLCFIG.DAT", config);
   fs::permissions(box / "GAME/SLCFIG.DAT", fs::perms(0640));
 
   auto r = Run();
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  std::string after = e2e::ReadBytes(box / "GAME/SLCFIG.DAT");
+  std::string after = testsupport::ReadFile(box / "GAME/SLCFIG.DAT");
   ASSERT_EQ(after.size(), 354u);
   std::string expected = config.substr(0, 354);
   expected[148] = config[61];
@@ -55,11 +56,11 @@ TEST_F(HostFiles, GameDayZeroIsRepairedChangingNothingElse) {
 
 TEST_F(HostFiles, NonZeroGameDayIsNotWritten) {
   auto before = fs::last_write_time(box / "GAME/SLCFIG.DAT");
-  std::string bytes = e2e::ReadBytes(box / "GAME/SLCFIG.DAT");
+  std::string bytes = testsupport::ReadFile(box / "GAME/SLCFIG.DAT");
   ASSERT_EQ(WordAt(bytes, 148), 400);
   auto r = Run();
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_EQ(e2e::ReadBytes(box / "GAME/SLCFIG.DAT"), bytes);
+  EXPECT_EQ(testsupport::ReadFile(box / "GAME/SLCFIG.DAT"), bytes);
   EXPECT_EQ(fs::last_write_time(box / "GAME/SLCFIG.DAT"), before);
 }
 
@@ -133,7 +134,7 @@ TEST_F(HostFiles, GameFilesInLowerCaseAreFound) {
 
 TEST(SampleTool, BuildThenDumpGivesTheDescriptionBack) {
   e2e::Sandbox box;
-  std::string description = e2e::ReadBytes(fs::path(SOURCE_DIR) / "sample/sample.game");
+  std::string description = testsupport::ReadFile(fs::path(SOURCE_DIR) / "sample/sample.game");
   e2e::BuildGame(box, description, "G");
   auto r = e2e::RunShell(box, e2e::ShellQuote(SLGAME_BIN) + " dump G");
   EXPECT_EQ(r.exitCode, 0);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "e2e/harness.h"
+#include "support/files.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ TEST_F(RunFixture, HelpShowsBothPagesWithoutWaitingInABatch) {
 }
 
 TEST_F(RunFixture, ParameterFileReplacesTheCommandLine) {
-  e2e::WriteBytes(box / "OPTS.TXT", "/DP:GAME\r\n/ANSI\r\n/MODE:bycalc\r\n  /ASCII\r\n/DAY:A");
+  testsupport::WriteFile(box / "OPTS.TXT", "/DP:GAME\r\n/ANSI\r\n/MODE:bycalc\r\n  /ASCII\r\n/DAY:A");
   auto r = RunSlvictor(box, {"/PCB", "@OPTS.TXT"}, e2e::Tuesday);
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(fs::exists(box / "SLX1BULL.ANS"));
@@ -149,7 +150,7 @@ TEST_F(RunFixture, HostileCommandLinesAndParameterFiles) {
   std::string file = "/DP:GAME\n/ASCII\r\n/DAY:A\n"s + std::string(100000, 'L') + "\n/JOURNAL:\0x\n\r\n"s;
   for (int k = 0; k < 30; ++k) file += "/Y" + std::to_string(k) + "\n";
   file += "/PCB";
-  e2e::WriteBytes(box / "OPTS.TXT", file);
+  testsupport::WriteFile(box / "OPTS.TXT", file);
   r = RunSlvictor(box, {"@OPTS.TXT"}, e2e::Tuesday);
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(fs::exists(box / "SLX1JRNL.ASC"));  // the line with a NUL still names JOURNAL
@@ -166,7 +167,7 @@ TEST_F(RunFixture, MissingParameterFileStopsBeforeTheBanner) {
 }
 
 TEST_F(RunFixture, LockTakenByAnotherNode) {
-  e2e::WriteBytes(box / "PADLOCK.$$$", "");
+  testsupport::WriteFile(box / "PADLOCK.$$$", "");
   auto r = RunSlvictor(box, {"/DP:GAME", "/ASCII"}, e2e::Friday);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(Contains(r.output, "\xC2\xBB Bulletins are LOCKED by another node...")) << r.output;

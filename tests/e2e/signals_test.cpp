@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "e2e/guarded.h"
+#include "support/files.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ Probed RunProbe(const e2e::Sandbox& box, const std::string& mode, const std::str
   Probed p;
   p.run = e2e::RunShell(box, e2e::Python() + " " + e2e::ShellQuote(Probe) + " " + mode + " probe.out " + options + " -- " +
                                  command);
-  p.output = fs::exists(box / "probe.out") ? e2e::ReadBytes(box / "probe.out") : "";
+  p.output = fs::exists(box / "probe.out") ? testsupport::ReadFile(box / "probe.out") : "";
   return p;
 }
 
@@ -58,7 +59,7 @@ TEST_F(Signals, BreakKeysDuringALongRunDoNotStopIt) {
   EXPECT_FALSE(Contains(p.run.output, "delivered=0\n")) << p.run.output;
   EXPECT_TRUE(p.output.ends_with("\xC2\xBB End SL-VICTOR Run...\n")) << p.output;
   for (const char* name : {"SLX1BULL.ASC", "SLX1BULL.ANS", "SLX1BULL", "SLX1JRNL.ASC", "SLX1JRNL.ANS", "SLX1JRNL"})
-    EXPECT_TRUE(e2e::ReadBytes(box / "run" / name) == e2e::ReadBytes(box / "ref" / name)) << name;
+    EXPECT_TRUE(testsupport::ReadFile(box / "run" / name) == testsupport::ReadFile(box / "ref" / name)) << name;
   EXPECT_FALSE(fs::exists(box / "run/PADLOCK.$$$"));
 }
 
@@ -67,7 +68,7 @@ TEST_F(Signals, TerminalIsAsBeforeAfterEveryEnd) {
   e2e::BuildGame(box, SmallGame, "NOUSERS");
   fs::remove(box / "NOUSERS/SLUSER.DAT");
   fs::create_directory(box / "LOCKED");
-  e2e::WriteBytes(box / "LOCKED/PADLOCK.$$$", "");
+  testsupport::WriteFile(box / "LOCKED/PADLOCK.$$$", "");
   const std::string game = (box / "GAME").string();
 
   struct Case {

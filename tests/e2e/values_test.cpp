@@ -6,10 +6,11 @@
 #include <filesystem>
 
 #include "e2e/harness.h"
+#include "support/files.h"
 
 namespace {
 
-using e2e::ReadBytes;
+using testsupport::ReadFile;
 using e2e::RunSlvictor;
 using e2e::Contains;
 using e2e::Column;
@@ -37,9 +38,9 @@ TEST_F(Values, DefaultFileIsWrittenOnceAndThenOnlyRead) {
   std::size_t w = r.output.find(Writing);
   ASSERT_NE(w, std::string::npos) << r.output;
   EXPECT_EQ(r.output.find(Reading), w + Writing.size()) << r.output;
-  EXPECT_EQ(ReadBytes(box / "SLVICTOR.VAL"), e2e::Expected("values_default.val"));
+  EXPECT_EQ(ReadFile(box / "SLVICTOR.VAL"), e2e::Expected("values_default.val"));
   // Kills 10 x 2, Fighters 10 x 100, TimesBlownUp -5 x 3, Experience 1 x 7.
-  EXPECT_EQ(ValueColumn(ReadBytes(box / "SLX1BULL.ASC"), "Ann"), Column("1,012"));
+  EXPECT_EQ(ValueColumn(ReadFile(box / "SLX1BULL.ASC"), "Ann"), Column("1,012"));
 
   // An old stamp: any rewrite would move it to now.
   auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
@@ -48,7 +49,7 @@ TEST_F(Values, DefaultFileIsWrittenOnceAndThenOnlyRead) {
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_FALSE(Contains(r.output, "Writing Default Calculation Values")) << r.output;
   EXPECT_TRUE(Contains(r.output, Reading)) << r.output;
-  EXPECT_EQ(ReadBytes(box / "SLVICTOR.VAL"), e2e::Expected("values_default.val"));
+  EXPECT_EQ(ReadFile(box / "SLVICTOR.VAL"), e2e::Expected("values_default.val"));
   EXPECT_EQ(fs::last_write_time(box / "SLVICTOR.VAL"), old);
 }
 
@@ -77,12 +78,12 @@ TEST_F(Values, LinesOfACustomFile) {
       {"Fighters=2000000000\r\n", "-1,863,462,912"},            // 2e11 wraps
   };
   for (const auto& c : cases) {
-    e2e::WriteBytes(box / "SLVICTOR.VAL", c.file);
+    testsupport::WriteFile(box / "SLVICTOR.VAL", c.file);
     auto r = Run();
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_FALSE(Contains(r.output, "Writing Default")) << c.file;
-    EXPECT_EQ(ValueColumn(ReadBytes(box / "SLX1BULL.ASC"), "Ann"), Column(c.value)) << c.file;
-    EXPECT_EQ(ReadBytes(box / "SLVICTOR.VAL"), c.file);
+    EXPECT_EQ(ValueColumn(ReadFile(box / "SLX1BULL.ASC"), "Ann"), Column(c.value)) << c.file;
+    EXPECT_EQ(ReadFile(box / "SLVICTOR.VAL"), c.file);
   }
 }
 

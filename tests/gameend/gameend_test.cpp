@@ -2,6 +2,7 @@
 
 #include "gameend/gameend.h"
 #include "host/titles.h"
+#include "support/files.h"
 #include "support/testgame.h"
 #include "util/dates.h"
 
@@ -11,10 +12,10 @@ class GameEndTest : public testgame::GameTest {};
 
 TEST_F(GameEndTest, MarkerIsOneEmptyLine) {
   WriteEndMarker();
-  EXPECT_EQ(testgame::ReadFile(dir / "ENDGAME.$$$"), "\r\n");
-  testgame::WriteFile(dir / "ENDGAME.$$$", "old contents");
+  EXPECT_EQ(testsupport::ReadFile(dir / "ENDGAME.$$$"), "\r\n");
+  testsupport::WriteFile(dir / "ENDGAME.$$$", "old contents");
   WriteEndMarker();
-  EXPECT_EQ(testgame::ReadFile(dir / "ENDGAME.$$$"), "\r\n");
+  EXPECT_EQ(testsupport::ReadFile(dir / "ENDGAME.$$$"), "\r\n");
 }
 
 TEST_F(GameEndTest, MarkerThatCannotBeMadeIsSkippedQuietly) {
@@ -47,7 +48,7 @@ TEST_F(GameEndTest, EndDateFromTodayOn) {
 }
 
 std::vector<MessageRecord> Messages(const std::filesystem::path& file) {
-  const std::string bytes = testgame::ReadFile(file);
+  const std::string bytes = testsupport::ReadFile(file);
   std::vector<MessageRecord> messages(bytes.size() / MessageRecordSize);
   for (std::size_t k = 0; k < messages.size(); ++k)
     DecodeMessage(reinterpret_cast<const std::uint8_t*>(bytes.data()) + k * MessageRecordSize, messages[k]);
@@ -61,7 +62,7 @@ TEST_F(GameEndTest, FourLinesForEveryActivePlayer) {
   g.users[2].active = 2;
   g.users.push_back(testgame::ActiveUser());
   Install(g);
-  testgame::WriteFile(dir / "SLSMF.DAT", std::string(MessageRecordSize, 'x'));  // kept before the new ones
+  testsupport::WriteFile(dir / "SLSMF.DAT", std::string(MessageRecordSize, 'x'));  // kept before the new ones
   SendGameOverMessages();
   const auto m = Messages(dir / "SLSMF.DAT");
   ASSERT_EQ(m.size(), 1 + 3 * 4u);

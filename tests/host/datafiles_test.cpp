@@ -4,9 +4,7 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <random>
 #include <sstream>
 #include <vector>
 
@@ -17,11 +15,15 @@
 #include "platform/syscalls.h"
 #include "console/report.h"
 #include "support/fake_exit.h"
+#include "support/files.h"
+#include "support/tempdir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 std::string ScreenRow(int row) {
   std::string text;
@@ -61,14 +63,11 @@ int ExitCodeOf(const std::function<void()>& f) {
 
 class HostFiles : public ::testing::Test {
  protected:
-  fs::path dir;
-  std::string dataPath;
+  testsupport::TempDir temp;
+  const fs::path dir = temp.dir;
+  const std::string dataPath = dir.string() + "/";
 
   void SetUp() override {
-    std::random_device rd;
-    dir = fs::temp_directory_path() / ("slvh" + std::to_string(rd() % 1000000));
-    fs::create_directories(dir);
-    dataPath = dir.string() + "/";
     SetDataPath(dataPath);
     Config = ConfigRecord{};
     LastIoResult = 0;
@@ -86,38 +85,29 @@ class HostFiles : public ::testing::Test {
     ExitCodeOf(OpenLogFile);
     ExitCodeOf(CloseLogFile);
     LastIoResult = 0;
-    fs::remove_all(dir, ec);
   }
 
   std::string PathOf(const char* name) const { return dataPath + name; }
   int StartUpExitCode() const {
     return ExitCodeOf([&] { HostDataStartUp(dataPath); });
   }
-  void Write(const char* name, const Bytes& bytes) const {
-    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  Bytes Read(const char* name) const {
-    std::ifstream in(dir / name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-  }
   // count records of size bytes, record k filled with k + 1, plus extra bytes.
   void WriteRecords(const char* name, std::size_t size, std::size_t count, std::size_t extra = 0) const {
-    Bytes b(size * count + extra);
-    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i / size + 1);
-    Write(name, b);
+    std::string b(size * count + extra, '\0');
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<char>(i / size + 1);
+    WriteFile(dir / name, b);
   }
   void WriteAllHostFiles() const {
     for (const char* name : {"SLUSER.DAT", "SLSHIP.DAT", "SLSMF.DAT", "SLPLAN.DAT", "SLCORP.DAT", "SLSECT.DAT"})
-      Write(name, {});
+      WriteFile(dir / name, "");
   }
-  Bytes ConfigBytes(std::int16_t fallbackDay, std::int16_t gameDay) const {
-    Bytes b(ConfigRecordSize);
-    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i * 13 + 1);
-    b[61] = static_cast<std::uint8_t>(fallbackDay);
-    b[62] = static_cast<std::uint8_t>(fallbackDay >> 8);
-    b[148] = static_cast<std::uint8_t>(gameDay);
-    b[149] = static_cast<std::uint8_t>(gameDay >> 8);
+  std::string ConfigBytes(std::int16_t fallbackDay, std::int16_t gameDay) const {
+    std::string b(ConfigRecordSize, '\0');
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<char>(i * 13 + 1);
+    b[61] = static_cast<char>(fallbackDay);
+    b[62] = static_cast<char>(fallbackDay >> 8);
+    b[148] = static_cast<char>(gameDay);
+    b[149] = static_cast<char>(gameDay >> 8);
     return b;
   }
 };
@@ -165,7 +155,7 @@ TEST_F(HostFiles, DataPathFromTheOption) {
 }
 
 TEST_F(HostFiles, StartUpReadsTheConfigurationOnThePath) {
-  Write("SLCFIG.DAT", ConfigBytes(366, 400));
+  WriteFile(dir / "SLCFIG.DAT", ConfigBytes(366, 400));
   HostDataStartUp(dataPath);
   EXPECT_EQ(HostPath(HostFile::Users), dataPath + "SLUSER.DAT");
   EXPECT_EQ(Config.gameDay, 400);
@@ -176,7 +166,7 @@ TEST_F(HostFiles, MissingEmptyOrDirectoryConfigurationEndsStartUp) {
   EXPECT_EQ(ScreenText(), "**ERROR** [2] - File not found.\nThis error occurred: Opening " + PathOf("SLCFIG.DAT") + "\n");
 
   platform::ScreenStartUpWith(platform::ScreenOutput::None);
-  Write("SLCFIG.DAT", Bytes(353));
+  WriteFile(dir / "SLCFIG.DAT", std::string(353, '\0'));
   EXPECT_FALSE(LoadConfig());
   EXPECT_EQ(ScreenText(), "**ERROR** [100] - Disk read error.\nThis error occurred: Reading " + PathOf("SLCFIG.DAT") + "\n");
 
@@ -186,32 +176,32 @@ TEST_F(HostFiles, MissingEmptyOrDirectoryConfigurationEndsStartUp) {
 }
 
 TEST_F(HostFiles, ZeroGameDayIsRepairedKeepingEveryOtherByte) {
-  Bytes original = ConfigBytes(412, 0);
-  Bytes longer = original;
-  longer.resize(ConfigRecordSize * 2 + 5, 0xAB);
-  Write("SLCFIG.DAT", longer);
+  std::string original = ConfigBytes(412, 0);
+  std::string longer = original;
+  longer.resize(ConfigRecordSize * 2 + 5, '\xAB');
+  WriteFile(dir / "SLCFIG.DAT", longer);
   ASSERT_TRUE(LoadConfig());
   EXPECT_EQ(Config.gameDay, 412);
-  Bytes expected = original;
+  std::string expected = original;
   expected[148] = 412 & 0xFF;
   expected[149] = 412 >> 8;
-  EXPECT_EQ(Read("SLCFIG.DAT"), expected);
+  EXPECT_EQ(ReadFile(dir / "SLCFIG.DAT"), expected);
   EXPECT_EQ(ScreenText(), "");
 }
 
 TEST_F(HostFiles, NonZeroGameDayLeavesTheFileAlone) {
-  Bytes longer = ConfigBytes(412, 500);
-  longer.resize(ConfigRecordSize + 10, 0xAB);
-  Write("SLCFIG.DAT", longer);
+  std::string longer = ConfigBytes(412, 500);
+  longer.resize(ConfigRecordSize + 10, '\xAB');
+  WriteFile(dir / "SLCFIG.DAT", longer);
   ASSERT_TRUE(LoadConfig());
   EXPECT_EQ(Config.gameDay, 500);
   EXPECT_EQ(Config.fallbackDay, 412);
-  EXPECT_EQ(Read("SLCFIG.DAT"), longer);
+  EXPECT_EQ(ReadFile(dir / "SLCFIG.DAT"), longer);
 }
 
 TEST_F(HostFiles, FailedSaveLeavesTheOldConfigurationIntact) {
-  Bytes original = ConfigBytes(412, 0);
-  Write("SLCFIG.DAT", original);
+  std::string original = ConfigBytes(412, 0);
+  WriteFile(dir / "SLCFIG.DAT", original);
   fs::permissions(dir / "SLCFIG.DAT", fs::perms::owner_read | fs::perms::owner_write);
   platform::sys.write = [](int, const void*, size_t) -> ssize_t {
     errno = ENOSPC;
@@ -224,7 +214,7 @@ TEST_F(HostFiles, FailedSaveLeavesTheOldConfigurationIntact) {
   ASSERT_TRUE(LoadConfig());  // the run goes on with the record in memory
   platform::ResetSysCalls();
   EXPECT_EQ(Config.gameDay, 412);
-  EXPECT_EQ(Read("SLCFIG.DAT"), original);
+  EXPECT_EQ(ReadFile(dir / "SLCFIG.DAT"), original);
   EXPECT_EQ(ScreenText(),
             "**ERROR** [101] - Disk write error.\nThis error occurred: Writing " + PathOf("SLCFIG.DAT") + "\n");
 
@@ -235,14 +225,14 @@ TEST_F(HostFiles, FailedSaveLeavesTheOldConfigurationIntact) {
   };
   SaveConfig();
   platform::ResetSysCalls();
-  EXPECT_EQ(Read("SLCFIG.DAT"), original);
+  EXPECT_EQ(ReadFile(dir / "SLCFIG.DAT"), original);
   EXPECT_EQ(Line(2), "This error occurred: Creating " + PathOf("SLCFIG.DAT"));
 
   SaveConfig();
-  Bytes expected = original;
+  std::string expected = original;
   expected[148] = 412 & 0xFF;
   expected[149] = 412 >> 8;
-  EXPECT_EQ(Read("SLCFIG.DAT"), expected);
+  EXPECT_EQ(ReadFile(dir / "SLCFIG.DAT"), expected);
   EXPECT_EQ(fs::status(dir / "SLCFIG.DAT").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 }
@@ -256,7 +246,7 @@ TEST_F(HostFiles, OpeningStopsAtTheFirstMissingFileInOrder) {
   for (std::size_t k = 0; k < std::size(order); ++k) {
     fs::remove_all(dir);
     fs::create_directories(dir);
-    for (std::size_t j = 0; j < k; ++j) Write(order[j].name, {});
+    for (std::size_t j = 0; j < k; ++j) WriteFile(dir / order[j].name, "");
     platform::ScreenStartUpWith(platform::ScreenOutput::None);
     EXPECT_EQ(ExitCodeOf(OpenHostFiles), order[k].exitCode) << order[k].name;
     EXPECT_EQ(Line(3), "This error occurred: OPENING " + PathOf(order[k].name));
@@ -309,7 +299,7 @@ TEST_F(HostFiles, DirectoryInPlaceOfAFileIsAccessDenied) {
 
 TEST_F(HostFiles, FileNamesAreFoundInAnyCase) {
   for (const char* name : {"sluser.dat", "slship.dat", "slsmf.dat", "slplan.dat", "slcorp.dat", "slsect.dat"})
-    Write(name, {});
+    WriteFile(dir / name, "");
   OpenHostFiles();
   EXPECT_FALSE(fs::exists(dir / "SLSMF.DAT"));
   CloseHostFiles();
@@ -360,11 +350,11 @@ TEST_F(Readers, ReadingAtOrPastTheEndEndsWithTheFilesCode) {
 
 TEST_F(Readers, RecordsDecodeFromTheirOffsets) {
   WriteAllHostFiles();
-  Bytes users(UserRecordSize * 3);
+  std::string users(UserRecordSize * 3, '\0');
   users[UserRecordSize * 2 + 0] = 3;
   users[UserRecordSize * 2 + 1] = 'Z';
   users[UserRecordSize * 2 + 1414] = 42;
-  Write("SLUSER.DAT", users);
+  WriteFile(dir / "SLUSER.DAT", users);
   OpenHostFiles();
   UserRecord u;
   ReadUserRecord(2, u);
@@ -396,8 +386,8 @@ TEST_F(Readers, BlockReadEqualsRecordByRecordReading) {
 
   Bytes block((sectors - 1) * SectorRecordSize);
   ReadBlock(HostFile::Sectors, 1, sectors - 1, block.data());
-  Bytes file = Read("SLSECT.DAT");
-  EXPECT_TRUE(std::equal(block.begin(), block.end(), file.begin() + SectorRecordSize));
+  const std::string file = ReadFile(dir / "SLSECT.DAT");
+  EXPECT_TRUE(std::string(block.begin(), block.end()) == file.substr(SectorRecordSize, block.size()));
 
   struct Case {
     HostFile file;
@@ -449,7 +439,7 @@ TEST_F(Readers, BlockReadFailureOfTheSystemNamesTheFirstRecordNotRead) {
 
 TEST_F(Readers, AppendedMessagesGoToTheEnd) {
   WriteAllHostFiles();
-  Write("SLSMF.DAT", Bytes(MessageRecordSize, 0x55));
+  WriteFile(dir / "SLSMF.DAT", std::string(MessageRecordSize, '\x55'));
   OpenHostFiles();
   MessageRecord m;
   m.text = "~cGame over";
@@ -461,14 +451,15 @@ TEST_F(Readers, AppendedMessagesGoToTheEnd) {
   m.kind = 0;
   AppendMessage(m);
   CloseHostFiles();
-  Bytes file = Read("SLSMF.DAT");
+  const std::string file = ReadFile(dir / "SLSMF.DAT");
   ASSERT_EQ(file.size(), 3 * MessageRecordSize);
+  const auto* records = reinterpret_cast<const std::uint8_t*>(file.data());
   MessageRecord back;
-  DecodeMessage(file.data() + MessageRecordSize, back);
+  DecodeMessage(records + MessageRecordSize, back);
   EXPECT_EQ(back.text, m.text);
   EXPECT_EQ(back.kind, -3);
   EXPECT_EQ(back.toUser, 3);
-  DecodeMessage(file.data() + 2 * MessageRecordSize, back);
+  DecodeMessage(records + 2 * MessageRecordSize, back);
   EXPECT_EQ(back.kind, 0);
   EXPECT_EQ(back.dateText, "02/01/01");
 }

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,34 +11,23 @@
 
 #include "platform/files.h"
 #include "platform/syscalls.h"
+#include "support/files.h"
+#include "support/tempdir.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
+using testsupport::ReadFile;
 
 namespace {
 
 // A fresh directory that is the current directory for the test.
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/slv-files-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir = pattern;
-    previous = fs::current_path();
-    fs::current_path(dir);
-  }
-  void TearDown() override {
-    ResetSysCalls();
-    fs::current_path(previous);
-    fs::remove_all(dir);
-  }
+  void TearDown() override { ResetSysCalls(); }
+  // Writes the file, making the directories on its path.
   static void Put(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path().empty() ? "." : path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string Get(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    testsupport::WriteFile(path, bytes);
   }
   std::vector<std::string> Entries(const fs::path& where = ".") {
     std::vector<std::string> names;
@@ -47,7 +35,8 @@ class FilesTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  fs::path dir, previous;
+  testsupport::TempDir temp{/*makeCurrent=*/true};
+  const fs::path dir = temp.dir;
 };
 
 // Fault state for the injected calls.
@@ -91,7 +80,7 @@ TEST_F(FilesTest, CreatesAsSpelledButReusesAnExistingCaseVariant) {
   EXPECT_EQ(WriteAt(f, 0, "x", 1), 0);
   EXPECT_EQ(CloseFile(f), 0);
   EXPECT_EQ(Entries("Data"), (std::vector<std::string>{"NEW.TXT", "Old.Txt"}));
-  EXPECT_EQ(Get("Data/Old.Txt"), "x");
+  EXPECT_EQ(ReadFile("Data/Old.Txt"), "x");
 }
 
 TEST_F(FilesTest, OpenFailuresGiveDosCodes) {
@@ -108,7 +97,7 @@ TEST_F(FilesTest, OpenFailuresGiveDosCodes) {
   EXPECT_EQ(OpenFile("folder", OpenMode::ReadWrite, f), 5);
   EXPECT_EQ(OpenFile("folder", OpenMode::CreateTruncate, f), 5);
   EXPECT_EQ(OpenFile("PLAIN.DAT", OpenMode::CreateExclusive, f), dos::FileExists);
-  EXPECT_EQ(Get("plain.dat"), "abc");
+  EXPECT_EQ(ReadFile("plain.dat"), "abc");
   ASSERT_EQ(OpenFile("lock.$$$", OpenMode::CreateExclusive, f), 0);
   EXPECT_EQ(CloseFile(f), 0);
   EXPECT_TRUE(fs::exists("lock.$$$"));
@@ -187,7 +176,7 @@ TEST_F(FilesTest, WriteFailuresAreDiskWriteErrors) {
     return ::pwrite(fd, b, std::min(n, maxChunk), off);
   };
   EXPECT_EQ(WriteAt(f, 3, "abcde", 5), 0);
-  EXPECT_EQ(Get("rec.dat"), "012abcde89");
+  EXPECT_EQ(ReadFile("rec.dat"), "012abcde89");
   // A disk that fills up after the first bytes.
   callsBeforeFault = 1;
   failErrno = ENOSPC;
@@ -214,11 +203,11 @@ TEST_F(FilesTest, AppendGoesToTheCurrentEndInOneWrite) {
   EXPECT_EQ(AppendRecord(f, "BBBB", 4), 0);
   std::ofstream("msg.dat", std::ios::binary | std::ios::app) << "CCCC";
   EXPECT_EQ(AppendRecord(f, "DDDD", 4), 0);
-  EXPECT_EQ(Get("msg.dat"), "AAAABBBBCCCCDDDD");
+  EXPECT_EQ(ReadFile("msg.dat"), "AAAABBBBCCCCDDDD");
   // The descriptor is back to positioned writes.
   EXPECT_FALSE(::fcntl(f.fd, F_GETFL) & O_APPEND);
   EXPECT_EQ(WriteAt(f, 0, "a", 1), 0);
-  EXPECT_EQ(Get("msg.dat"), "aAAABBBBCCCCDDDD");
+  EXPECT_EQ(ReadFile("msg.dat"), "aAAABBBBCCCCDDDD");
 
   // A record written only in part is a failure, not continued elsewhere,
   // and its fragment is cut off again so later records stay aligned.
@@ -230,7 +219,7 @@ TEST_F(FilesTest, AppendGoesToTheCurrentEndInOneWrite) {
   };
   EXPECT_EQ(AppendRecord(f, "FFFF", 4), 101);
   ResetSysCalls();
-  EXPECT_EQ(Get("msg.dat"), "aAAABBBBCCCCDDDD");
+  EXPECT_EQ(ReadFile("msg.dat"), "aAAABBBBCCCCDDDD");
   EXPECT_FALSE(::fcntl(f.fd, F_GETFL) & O_APPEND);
   CloseFile(f);
 }
@@ -250,13 +239,13 @@ TEST_F(FilesTest, ReplaceKeepsPermissionsAndLeavesNoTemporaryFile) {
   Put("Cfg/SLCFIG.DAT", "old contents");
   ASSERT_EQ(::chmod("Cfg/SLCFIG.DAT", 0640), 0);
   EXPECT_EQ(ReplaceFileContents("CFG\\slcfig.dat", "new", 3), 0);
-  EXPECT_EQ(Get("Cfg/SLCFIG.DAT"), "new");
+  EXPECT_EQ(ReadFile("Cfg/SLCFIG.DAT"), "new");
   EXPECT_EQ(fs::status("Cfg/SLCFIG.DAT").permissions() & fs::perms::mask,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(Entries("Cfg"), std::vector<std::string>{"SLCFIG.DAT"});
   // A missing file is simply created.
   EXPECT_EQ(ReplaceFileContents("Cfg\\NEW.DAT", "n", 1), 0);
-  EXPECT_EQ(Get("Cfg/NEW.DAT"), "n");
+  EXPECT_EQ(ReadFile("Cfg/NEW.DAT"), "n");
 }
 
 TEST_F(FilesTest, FailedReplaceLeavesTheOldFileIntact) {
@@ -295,7 +284,7 @@ TEST_F(FilesTest, FailedReplaceLeavesTheOldFileIntact) {
     fault.inject();
     EXPECT_EQ(ReplaceFileContents("slcfig.dat", "new!", 4), fault.code) << fault.what;
     ResetSysCalls();
-    EXPECT_EQ(Get("SLCFIG.DAT"), "old contents") << fault.what;
+    EXPECT_EQ(ReadFile("SLCFIG.DAT"), "old contents") << fault.what;
     EXPECT_EQ(Entries(), std::vector<std::string>{"SLCFIG.DAT"}) << fault.what;
   }
   fs::create_directory("adir");
@@ -308,11 +297,10 @@ TEST_F(FilesTest, TextOutWritesEverythingAndKeepsTheFirstError) {
   const std::string big(70000, 'x');
   WriteText(out, "first\r\n");
   WriteText(out, big);
-  out.pending += "built in place\r\n";
-  TextAppended(out);
+  WriteBuilt(out, [](std::string& text) { text += "built in place\r\n"; });
   WriteText(out, "last\r\n");
   EXPECT_EQ(CloseTextOut(out), 0);
-  EXPECT_EQ(Get("Bull.Asc"), "first\r\n" + big + "built in place\r\nlast\r\n");
+  EXPECT_EQ(ReadFile("Bull.Asc"), "first\r\n" + big + "built in place\r\nlast\r\n");
 
   ASSERT_EQ(CreateTextOut("Full.Asc", out), 0);
   WriteText(out, "small");  // still buffered
@@ -323,12 +311,13 @@ TEST_F(FilesTest, TextOutWritesEverythingAndKeepsTheFirstError) {
   WriteText(out, big);  // the flush fails
   ResetSysCalls();
   WriteText(out, "dropped");
-  out.pending += "dropped too";
-  TextAppended(out);
-  EXPECT_EQ(out.pending, "");  // nothing piles up behind an error
+  bool built = false;
+  WriteBuilt(out, [&](std::string&) { built = true; });
+  EXPECT_FALSE(built);  // nothing is built, or piles up, behind an error
+  EXPECT_EQ(out.pending, "");
   EXPECT_EQ(out.error, 101);
   EXPECT_EQ(CloseTextOut(out), 101);
-  EXPECT_EQ(Get("Full.Asc"), "");
+  EXPECT_EQ(ReadFile("Full.Asc"), "");
 
   fs::create_directory("adir");
   EXPECT_EQ(CreateTextOut("adir", out), 5);

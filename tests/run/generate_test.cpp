@@ -4,6 +4,7 @@
 #include "host/titles.h"
 #include "run/generate.h"
 #include "run/settings.h"
+#include "support/files.h"
 #include "support/testgame.h"
 
 namespace {
@@ -45,7 +46,7 @@ class GenerateTest : public testgame::ScoringGameTest {
     Settings.forms[IndexOf(Form::WildCat)] = true;
     Settings.journalWanted = true;
   }
-  std::string File(const char* name) { return testgame::ReadFile(dir / name); }
+  std::string File(const char* name) { return testsupport::ReadFile(dir / name); }
   bool Shown(const std::string& text) { return testgame::ScreenText().find(text) != std::string::npos; }
 };
 
@@ -144,7 +145,7 @@ TEST_F(GenerateTest, EndScoreReachedByCalcEndsTheGameOnce) {
   Settings.endScore = 2000;
   GenerateBulletins();
   EXPECT_TRUE(Settings.gameOver);
-  EXPECT_EQ(testgame::ReadFile(dir / "ENDGAME.$$$"), "\r\n");
+  EXPECT_EQ(testsupport::ReadFile(dir / "ENDGAME.$$$"), "\r\n");
   EXPECT_NE(File("SLX1BULL.ASC").find("THE WINNERS HAVE BEEN DECLARED"), std::string::npos);
 }
 

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "scoring/calculate.h"
+#include "support/files.h"
 #include "support/testgame.h"
 #include "support/fake_exit.h"
 
@@ -333,7 +334,7 @@ TEST_F(CalculateTest, FilesAreReadOnceAtTheFirstCalculation) {
   // A later change of the file is not seen within the run; a new run sees it.
   CloseHostFiles();
   std::filesystem::remove(dir / "SLSHIP.DAT");
-  testgame::WriteFile(dir / "SLSHIP.DAT", std::string(2 * ShipRecordSize, '\0'));
+  testsupport::WriteFile(dir / "SLSHIP.DAT", std::string(2 * ShipRecordSize, '\0'));
   OpenHostFiles();
   EXPECT_EQ(Value(2, ActiveUser()), 30);
   ResetCalculation();

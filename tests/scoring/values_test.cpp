@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/files.h"
 #include "support/testgame.h"
 #include "scoring/values.h"
 
@@ -17,7 +18,7 @@ std::string DefaultFileBytes() {
 
 TEST_F(ValuesFileTest, DefaultFileIsWrittenByteForByteAndRead) {
   WriteDefaultValuesFile();
-  const std::string bytes = testgame::ReadFile(dir / "SLVICTOR.VAL");
+  const std::string bytes = testsupport::ReadFile(dir / "SLVICTOR.VAL");
   EXPECT_EQ(bytes, DefaultFileBytes());
   EXPECT_EQ(bytes.substr(0, 11), "[Planets]\r\n");
   EXPECT_EQ(bytes.substr(bytes.size() - 17), "CreditsOnHand=0\r\n");
@@ -63,7 +64,7 @@ TEST_F(ValuesFileTest, MissingFileIsReportedAndLeavesTheLinesEmpty) {
 TEST_F(ValuesFileTest, OnlySixtyNonEmptyLinesAreKeptEachCutTo255) {
   std::string text = "\r\n\r\nLong=" + std::string(300, '7') + "\r\n";
   for (int k = 2; k <= 70; ++k) text += "K" + std::to_string(k) + "=" + std::to_string(k) + "\r\n\r\n";
-  testgame::WriteFile(dir / "SLVICTOR.VAL", text);
+  testsupport::WriteFile(dir / "SLVICTOR.VAL", text);
   ReadValuesFile();
   EXPECT_EQ(ValueLines[0].size(), 255u);
   EXPECT_EQ(LookupWeight("K60"), 60);

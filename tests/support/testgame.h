@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,18 +13,10 @@
 #include "scoring/calculate.h"
 #include "scoring/ranktable.h"
 #include "scoring/values.h"
+#include "support/files.h"
+#include "support/tempdir.h"
 
 namespace testgame {
-
-inline std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 template <typename Record, std::size_t Size>
 std::string Encoded(const std::vector<Record>& records, void (*encode)(const Record&, std::uint8_t*),
@@ -62,35 +52,31 @@ struct Game {
 
 class GameTest : public ::testing::Test {
  protected:
-  std::filesystem::path dir, oldDir;
+  testsupport::TempDir temp{/*makeCurrent=*/true};
+  const std::filesystem::path dir = temp.dir;
   bool open = false;
 
   void SetUp() override {
     platform::ScreenStartUpWith(platform::ScreenOutput::None);
     platform::ClearWindow();
-    oldDir = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "slvtestXXXXXX").string();
-    dir = mkdtemp(pattern.data());
-    std::filesystem::current_path(dir);
     SetDataPath(dir.string() + "/");
     Config = ConfigRecord{};
   }
 
+  // The files are closed before the directory goes.
   void TearDown() override {
     if (open) CloseHostFiles();
-    std::filesystem::current_path(oldDir);
-    std::filesystem::remove_all(dir);
   }
 
   // Writes the game's files and opens them as a run does.
   void Install(const Game& g) {
-    WriteFile(dir / "SLUSER.DAT", Encoded<UserRecord, UserRecordSize>(g.users, EncodeUser, true));
-    WriteFile(dir / "SLSHIP.DAT", Encoded<ShipRecord, ShipRecordSize>(g.ships, EncodeShip, true));
-    WriteFile(dir / "SLPLAN.DAT", Encoded<PlanetRecord, PlanetRecordSize>(g.planets, EncodePlanet, true));
-    WriteFile(dir / "SLSECT.DAT", Encoded<SectorRecord, SectorRecordSize>(g.sectors, EncodeSector, true));
-    WriteFile(dir / "SLOPENG.DAT", Encoded<LogRecord, LogRecordSize>(g.log, EncodeLog, false));
-    WriteFile(dir / "SLSMF.DAT", "");
-    WriteFile(dir / "SLCORP.DAT", "");
+    testsupport::WriteFile(dir / "SLUSER.DAT", Encoded<UserRecord, UserRecordSize>(g.users, EncodeUser, true));
+    testsupport::WriteFile(dir / "SLSHIP.DAT", Encoded<ShipRecord, ShipRecordSize>(g.ships, EncodeShip, true));
+    testsupport::WriteFile(dir / "SLPLAN.DAT", Encoded<PlanetRecord, PlanetRecordSize>(g.planets, EncodePlanet, true));
+    testsupport::WriteFile(dir / "SLSECT.DAT", Encoded<SectorRecord, SectorRecordSize>(g.sectors, EncodeSector, true));
+    testsupport::WriteFile(dir / "SLOPENG.DAT", Encoded<LogRecord, LogRecordSize>(g.log, EncodeLog, false));
+    testsupport::WriteFile(dir / "SLSMF.DAT", "");
+    testsupport::WriteFile(dir / "SLCORP.DAT", "");
     Config.userCount = static_cast<std::uint16_t>(g.users.size());
     Config.shipCount = static_cast<std::uint16_t>(g.ships.size());
     Config.planetCount = static_cast<std::uint16_t>(g.planets.size());

@@ -5,7 +5,9 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+
+#include "support/files.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -110,12 +112,11 @@ TEST(ValidFileName, OnlyTheNamePartIsTested) {
 class FileExistsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("slv_text_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::create_directories(dir / "SUBDIR");
-    std::ofstream(dir / "PLAIN.TXT") << "x";
+    testsupport::WriteFile(dir / "PLAIN.TXT", "x");
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::filesystem::path dir;
+  testsupport::TempDir temp;
+  const std::filesystem::path dir = temp.dir;
 };
 
 TEST_F(FileExistsTest, FilesDirectoriesAndBlanks) {
