@@ -1,6 +1,7 @@
 // The markup translators on any line, against what each form must keep.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "bulletins/markup.h"
 #include "console/ansi.h"
@@ -91,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string pcb = TranslateMarkup(line, Form::PcBoard);
   const std::string wc = TranslateMarkup(line, Form::WildCat);
   FUZZ_CHECK(!EndsInBlank(pcb) && !EndsInBlank(wc), "@-code form keeps a trailing blank");
-  FUZZ_CHECK(pcb.size() <= 15 * line.size() && wc.size() <= 15 * line.size(), "@-code form length");
+  // With the light grey each line ends in.
+  FUZZ_CHECK(pcb.size() <= 15 * line.size() + 4 && wc.size() <= 15 * line.size() + 4, "@-code form length");
 
   // A line prepared once and appended to a text that is already there, in
   // every form one after the other, gives the form's own translation after
@@ -104,6 +106,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AppendMarkup(out, prepared, row.form);
     FUZZ_CHECK(out == before + TranslateMarkup(line, row.form), "form appended", row.word);
   }
+
+  // Text of the game's own makes no code of the Ctrl-A form and no markup
+  // of the page: what is left without the codes holds neither.
+  std::string ctrlA = TranslateMarkup(line, Form::CtrlA);
+  for (std::size_t at = ctrlA.find('\x01'); at != std::string::npos; at = ctrlA.find('\x01', at)) {
+    FUZZ_CHECK(at + 1 < ctrlA.size() && std::string_view("NHI1234567KBGCRMYW").find(ctrlA[at + 1]) != std::string::npos,
+               "Ctrl-A code", fuzz::Shown(ctrlA));
+    ctrlA.erase(at, 2);
+  }
+  std::string page = TranslateMarkup(line, Form::Html);
+  for (std::size_t at = page.find("</span><span class=\""); at != std::string::npos;
+       at = page.find("</span><span class=\"", at)) {
+    const std::size_t end = page.find("\">", at);
+    FUZZ_CHECK(end != std::string::npos, "HTML run", fuzz::Shown(page));
+    page.erase(at, end + 2 - at);
+  }
+  FUZZ_CHECK(page.find_first_of("<>\"") == std::string::npos, "HTML markup from the game's text", fuzz::Shown(page));
 
   // Codes can only be told apart from the text when the line holds none of
   // their characters itself.

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Builds the bundled sample game into a work folder and makes every bulletin
-# of it: all three forms, journals, each ranking mode under its own name.
+# of it: every form, journals, each ranking mode under its own name.
 set -euo pipefail
 build=$1
 source=$2
@@ -11,7 +11,7 @@ mkdir -p "$work"
 cd "$work"
 status=0
 for mode in BYRANK BYTITLE BYCALC; do
-  "$build/slvictor" /DP:GAME /DAY:A /ASCII /ANSI /PCB /JOURNAL "/MODE:$mode" "/BLTNAME:SL$mode" || status=$?
+  "$build/slvictor" /DP:GAME /DAY:A /ASCII /ANSI /PCB /CTRLA /HTML /JOURNAL "/MODE:$mode" "/BLTNAME:SL$mode" || status=$?
   echo
 done
 echo "Bulletins of the sample game are in $work:"

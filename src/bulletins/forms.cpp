@@ -1,8 +1,12 @@
 #include "bulletins/forms.h"
 
+#include "console/ansi.h"
+#include "platform/screen.h"
+
 namespace {
 
 constexpr char Hex[] = "0123456789ABCDEF";
+constexpr char CtrlA = '\x01';
 
 // The @-codes put blink in the background digit.
 void AppendAtCodeDigits(std::string& out, Colour c) {
@@ -25,6 +29,28 @@ ColourTexts MakeColourTexts(const FormRow& row) {
   return texts;
 }
 
+// The page's own style: the 16 colours of the PC palette, a black page, a
+// monospace font, lines that wrap at 80 columns as on a caller's screen,
+// and blink that stops for readers who ask for less motion.
+constexpr const char* PaletteHex[16] = {"#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA",
+                                        "#AA5500", "#AAAAAA", "#555555", "#5555FF", "#55FF55", "#55FFFF",
+                                        "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
+
+std::string HtmlStyle() {
+  std::string style =
+      "body{margin:0;background:#000000}\n"
+      "pre{margin:0;padding:8px;width:80ch;white-space:break-spaces;word-break:break-all;"
+      "font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",Menlo,Consolas,\"Courier New\",monospace;"
+      "font-size:16px;line-height:1.2}\n";
+  for (int k = 0; k < 16; ++k) style += ".f" + std::to_string(k) + "{color:" + PaletteHex[k] + "}\n";
+  for (int k = 0; k < 8; ++k) style += ".b" + std::to_string(k) + "{background-color:" + PaletteHex[k] + "}\n";
+  style +=
+      ".blink{animation:blink 1s step-end infinite}\n"
+      "@keyframes blink{50%{color:transparent}}\n"
+      "@media (prefers-reduced-motion:reduce){.blink{animation:none}}\n";
+  return style;
+}
+
 }  // namespace
 
 void AnsiColour(std::string& out, Colour c) {
@@ -40,6 +66,99 @@ void WildCatColour(std::string& out, Colour c) {
   out += '@';
   AppendAtCodeDigits(out, c);
   out += '@';
+}
+
+// Synchronet keeps high intensity, blink and background across a colour
+// letter, so every colour starts from "normal".
+void CtrlAColour(std::string& out, Colour c) {
+  // PC colour order to Synchronet's background digits and foreground letters.
+  constexpr char BackgroundDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+  constexpr char ForegroundLetter[8] = {'K', 'B', 'G', 'C', 'R', 'M', 'Y', 'W'};
+  out += CtrlA;
+  out += 'N';
+  if (c.foreground >= 8) (out += CtrlA) += 'H';
+  if (c.blink) (out += CtrlA) += 'I';
+  if ((c.background & 7) != 0) (out += CtrlA) += BackgroundDigit[c.background & 7];
+  (out += CtrlA) += ForegroundLetter[c.foreground & 7];
+}
+
+// Stateless: every colour closes the run before it, and the page opens the
+// first run and closes the last.
+void HtmlColour(std::string& out, Colour c) {
+  out += "</span><span class=\"f" + std::to_string(c.foreground & 15) + " b" + std::to_string(c.background & 7);
+  out += c.blink ? " blink\">" : "\">";
+}
+
+void AnsiHead(std::string& out, std::string_view) {
+  out += AnsiClearScreenCode;
+  out += "\r\n";
+}
+
+void AtCodeHead(std::string& out, std::string_view) { out += "@CLS@\r\n"; }
+
+void CtrlAHead(std::string& out, std::string_view) { (out += CtrlA) += "L\r\n"; }
+
+// The clear screen leaves the first row empty in every form: here too.
+void HtmlHead(std::string& out, std::string_view title) {
+  static const std::string style = HtmlStyle();
+  out +=
+      "<!DOCTYPE html>\n"
+      "<html lang=\"en\">\n"
+      "<head>\n"
+      "<meta charset=\"utf-8\">\n"
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<title>";
+  HtmlText(out, title);
+  out += "</title>\n<style>\n";
+  out += style;
+  out += "</style>\n</head>\n<body>\n<pre><span class=\"f7 b0\">\n";
+}
+
+void AnsiTail(std::string& out) { AnsiColour(out, LightGray); }
+
+void HtmlTail(std::string& out) { out += "</span></pre>\n</body>\n</html>\n"; }
+
+void CtrlAText(std::string& out, std::string_view text) {
+  const std::size_t start = out.size();
+  out.append(text);
+  for (std::size_t k = start; k < out.size(); ++k)
+    if (out[k] == CtrlA) out[k] = ' ';
+}
+
+void HtmlText(std::string& out, std::string_view text) {
+  for (char ch : text) {
+    const auto code = static_cast<std::uint8_t>(ch);
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        // Control characters have no place in a page: a blank stands in.
+        if (code < 32)
+          out += ' ';
+        else if (code < 128)
+          out += ch;
+        else
+          out += platform::Cp437ToUtf8(code);
+    }
+  }
+}
+
+// Game text is escaped, so the only '">' followed by "</span>" is the end
+// of a run's opening tag with no text after it.
+void HtmlDropEmptyRuns(std::string& out, std::size_t start) {
+  constexpr std::string_view Empty = "\"></span>", Open = "<span";
+  for (std::size_t at = out.find(Empty, start); at != std::string::npos; at = out.find(Empty, start)) {
+    const std::size_t open = out.rfind(Open, at);
+    if (open == std::string::npos || open < start) {
+      start = at + Empty.size();
+      continue;
+    }
+    out.erase(open, at + Empty.size() - open);
+    start = open;
+  }
 }
 
 const std::string& ColourText(Form form, Colour c) {

@@ -11,10 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/ansi.h"
-
 // In the order the forms are made and reported.
-enum class Form { Ascii, Ansi, PcBoard, WildCat };
+enum class Form { Ascii, Ansi, PcBoard, WildCat, CtrlA, Html };
 constexpr std::size_t IndexOf(Form form) { return static_cast<std::size_t>(form); }
 
 // A colour of the PC text palette: foreground 0-15, background 0-7.
@@ -23,6 +21,9 @@ struct Colour {
   std::uint8_t background = 0;
   bool blink = false;
 };
+// The colour every form with colours ends a log line in, and the board's
+// own colour after a bulletin.
+constexpr Colour LightGray{7, 0};
 
 struct FormRow {
   Form form;
@@ -30,32 +31,55 @@ struct FormRow {
   const char* help;       // its line on the help screen
   const char* word;       // its name in the status lines
   const char* extension;  // of its file names ("" for none)
-  // Appends the code of a colour; null for a form without colours.
+  // Appends the code of a colour; null for a form without colours. A form
+  // with colours ends every translated log line in LightGray, so that a
+  // line without markup after it is not shown in the colour before.
   void (*colour)(std::string& out, Colour c);
-  const char* clearScreen;  // the first line of its files; null for none
+  // Appends the start of a file (title: the bulletin's heading); null for none.
+  void (*head)(std::string& out, std::string_view title);
+  // Appends the end of a file; null for none.
+  void (*tail)(std::string& out);
+  const char* lineEnd;
   bool trimsTrailingBlanks;  // of a translated log line
-  // Ends every translated log line and the file in light grey, so the
-  // board's own text after it is not coloured by it.
-  bool resetsColour;
   // Appends text from the game's files; null to write it as it is.
   void (*escape)(std::string& out, std::string_view text);
+  // Tidies a translated log line, appended to out from start on; null for
+  // none.
+  void (*tidyLine)(std::string& out, std::size_t start);
 };
 
-// The colour writers.
 void AnsiColour(std::string& out, Colour c);
 void PcBoardColour(std::string& out, Colour c);  // "@X" background and foreground digit
 void WildCatColour(std::string& out, Colour c);  // "@", the two digits, "@"
+void CtrlAColour(std::string& out, Colour c);    // Synchronet's Ctrl-A attribute codes
+void HtmlColour(std::string& out, Colour c);     // ends one <span> and starts the next
+
+void AnsiHead(std::string& out, std::string_view title);
+void AtCodeHead(std::string& out, std::string_view title);
+void CtrlAHead(std::string& out, std::string_view title);
+void HtmlHead(std::string& out, std::string_view title);
+void AnsiTail(std::string& out);
+void HtmlTail(std::string& out);
+
+void CtrlAText(std::string& out, std::string_view text);  // no Ctrl-A of the game's own
+void HtmlText(std::string& out, std::string_view text);   // UTF-8, markup characters escaped
+// Colour codes side by side leave runs without text: they go.
+void HtmlDropEmptyRuns(std::string& out, std::size_t start);
 
 // One row per form, at the index of its form.
 inline constexpr auto FormTable = std::to_array<FormRow>({
-    {Form::Ascii, "ASCII", "Specifies that you want ASCII bulletins.", "ASCII", ".ASC", nullptr, nullptr, false,
-     false, nullptr},
-    {Form::Ansi, "ANSI", "Specifies that you want ANSI bulletins.", "ANSI", ".ANS", AnsiColour, AnsiClearScreenCode,
-     true, true, nullptr},
+    {Form::Ascii, "ASCII", "Specifies that you want ASCII bulletins.", "ASCII", ".ASC", nullptr, nullptr, nullptr,
+     "\r\n", false, nullptr, nullptr},
+    {Form::Ansi, "ANSI", "Specifies that you want ANSI bulletins.", "ANSI", ".ANS", AnsiColour, AnsiHead, AnsiTail,
+     "\r\n", true, nullptr, nullptr},
     {Form::PcBoard, "PCB", "Specifies that you want PCBoard compatible bulletins.", "@Code", "", PcBoardColour,
-     "@CLS@", true, false, nullptr},
+     AtCodeHead, nullptr, "\r\n", true, nullptr, nullptr},
     {Form::WildCat, "WC", "Specifies that you want WildCat compatible bulletins.", "@Code", "", WildCatColour,
-     "@CLS@", true, false, nullptr},
+     AtCodeHead, nullptr, "\r\n", true, nullptr, nullptr},
+    {Form::CtrlA, "CTRLA", "Specifies that you want Synchronet Ctrl-A bulletins.", "Ctrl-A", ".MSG", CtrlAColour,
+     CtrlAHead, nullptr, "\r\n", true, CtrlAText, nullptr},
+    {Form::Html, "HTML", "Specifies that you want HTML bulletins for the web.", "HTML", ".HTM", HtmlColour,
+     HtmlHead, HtmlTail, "\n", true, HtmlText, HtmlDropEmptyRuns},
 });
 constexpr std::size_t FormCount = FormTable.size();
 static_assert([] {

@@ -24,7 +24,7 @@ void WriteJournals(BulletinFiles& files, std::uint32_t lines) {
       if (!b.open) continue;
       platform::WriteBuilt(b.out, [&](std::string& text) {
         AppendMarkup(text, prepared, row.form);
-        text.append("\r\n", 2);
+        text += row.lineEnd;
       });
     }
   });

@@ -24,14 +24,17 @@ constexpr MarkupColour MarkupColours[] = {
 // "~Z", the alarm: two flashing blocks in swapped colours.
 constexpr char AlarmCode = 'Z';
 constexpr Colour AlarmFirst{4, 7, true}, AlarmSecond{7, 4, true};
-const std::string FullBlock(1, '\xDB');
-
-constexpr Colour LightGray{7, 0};
+constexpr std::string_view FullBlock = "\xDB";
 
 std::string Replacement(char code, const FormRow& row) {
   if (row.colour == nullptr) return {};
-  if (code == AlarmCode)
-    return ColourText(row.form, AlarmFirst) + FullBlock + ColourText(row.form, AlarmSecond) + FullBlock;
+  if (code == AlarmCode) {
+    std::string alarm = ColourText(row.form, AlarmFirst);
+    AppendGameText(alarm, row, FullBlock);  // a character of code page 437, as the form writes those
+    alarm += ColourText(row.form, AlarmSecond);
+    AppendGameText(alarm, row, FullBlock);
+    return alarm;
+  }
   for (const MarkupColour& c : MarkupColours)
     if (c.code == code) return ColourText(row.form, c.colour);
   return {};
@@ -167,6 +170,7 @@ void PrepareMarkup(std::string_view line, MarkupLine& prepared) {
 
 void AppendMarkup(std::string& out, const MarkupLine& prepared, Form form) {
   const FormRow& row = FormOf(form);
+  const std::size_t start = out.size();
   const Replacements& r = ReplacementsOf(form);
   // The fixed-size moves copy the text as it is.
   if (prepared.isCut && r.slotsHoldAll && row.escape == nullptr) {
@@ -176,11 +180,11 @@ void AppendMarkup(std::string& out, const MarkupLine& prepared, Form form) {
       while (length > 0 && joined[length - 1] == ' ') --length;
     out.append(joined, length);
   } else {
-    const std::size_t start = out.size();
     AppendTranslationBySegments(out, prepared.line, row, r);
     if (row.trimsTrailingBlanks) TrimAppended(out, start);
   }
-  if (row.resetsColour) out += ColourText(form, LightGray);
+  if (row.colour != nullptr) out += ColourText(form, LightGray);
+  if (row.tidyLine != nullptr) row.tidyLine(out, start);
 }
 
 std::string TranslateMarkup(std::string_view line, Form form) {

@@ -15,10 +15,10 @@ const char* const HeadingByRank = "         Rank  Alignment Corp         Trader 
 const char* const HeadingByTitle = "         Rank Title      Corp         Trader Name               Ship Type";
 const char* const HeadingByCalc = "         Rank Title      Corp         Trader Name            Calculated Value";
 const char* const DashRule = "--- --------------------- -- ------------------------------ -------------------";
-const char* const LineEnd = "\r\n";
+const char* const JournalTitlePrefix = "Star Lanes 3000 Daily Journal : ";
 
 constexpr Colour Green{2, 0}, Red{4, 0}, Magenta{5, 0}, LightBlue{9, 0}, LightGreen{10, 0}, LightCyan{11, 0},
-    LightRed{12, 0}, WhiteOnBlue{15, 1}, LightGray{7, 0};
+    LightRed{12, 0}, WhiteOnBlue{15, 1};
 
 constexpr std::array<Colour, 20> ShipColours = {{
     {9, 0, true}, Green,    Magenta, {6, 0},  {14, 0}, Red,      {3, 0},   LightBlue, LightGreen, {11, 1},
@@ -27,21 +27,22 @@ constexpr std::array<Colour, 20> ShipColours = {{
 
 const std::string& Paint(Form form, Colour c) { return ColourText(form, c); }
 
-void CreateBulletin(Bulletin& b, const FormRow& row, const std::string& fileName, const char* kind) {
+void CreateBulletin(Bulletin& b, const FormRow& row, const std::string& fileName, const char* kind,
+                    const std::string& title) {
   if (platform::CreateTextOut(fileName, b.out) != 0) {
     b.open = false;
     ErrorLine(std::string("ERROR: Unable to create ") + row.word + " " + kind + " bulletin.");
     return;
   }
   b.open = true;
-  if (row.clearScreen != nullptr) platform::WriteText(b.out, std::string(row.clearScreen) + LineEnd);
+  if (row.head != nullptr) platform::WriteBuilt(b.out, [&](std::string& text) { row.head(text, title); });
 }
 
 // A write that failed (a full disk, say) surfaces here, from the file's
 // first error on.
 void CloseBulletin(Bulletin& b, const FormRow& row, const char* kind) {
   if (!b.open) return;
-  if (row.resetsColour) platform::WriteText(b.out, Paint(row.form, LightGray));
+  if (row.tail != nullptr) platform::WriteBuilt(b.out, row.tail);
   b.open = false;
   if (platform::CloseTextOut(b.out) != 0)
     ErrorLine(std::string("ERROR: Unable to write ") + row.word + " " + kind + " bulletin.");
@@ -111,12 +112,15 @@ std::string RankingLine(Form form, RankingMode mode, int counter, const UserReco
   return line;
 }
 
+std::string RankingTitle(const std::string& stamp) { return TitlePrefix + stamp; }
+
 std::string RankingHeaderText(Form form, RankingMode mode, bool gameOver, const std::string& stamp) {
+  const char* lineEnd = FormOf(form).lineEnd;
   const char* heading = mode == RankingMode::byRank    ? HeadingByRank
                         : mode == RankingMode::byTitle ? HeadingByTitle
                                                        : HeadingByCalc;
   std::string text;
-  auto line = [&](const Colour* c, const std::string& s) { text += (c ? Paint(form, *c) : "") + s + LineEnd; };
+  auto line = [&](const Colour* c, const std::string& s) { text += (c ? Paint(form, *c) : "") + s + lineEnd; };
   line(&LightBlue, BulletinSeparator);
   line(&LightGreen, CreditLine);
   line(&LightBlue, BulletinSeparator);
@@ -125,28 +129,30 @@ std::string RankingHeaderText(Form form, RankingMode mode, bool gameOver, const 
     line(&LightGreen, CenterText(GameOverLine, 79));
     line(nullptr, "");
   }
-  line(&LightCyan, CenterText(TitlePrefix + stamp, 79));
+  line(&LightCyan, CenterText(RankingTitle(stamp), 79));
   line(nullptr, "");
   line(&Magenta, heading);
   line(&LightCyan, DashRule);
   return text;
 }
 
-void OpenBulletins(BulletinFiles& files, const FormSet& forms, const BulletinNames& names, bool journals) {
+std::string BulletinStamp() { return GameDateText() + " " + TimeStampText(); }
+
+void OpenBulletins(BulletinFiles& files, const FormSet& forms, const BulletinNames& names, bool journals,
+                   const std::string& stamp) {
   for (const FormRow& row : FormTable) {
     if (!forms[IndexOf(row.form)]) continue;
     ProgressLine(1, std::string("Opening ") + row.word + " bulletins...");
     CreateBulletin(files.ranking[IndexOf(row.form)], row,
-                   BulletinFileName(names.directory, names.ranking, row.form), "Ranking");
+                   BulletinFileName(names.directory, names.ranking, row.form), "Ranking", RankingTitle(stamp));
     if (journals)
       CreateBulletin(files.journal[IndexOf(row.form)], row,
-                     BulletinFileName(names.directory, names.journal, row.form), "Journal");
+                     BulletinFileName(names.directory, names.journal, row.form), "Journal",
+                     JournalTitlePrefix + stamp);
   }
 }
 
-void WriteRankingHeader(BulletinFiles& files, RankingMode mode, bool gameOver) {
-  // One stamp for every form, so the bulletins agree with each other.
-  const std::string stamp = GameDateText() + " " + TimeStampText();
+void WriteRankingHeader(BulletinFiles& files, RankingMode mode, bool gameOver, const std::string& stamp) {
   for (const FormRow& row : FormTable) {
     Bulletin& b = files.ranking[IndexOf(row.form)];
     if (b.open) platform::WriteText(b.out, RankingHeaderText(row.form, mode, gameOver, stamp));
@@ -167,7 +173,7 @@ void WriteRankingLines(BulletinFiles& files, RankingMode mode) {
       if (!b.open) continue;
       platform::WriteBuilt(b.out, [&](std::string& text) {
         AppendRankingLine(text, row.form, mode, counter, user, ship, entry.value);
-        text += LineEnd;
+        text += row.lineEnd;
       });
     }
     ++counter;

@@ -39,15 +39,20 @@ void AppendRankingLine(std::string& out, Form form, RankingMode mode, int counte
                        const ShipRecord& ship, std::int32_t value);
 std::string RankingLine(Form form, RankingMode mode, int counter, const UserRecord& user, const ShipRecord& ship,
                         std::int32_t value);
-// The header block of one form, each line with its line end; stamp is the
-// game date, a blank and the time.
+// The game date, a blank and the time: one stamp for every bulletin of a
+// run, so that they agree with each other.
+std::string BulletinStamp();
+// The heading of the ranking bulletins.
+std::string RankingTitle(const std::string& stamp);
+// The header block of one form, each line with its line end.
 std::string RankingHeaderText(Form form, RankingMode mode, bool gameOver, const std::string& stamp);
 
 // Creates the ranking bulletins of every form wanted, and the journal
 // bulletins too when journals, each with its first line; a bulletin that
 // cannot be created is reported and left out.
-void OpenBulletins(BulletinFiles& files, const FormSet& forms, const BulletinNames& names, bool journals);
-void WriteRankingHeader(BulletinFiles& files, RankingMode mode, bool gameOver);
+void OpenBulletins(BulletinFiles& files, const FormSet& forms, const BulletinNames& names, bool journals,
+                   const std::string& stamp);
+void WriteRankingHeader(BulletinFiles& files, RankingMode mode, bool gameOver, const std::string& stamp);
 // One line for every ranked player of the RankTable, best first.
 void WriteRankingLines(BulletinFiles& files, RankingMode mode);
 // Ends and closes every open bulletin; a write that failed is reported.

@@ -25,14 +25,15 @@ void DeclareGameOver() {
 void GenerateBulletins() {
   BulletinFiles files;
   const BulletinNames names{Settings.bulletinDir, Settings.bulletinName, Settings.journalName};
-  OpenBulletins(files, Settings.forms, names, Settings.journalWanted);
+  const std::string stamp = BulletinStamp();
+  OpenBulletins(files, Settings.forms, names, Settings.journalWanted, stamp);
 
   const bool byCalc = Settings.rankingMode == RankingMode::byCalc;
   ProgressLine(2, byCalc ? "Reading and Calculating User Values..." : "Reading Users...");
   CollectPlayers(byCalc, TestEndScore);
   SortRankTable();
 
-  WriteRankingHeader(files, Settings.rankingMode, Settings.gameOver);
+  WriteRankingHeader(files, Settings.rankingMode, Settings.gameOver, stamp);
   WriteRankingLines(files, Settings.rankingMode);
   if (Settings.journalWanted) WriteJournals(files, Settings.journalLines);
   CloseBulletins(files, Settings.forms);

@@ -37,7 +37,7 @@ TEST_F(JournalTest, WindowOfTheLatestRecordsInEveryOpenForm) {
   platform::CloseTextOut(files.journal[IndexOf(Form::Ascii)].out);
   platform::CloseTextOut(files.journal[IndexOf(Form::PcBoard)].out);
   EXPECT_EQ(testsupport::ReadFile(dir / "J.ASC"), "7  \r\n8  \r\n9  \r\n");
-  EXPECT_EQ(testsupport::ReadFile(dir / "J"), "@X027\r\n@X028\r\n@X029\r\n");
+  EXPECT_EQ(testsupport::ReadFile(dir / "J"), "@X027@X07\r\n@X028@X07\r\n@X029@X07\r\n");
 }
 
 TEST_F(JournalTest, NoLinesForZeroLinesOrAnEmptyLog) {
@@ -66,7 +66,7 @@ TEST_F(JournalTest, MissingLogIsCreatedEmpty) {
 TEST(JournalLine, EachFormTranslatesTheMarkup) {
   EXPECT_EQ(TranslateMarkup("~Ba ", Form::Ascii), "a ");
   EXPECT_EQ(TranslateMarkup("~Ba ", Form::Ansi), "\x1B[0;1;31;40ma\x1B[0;37;40m");
-  EXPECT_EQ(TranslateMarkup("~Ba ", Form::WildCat), "@0C@a");
+  EXPECT_EQ(TranslateMarkup("~Ba ", Form::WildCat), "@0C@a@07@");
 }
 
 }  // namespace

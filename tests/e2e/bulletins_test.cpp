@@ -72,6 +72,23 @@ TEST_F(Bulletins, NamesAndDirectoryFromTheOptions) {
   EXPECT_EQ(ReadFile(box / "OUT/LOG"), Expected("journal3.pcb"));
 }
 
+TEST_F(Bulletins, SynchronetAndWebForms) {
+  auto r = Run({"/PCB", "/CTRLA", "/HTML", "/JOURNAL", "/JLINES:3"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(ReadFile(box / "SLX1BULL.MSG"), Expected("ranks_byrank.msg"));
+  EXPECT_EQ(ReadFile(box / "SLX1JRNL.MSG"), Expected("journal3.msg"));
+  EXPECT_EQ(ReadFile(box / "SLX1BULL.HTM"), Expected("ranks_byrank.htm"));
+  EXPECT_EQ(ReadFile(box / "SLX1JRNL.HTM"), Expected("journal3.htm"));
+  EXPECT_EQ(ReadFile(box / "SLX1BULL"), Expected("ranks_byrank.pcb"));  // beside the others, as alone
+  for (const char* step : {"  \xC2\xBB Opening Ctrl-A bulletins...\n", "  \xC2\xBB Closing HTML bulletins...\n"})
+    EXPECT_TRUE(Contains(r.output, step)) << r.output;
+  // Either new form alone is a bulletin form.
+  for (const char* form : {"/CTRLA", "/HTML"}) {
+    r = Run({form});
+    EXPECT_FALSE(Contains(r.output, "No bulletin formats specified")) << form;
+  }
+}
+
 TEST_F(Bulletins, ExistingBulletinsAreOverwritten) {
   testsupport::WriteFile(box / "SLX1BULL.ASC", std::string(100000, 'x'));
   auto r = Run({"/ASCII"});

@@ -70,7 +70,7 @@ TEST_F(GenerateTest, EveryFormAndJournalIsWritten) {
   EXPECT_EQ(File("SLX1JRNL.ASC"), "line 0 \r\nline 1 \r\nline 2 \r\n");
   EXPECT_EQ(File("SLX1JRNL.ANS"), "\x1B[2J\r\n" + LightRed + "line 0\x1B[0;37;40m\r\n" + LightRed +
                                       "line 1\x1B[0;37;40m\r\n" + LightRed + "line 2\x1B[0;37;40m\r\n\x1B[0;37;40m");
-  EXPECT_EQ(File("SLX1JRNL"), "@CLS@\r\n@0C@line 0\r\n@0C@line 1\r\n@0C@line 2\r\n");
+  EXPECT_EQ(File("SLX1JRNL"), "@CLS@\r\n@0C@line 0@07@\r\n@0C@line 1@07@\r\n@0C@line 2@07@\r\n");
   for (const char* step : {"  \xAF Opening ASCII bulletins...", "  \xAF Opening @Code bulletins...",
                            "    \xAF Reading Users...", "    \xAF Writing bulletins...", "    \xAF Writing Daily Journals...",
                            "  \xAF Closing ANSI bulletins..."})
