@@ -29,7 +29,9 @@ const std::string& Paint(Form form, Colour c) { return ColourText(form, c); }
 
 void CreateBulletin(Bulletin& b, const FormRow& row, const std::string& fileName, const char* kind,
                     const std::string& title) {
-  if (platform::CreateTextOut(fileName, b.out) != 0) {
+  // Replaced whole: a caller reading it meanwhile sees the old bulletin,
+  // and a run that fails or is killed leaves it.
+  if (platform::CreateTextOut(fileName, b.out, platform::TextOutMode::ReplaceWhole) != 0) {
     b.open = false;
     ErrorLine(std::string("ERROR: Unable to create ") + row.word + " " + kind + " bulletin.");
     return;

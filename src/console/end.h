@@ -1,5 +1,9 @@
-// The one way the program ends: restore break handling and the terminal,
-// then exit with the code.
+// The one way the program ends: the steps registered for every end, then
+// break handling and the terminal restored, then exit with the code.
 #pragma once
 
 [[noreturn]] void EndProgram(int code);
+// A step of a layer above that every end of the program takes first, in
+// the order given (the run's lock is released so); it prints nothing and
+// cannot change the exit code. At most four.
+void AtProgramEnd(void (*step)());

@@ -1,9 +1,11 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -288,58 +290,189 @@ bool IsExistingFile(const std::string& dosName) {
   return !S_ISDIR(st.st_mode);
 }
 
-int ReplaceFileContents(const std::string& dosName, const void* buffer, std::size_t count) {
-  std::string path = ResolveDosName(dosName);
+namespace {
+
+// Where a replacement goes: the file a name stands for in the end
+// (symbolic links followed) and, when there is one, its status.
+struct Replacement {
+  std::string target;
+  bool hadOld = false;
+  struct stat old {};
+};
+
+// 0 with the plan; inPlace when the name is no regular file to replace.
+int PlanReplacement(const std::string& path, Replacement& plan, bool& inPlace) {
+  inPlace = false;
+  plan.target = path;
   // A symbolic link is written through, as a create of its name would: the
   // new file goes beside the file it names, and the link stays.
   if (char* real = ::realpath(path.c_str(), nullptr)) {
-    path = real;
+    plan.target = real;
     std::free(real);
   }
-  struct stat old;
-  const bool hadOld = RetryOnInterrupt([&] { return sys.stat(path.c_str(), &old); }) == 0;
-  if (!hadOld && errno != ENOENT) return DosErrorOf(errno);
-  if (!hadOld) {
-    const int code = NameErrorOf(path, ENOENT);
+  plan.hadOld = RetryOnInterrupt([&] { return sys.stat(plan.target.c_str(), &plan.old); }) == 0;
+  if (!plan.hadOld && errno != ENOENT) return DosErrorOf(errno);
+  if (!plan.hadOld) {
+    const int code = NameErrorOf(plan.target, ENOENT);
     if (code != FileNotFound) return code;
+    // A dangling link: creating its name creates the file it names.
+    struct stat link;
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) inPlace = true;
   }
   // Renaming over a device or a pipe would replace it, not write to it.
-  if (hadOld && !S_ISREG(old.st_mode)) return AccessDenied;
+  if (plan.hadOld && !S_ISREG(plan.old.st_mode)) inPlace = true;
+  return 0;
+}
 
+std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
 
+std::string BaseOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The old file's permission bits, owner and group onto the new one; an
+// owner or group the process may not give is left as it is.
+int KeepOldStatus(int fd, const Replacement& plan) {
+  if (!plan.hadOld) return 0;
+  if (RetryOnInterrupt([&] { return sys.fchmod(fd, plan.old.st_mode & 07777); }) != 0) return DosErrorOf(errno);
+  RetryOnInterrupt([&] { return sys.fchown(fd, plan.old.st_uid, plan.old.st_gid); });
+  return 0;
+}
+
+// Closes the new file and renames it over the target; on any failure the
+// temporary file goes and the old file stays.
+int FinishReplacement(File& file, const std::string& temporary, const Replacement& plan, bool flush, int code) {
+  if (code == 0 && flush && RetryOnInterrupt([&] { return sys.fsync(file.fd); }) != 0) code = WriteErrorOf(errno);
+  if (code == 0) code = KeepOldStatus(file.fd, plan);
+  const int closeCode = CloseFile(file);
+  if (code == 0) code = closeCode;
+  if (code == 0 && RetryOnInterrupt([&] { return sys.rename(temporary.c_str(), plan.target.c_str()); }) != 0)
+    code = DosErrorOf(errno);
+  if (code != 0) sys.unlink(temporary.c_str());
+  return code;
+}
+
+}  // namespace
+
+int ReplaceFileContents(const std::string& dosName, const void* buffer, std::size_t count) {
+  Replacement plan;
+  bool inPlace = false;
+  if (const int code = PlanReplacement(ResolveDosName(dosName), plan, inPlace); code != 0) return code;
+  if (inPlace) return AccessDenied;
+
+  // Unique names: nodes may write the same file at the same moment.
   // Function-local: the sequence only has to differ between calls of one process.
   static unsigned sequence = 0;
-  std::string temp;
+  const std::string stem = DirectoryOf(plan.target) + "." + BaseOf(plan.target) + ".";
+  std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = dir + "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(sequence++) + ".tmp";
+    temporary = stem + std::to_string(::getpid()) + "." + std::to_string(sequence++) + ".tmp";
     fd = RetryOnInterrupt(
-        [&] { return sys.open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+        [&] { return sys.open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
     if (fd < 0 && errno != EEXIST) return WriteErrorOf(errno);
   }
   if (fd < 0) return FileExists;
 
-  File tempFile{fd};
-  int code = WriteAt(tempFile, 0, buffer, count);
-  if (code == 0 && RetryOnInterrupt([&] { return sys.fsync(fd); }) != 0) code = WriteErrorOf(errno);
-  if (code == 0 && hadOld && RetryOnInterrupt([&] { return sys.fchmod(fd, old.st_mode & 07777); }) != 0) {
-    code = DosErrorOf(errno);
-  }
-  int closeCode = CloseFile(tempFile);
-  if (code == 0) code = closeCode;
-  if (code == 0 && RetryOnInterrupt([&] { return sys.rename(temp.c_str(), path.c_str()); }) != 0) {
-    code = DosErrorOf(errno);
-  }
-  if (code != 0) sys.unlink(temp.c_str());
-  return code;
+  File file{fd};
+  return FinishReplacement(file, temporary, plan, true, WriteAt(file, 0, buffer, count));
 }
 
-int CreateTextOut(const std::string& dosName, TextOut& out) {
+int TryLockFile(const File& file, bool& locked) {
+  locked = false;
+  if (RetryOnInterrupt([&] { return sys.flock(file.fd, LOCK_EX | LOCK_NB); }) == 0) {
+    locked = true;
+    return 0;
+  }
+  return errno == EWOULDBLOCK ? 0 : DosErrorOf(errno);
+}
+
+bool NamesFile(const std::string& dosName, const File& file) {
+  const std::string path = ResolveDosName(dosName);
+  struct stat named, open;
+  return RetryOnInterrupt([&] { return sys.stat(path.c_str(), &named); }) == 0 && sys.fstat(file.fd, &open) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+int SetFileSize(const File& file, std::uint64_t size) {
+  if (!FitsOffset(size, 0)) return DiskWriteError;
+  if (RetryOnInterrupt([&] { return sys.ftruncate(file.fd, static_cast<off_t>(size)); }) != 0)
+    return WriteErrorOf(errno);
+  return 0;
+}
+
+namespace {
+
+// The temporary files of the replacements being written, so that an end of
+// the program before they are finished (a failed game file) removes them.
+std::array<std::string, 32> unfinished;
+
+void NoteUnfinished(const std::string& temporary) {
+  for (std::string& slot : unfinished)
+    if (slot.empty()) {
+      slot = temporary;
+      return;
+    }
+}
+
+void NoteFinished(const std::string& temporary) {
+  for (std::string& slot : unfinished)
+    if (slot == temporary) slot.clear();
+}
+
+// A replacement of a regular file that may be written: under ".NAME.tmp"
+// beside it, a leftover of a killed run removed first. inPlace when the name
+// is to be written as it is.
+int OpenReplacement(const std::string& path, TextOut& out, bool& inPlace) {
+  Replacement plan;
+  if (const int code = PlanReplacement(path, plan, inPlace); code != 0 || inPlace) return code;
+  // A file that may not be written stays as it is, as an open of it would.
+  if (plan.hadOld && ::faccessat(AT_FDCWD, plan.target.c_str(), W_OK, AT_EACCESS) != 0) {
+    inPlace = true;
+    return 0;
+  }
+  out.temporary = DirectoryOf(plan.target) + "." + BaseOf(plan.target) + ".tmp";
+  sys.unlink(out.temporary.c_str());
+  const int fd = RetryOnInterrupt([&] {
+    return sys.open(out.temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  });
+  if (fd < 0) {
+    out.temporary.clear();
+    return NameErrorOf(path, errno);
+  }
+  out.file.fd = fd;
+  NoteUnfinished(out.temporary);
+  out.target = plan.target;
+  out.hadOld = plan.hadOld;
+  out.old = plan.old;
+  return 0;
+}
+
+}  // namespace
+
+void RemoveUnfinishedReplacements() {
+  for (std::string& slot : unfinished) {
+    if (slot.empty()) continue;
+    sys.unlink(slot.c_str());
+    slot.clear();
+  }
+}
+
+int CreateTextOut(const std::string& dosName, TextOut& out, TextOutMode mode) {
   out.pending.clear();
   out.pending.reserve(TextChunk + TextChunk / 4);  // kept across flushes: no growing on the way
+  out.temporary.clear();
+  out.target.clear();
+  out.file.fd = -1;
+  bool inPlace = true;
+  if (mode == TextOutMode::ReplaceWhole) {
+    out.error = OpenReplacement(ResolveDosName(dosName), out, inPlace);
+    if (!inPlace) return out.error;
+  }
   out.error = OpenFile(dosName, OpenMode::CreateTruncate, out.file);
   return out.error;
 }
@@ -363,6 +496,13 @@ int CloseTextOut(TextOut& out) {
     return out.error != 0 ? out.error : InvalidHandle;
   }
   FlushTextOut(out);
+  if (!out.temporary.empty()) {
+    Replacement plan{out.target, out.hadOld, out.old};
+    out.error = FinishReplacement(out.file, out.temporary, plan, false, out.error);
+    NoteFinished(out.temporary);
+    out.temporary.clear();
+    return out.error;
+  }
   int closeCode = CloseFile(out.file);
   if (out.error == 0) out.error = closeCode;
   return out.error;

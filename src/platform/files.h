@@ -5,6 +5,8 @@
 // 5 access denied, 100 short read, 101 short write, 150 read-only file
 // system, ...), see DosErrorOf.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -59,20 +61,41 @@ bool IsExistingFile(const std::string& dosName);
 
 // Replaces the whole file: the new contents go to a temporary file beside
 // it, are flushed, and are renamed into place keeping the old permission
-// bits, so the file is never seen truncated or half-written. A symbolic
-// link is followed (the file it names is replaced, the link stays); a name
-// that is not a regular file (a directory, a device) gives 5.
+// bits (and owner and group where the process may set them), so the file is
+// never seen truncated or half-written. A symbolic link is followed (the
+// file it names is replaced, the link stays); a name that is not a regular
+// file (a directory, a device) gives 5.
 int ReplaceFileContents(const std::string& dosName, const void* buffer, std::size_t count);
+
+// An advisory lock on the whole file, not waiting: locked is false when
+// another open file holds it (also in another process or on another host).
+int TryLockFile(const File& file, bool& locked);
+// The name still names the open file (same device and inode).
+bool NamesFile(const std::string& dosName, const File& file);
+int SetFileSize(const File& file, std::uint64_t size);
 
 // Buffered text output with a sticky error: the first failure is kept and
 // later writes are dropped; CloseTextOut returns it. The fields are the
 // writer's own: callers use the calls below.
+//
+// ReplaceWhole writes a regular file (or, through a symbolic link, the file
+// it names) under a temporary name beside it, ".NAME.tmp", and renames it
+// over the old file when it is closed without error, keeping the old file's
+// permission bits, owner and group: a reader sees the old contents or the
+// new, never a part, and a failed write leaves the old contents. A leftover
+// temporary file of a killed run is removed first. An existing file that
+// may not be written, and a name that is not a regular file (a device, a
+// pipe, a link to one, a directory) are opened in place, as InPlace does.
+enum class TextOutMode { InPlace, ReplaceWhole };
 struct TextOut {
   File file;
   std::string pending;
   int error = 0;
+  std::string temporary, target;  // while it replaces a file whole
+  bool hadOld = false;
+  struct stat old {};
 };
-int CreateTextOut(const std::string& dosName, TextOut& out);
+int CreateTextOut(const std::string& dosName, TextOut& out, TextOutMode mode = TextOutMode::InPlace);
 void WriteText(TextOut& out, const std::string& text);
 // Takes what was appended to the buffer since the last call: flushes a full
 // buffer, drops the text after an error.
@@ -85,7 +108,12 @@ void WriteBuilt(TextOut& out, Build build) {
   if (out.error == 0) build(out.pending);
   TextAppended(out);
 }
-int CloseTextOut(TextOut& out);  // flushes; returns the first error of the file
+// Flushes (and renames into place); returns the first error of the file.
+int CloseTextOut(TextOut& out);
+// Removes the temporary files of the replacements not closed yet: the
+// program ends without them, and their old files stay as they were.
+// ProcessExit calls it too.
+void RemoveUnfinishedReplacements();
 
 // Line-by-line text input. A device (which may never end) gives 5. A line ends at LF (a CR before it is removed);
 // the last line needs no line end. Only the first maxKeep characters of a

@@ -1,6 +1,7 @@
 #include "platform/syscalls.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,6 +31,8 @@ constexpr SysCalls RealSysCalls() {
   s.fcntl = [](int fd, int cmd, int arg) { return ::fcntl(fd, cmd, arg); };
   s.poll = [](struct pollfd* fds, nfds_t count, int timeoutMs) { return ::poll(fds, count, timeoutMs); };
   s.ftruncate = [](int fd, off_t length) { return ::ftruncate(fd, length); };
+  s.fchown = [](int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); };
+  s.flock = [](int fd, int operation) { return ::flock(fd, operation); };
   return s;
 }
 

@@ -31,6 +31,8 @@ struct SysCalls {
   int (*fcntl)(int fd, int cmd, int arg);  // the int-argument commands only
   int (*poll)(struct pollfd* fds, nfds_t count, int timeoutMs);
   int (*ftruncate)(int fd, off_t length);
+  int (*fchown)(int fd, uid_t owner, gid_t group);
+  int (*flock)(int fd, int operation);
 };
 
 // The live table. Tests overwrite entries and call ResetSysCalls() after.

@@ -6,10 +6,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/internal.h"
 #include "platform/keyboard.h"
 #include "platform/syscalls.h"
@@ -210,9 +212,24 @@ void SetExitHook(ExitHook hook) { exitHook = hook; }
 
 void ProcessExit(int code) {
   if (exitHook != nullptr) exitHook(code);
+  // A bulletin left unfinished keeps its old contents, and no temporary file.
+  RemoveUnfinishedReplacements();
   // A terminal left without echo would outlive the program.
   KeyboardRawMode(false);
   std::exit(code);
+}
+
+std::string HostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
+
+long ProcessId() { return static_cast<long>(::getpid()); }
+
+bool ProcessExists(long pid) {
+  if (pid <= 0 || pid != static_cast<pid_t>(pid)) return true;  // no number to ask about: assume it lives
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
 
 void WriteStandardError(const char* text) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -43,6 +44,12 @@ void RestoreBreakSignals();
 [[noreturn]] void ProcessExit(int code);
 using ExitHook = void (*)(int code);
 void SetExitHook(ExitHook hook);
+
+// Who this process is, for a lock file that says who took it.
+std::string HostName();
+long ProcessId();
+// False only when no process of that number exists on this host.
+bool ProcessExists(long pid);
 
 // Writes straight to standard error (the last resort for messages that
 // must not go through the screen).

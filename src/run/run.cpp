@@ -13,6 +13,7 @@
 #include "platform/screen.h"
 #include "platform/system.h"
 #include "run/generate.h"
+#include "run/lock.h"
 #include "run/options.h"
 #include "run/random.h"
 #include "run/settings.h"
@@ -37,16 +38,18 @@ void MakeBulletins() {
   else
     WriteDefaultValuesFile();
 
-  bool taken = false;
-  CreateLockFile(taken);
-  if (taken) {
+  long formerOwner = 0;
+  const LockResult lock = TakeLock(formerOwner);
+  if (lock == LockResult::Held) {
     ErrorLine(ProgressText(0, "Bulletins are LOCKED by another node..."));
     return;
   }
+  if (lock == LockResult::TakenOver)
+    ProgressLine(0, "Taking over the lock left by process " + std::to_string(formerOwner) + ", which has ended...");
   OpenHostFiles();
   GenerateBulletins();
   CloseHostFiles();
-  DeleteLockFile();
+  ReleaseLock();
   ProgressLine(0, std::string("End ") + ProgramName + " Run...");
 }
 
@@ -55,21 +58,6 @@ void MakeBulletins() {
 void RunTimeIoError(int code, const char* fileName) {
   RuntimeErrorReport(code, fileName);
   EndProgram(code);
-}
-
-void CreateLockFile(bool& taken) {
-  platform::File lock;
-  int result = platform::OpenFile(LockFileName, platform::OpenMode::CreateExclusive, lock);
-  taken = result == platform::dos::FileExists;
-  if (taken) return;
-  if (result != 0) RunTimeIoError(result, LockFileName);
-  result = platform::CloseFile(lock);
-  if (result != 0) RunTimeIoError(result, LockFileName);
-}
-
-void DeleteLockFile() {
-  int result = platform::DeleteFile(LockFileName);
-  if (result != 0) RunTimeIoError(result, LockFileName);
 }
 
 void ShowBanner() {

@@ -77,6 +77,13 @@ void ResetValueLines() {
   for (std::string& line : ValueLines) line.clear();
 }
 
+void UseDefaultValueLines() {
+  ResetValueLines();
+  std::size_t k = 0;
+  for (const char* line : DefaultValueLines)
+    if (*line != '\0') ValueLines[k++] = line;  // as reading the file keeps them
+}
+
 void ReadValuesFile() {
   ProgressLine(1, "Reading Calculation Values...");
   platform::TextIn in;
@@ -102,6 +109,8 @@ void WriteDefaultValuesFile() {
     // Nothing under the name, so the next run writes the defaults again.
     platform::DeleteFile(ValuesFileName);
     ErrorLine("ERROR: Unable to create calculation values file.");
+    // Ranked with the weights the file would have held, not with none.
+    UseDefaultValueLines();
     return;
   }
   ReadValuesFile();

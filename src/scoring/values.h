@@ -16,9 +16,11 @@ constexpr int DefaultValueLineCount = 58;
 extern const std::array<const char*, DefaultValueLineCount> DefaultValueLines;
 
 void ResetValueLines();
+// The lines as reading the default text would give them.
+void UseDefaultValueLines();
 void ReadValuesFile();
 // A file that cannot be created or written whole is reported and removed,
-// and nothing is read, so every weight stays 0 and the next run writes the
-// defaults again instead of trusting a cut-off file.
+// so the next run writes the defaults again instead of trusting a cut-off
+// file; this run uses the default weights all the same.
 void WriteDefaultValuesFile();
 std::int32_t LookupWeight(const std::string& key);

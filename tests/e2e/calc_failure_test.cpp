@@ -64,8 +64,11 @@ TEST(CalculationFailure, ShortFileStopsTheRunWhereRecordByRecordReadingWould) {
     // The players before a failing user were collected and tested against
     // the end score; a failing object file stops the first player's value.
     EXPECT_EQ(fs::exists(box / "ENDGAME.$$$"), c.endMarker);
-    EXPECT_TRUE(fs::exists(box / "PADLOCK.$$$"));
-    EXPECT_EQ(fs::file_size(box / "SLX1BULL.ASC"), 0u);
+    EXPECT_FALSE(fs::exists(box / "PADLOCK.$$$"));  // released at this end too
+    // No bulletin was there before, and the run that failed leaves none,
+    // nor a temporary file.
+    EXPECT_FALSE(fs::exists(box / "SLX1BULL.ASC"));
+    EXPECT_FALSE(fs::exists(box / ".SLX1BULL.ASC.tmp"));
     EXPECT_EQ(fs::file_size(box / "GAME/SLSMF.DAT"), 0u);
   }
 }

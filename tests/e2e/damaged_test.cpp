@@ -462,6 +462,8 @@ std::string RunCase(const Case& c, const Variant& v) {
                                "\nThis error occurred: " + want.operation + "\n";
     if (r.exitCode != want.exit) problems += "exit " + std::to_string(r.exitCode) + "; ";
     if (want.exit == 99 ? r.output != report : !r.output.ends_with(report)) problems += "not the expected report; ";
+    // Released at this end too, so the next run meets the fault again.
+    if (fs::exists(box / "PADLOCK.$$$")) problems += "lock left; ";
   }
   problems += CheckGameFiles(before, e2e::TakeSnapshot(box / "GAME"), messages);
   if (!problems.empty()) problems += "\n" + r.output;

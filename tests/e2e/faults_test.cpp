@@ -190,7 +190,7 @@ TEST_F(Faults, MessageFileOnAFullDiskEndsWithItsReport) {
   EXPECT_EQ(r.exitCode, 4) << r.output;
   EXPECT_TRUE(r.output.ends_with(report)) << r.output;
   EXPECT_FALSE(Contains(r.output, "End SL-VICTOR Run")) << r.output;
-  EXPECT_TRUE(fs::exists(box / "run/PADLOCK.$$$"));  // a run that dies keeps the lock
+  EXPECT_FALSE(fs::exists(box / "run/PADLOCK.$$$"));  // released at this end too
   // The bulletins were closed before the messages were sent.
   for (const Bulletin& b : Bulletins)
     EXPECT_TRUE(testsupport::ReadFile(box / "run" / b.file) == Reference("refOver", b.file)) << b.file;
@@ -198,7 +198,6 @@ TEST_F(Faults, MessageFileOnAFullDiskEndsWithItsReport) {
   // A disk that fills after some records: those stay, whole; no torn record.
   fs::remove(box / "GAME/SLSMF.DAT");
   fs::rename(box / "SLSMF.SAVED", box / "GAME/SLSMF.DAT");
-  fs::remove(box / "run/PADLOCK.$$$");
   const std::string before = testsupport::ReadFile(box / "GAME/SLSMF.DAT");
   ASSERT_EQ(before.size(), 2u * 186);
   r = Run(With(Forms, GameOver), FileSizeLimit(1));

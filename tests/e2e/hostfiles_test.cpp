@@ -86,8 +86,13 @@ TEST_F(HostFiles, MissingFilesEndWithTheirCodes) {
                                        std::string(c.file) + "\n"))
         << r.output;
     EXPECT_TRUE(Contains(r.output, "Opening Star Lanes Data files...")) << c.file;
-    EXPECT_TRUE(fs::exists(box / "PADLOCK.$$$"));  // a run that dies keeps the lock
-    fs::remove(box / "PADLOCK.$$$");
+    // The lock goes with the run, so the next run meets the same fault and
+    // says so, instead of a lock.
+    EXPECT_FALSE(fs::exists(box / "PADLOCK.$$$")) << c.file;
+    auto again = Run();
+    EXPECT_EQ(again.exitCode, c.code) << c.file;
+    const std::string from = "Opening Star Lanes Data files...";
+    EXPECT_EQ(again.output.substr(again.output.find(from)), r.output.substr(r.output.find(from))) << c.file;
   }
 }
 

@@ -39,10 +39,11 @@ TEST_F(ValuesFileTest, DefaultFileIsWrittenByteForByteAndRead) {
   EXPECT_NE(testgame::ScreenText().find("  \xAF Reading Calculation Values..."), std::string::npos);
 }
 
-TEST_F(ValuesFileTest, FileThatCannotBeCreatedLeavesEveryWeightZero) {
+TEST_F(ValuesFileTest, FileThatCannotBeCreatedLeavesTheDefaultWeights) {
   std::filesystem::create_directory(dir / "SLVICTOR.VAL");
   WriteDefaultValuesFile();
-  EXPECT_EQ(LookupWeight("Kills"), 0);
+  EXPECT_EQ(LookupWeight("Kills"), 10);
+  EXPECT_EQ(LookupWeight("AttachedLimpets"), -20);
   EXPECT_NE(testgame::ScreenText().find("ERROR: Unable to create calculation values file."), std::string::npos);
   EXPECT_EQ(testgame::ScreenText().find("Reading Calculation Values"), std::string::npos);
 }
@@ -52,7 +53,7 @@ TEST_F(ValuesFileTest, FileCutOffByAFullDiskIsReportedAndRemoved) {
   WriteDefaultValuesFile();
   EXPECT_NE(testgame::ScreenText().find("ERROR: Unable to create calculation values file."), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "SLVICTOR.VAL")));
-  EXPECT_EQ(LookupWeight("Kills"), 0);
+  EXPECT_EQ(LookupWeight("Kills"), 10);
 }
 
 TEST_F(ValuesFileTest, MissingFileIsReportedAndLeavesTheLinesEmpty) {

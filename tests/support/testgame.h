@@ -99,12 +99,7 @@ class ScoringGameTest : public GameTest {
     ResetCalculation();
   }
 
-  void UseDefaultWeights() {
-    ResetValueLines();
-    int i = 0;
-    for (const char* line : DefaultValueLines)
-      if (*line != '\0') ValueLines[i++] = line;
-  }
+  void UseDefaultWeights() { UseDefaultValueLines(); }
 };
 
 inline UserRecord ActiveUser(const std::string& name = "Trader") {

@@ -1,0 +1,90 @@
+#include "run/lock.h"
+
+#include "console/end.h"
+#include "platform/files.h"
+#include "platform/system.h"
+#include "run/run.h"
+
+namespace {
+
+// The open lock file while this run holds it.
+platform::File held;
+
+void WriteOwnLine(const platform::File& file) {
+  const std::string line = LockLine(platform::HostName(), platform::ProcessId());
+  // The line only helps a later run judge a lock left behind: a full disk
+  // leaves the file empty, which is respected as a lock as before.
+  if (platform::SetFileSize(file, 0) == 0) platform::WriteAt(file, 0, line.data(), line.size());
+}
+
+void Hold(platform::File& file) {
+  held = file;
+  AtProgramEnd(ReleaseLockQuietly);
+}
+
+// A lock file that exists: taken over when it names a process of this host
+// that has ended, no run holds it, and the name still stands for it.
+bool TakeOverStale(long& formerOwner) {
+  platform::File file;
+  if (platform::OpenFile(LockFileName, platform::OpenMode::ReadWrite, file) != 0) return false;
+  bool locked = false;
+  char text[256];
+  std::size_t got = 0;
+  std::string host;
+  const bool stale = platform::TryLockFile(file, locked) == 0 && locked &&
+                     platform::ReadSome(file, 0, text, sizeof text, got) == 0 &&
+                     ParseLockLine(std::string(text, got), host, formerOwner) && host == platform::HostName() &&
+                     !platform::ProcessExists(formerOwner) && platform::NamesFile(LockFileName, file);
+  if (!stale) {
+    platform::CloseFile(file);  // and with it the advisory lock
+    return false;
+  }
+  WriteOwnLine(file);
+  Hold(file);
+  return true;
+}
+
+}  // namespace
+
+std::string LockLine(const std::string& host, long pid) { return host + " " + std::to_string(pid) + "\r\n"; }
+
+bool ParseLockLine(const std::string& text, std::string& host, long& pid) {
+  const std::size_t blank = text.find(' ');
+  if (blank == 0 || blank == std::string::npos || text.size() < blank + 4 || text.compare(text.size() - 2, 2, "\r\n"))
+    return false;
+  const std::string digits = text.substr(blank + 1, text.size() - blank - 3);
+  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  host = text.substr(0, blank);
+  if (host.find_first_of(" \r\n") != std::string::npos) return false;
+  pid = std::stol(digits);
+  return true;
+}
+
+LockResult TakeLock(long& formerOwner) {
+  platform::File file;
+  const int result = platform::OpenFile(LockFileName, platform::OpenMode::CreateExclusive, file);
+  if (result == platform::dos::FileExists) return TakeOverStale(formerOwner) ? LockResult::TakenOver : LockResult::Held;
+  if (result != 0) RunTimeIoError(result, LockFileName);
+  bool locked = false;
+  platform::TryLockFile(file, locked);  // a file system without advisory locks: the name still locks
+  WriteOwnLine(file);
+  Hold(file);
+  return LockResult::Taken;
+}
+
+void ReleaseLock() {
+  const int result = platform::DeleteFile(LockFileName);
+  // Deleted before it is closed: no run may take the name over meanwhile.
+  platform::File file = held;
+  held = platform::File{};
+  const int closed = platform::CloseFile(file);
+  if (result != 0) RunTimeIoError(result, LockFileName);
+  if (closed != 0) RunTimeIoError(closed, LockFileName);
+}
+
+void ReleaseLockQuietly() {
+  if (held.fd < 0) return;
+  platform::DeleteFile(LockFileName);
+  platform::CloseFile(held);
+}

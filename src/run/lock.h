@@ -1,0 +1,26 @@
+// The lock between nodes: the file "PADLOCK.$$$" in the working directory.
+// Its existence is the lock for everything that looks at the name. It holds
+// one line, the host name and the process number of the run that took it,
+// and that run holds an advisory lock on it for as long as it runs, so a
+// lock left by a run that was killed is told apart from one in use.
+#pragma once
+#include <string>
+
+constexpr const char* LockFileName = "PADLOCK.$$$";
+
+enum class LockResult {
+  Taken,
+  TakenOver,  // a run of this host that has ended left it
+  Held,       // by another run, or of a form this run cannot judge
+};
+// A failure to create it ends the run as a run-time error, as before.
+LockResult TakeLock(long& formerOwner);
+// At the normal end: a failure to delete it ends the run as a run-time error.
+void ReleaseLock();
+// At every other end after it was taken: quietly.
+void ReleaseLockQuietly();
+
+// The line a lock file holds, and the process it names (false for a file
+// of any other form).
+std::string LockLine(const std::string& host, long pid);
+bool ParseLockLine(const std::string& text, std::string& host, long& pid);
