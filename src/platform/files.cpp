@@ -14,6 +14,7 @@
 
 #include "platform/internal.h"
 #include "platform/syscalls.h"
+#include "platform/system.h"
 
 namespace platform {
 
@@ -356,6 +357,49 @@ int FinishReplacement(File& file, const std::string& temporary, const Replacemen
   return code;
 }
 
+// The temporary files "STEM<pid>.<n>.tmp" in dir of processes of this host
+// that have ended.
+void RemoveLeftTemporaries(const std::string& dir, const std::string& stem) {
+  DIR* d = sys.opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return;
+  std::vector<std::string> left;
+  while (struct dirent* entry = sys.readdir(d)) {
+    const std::string name = entry->d_name;
+    if (name.size() <= stem.size() + 4 || name.compare(0, stem.size(), stem) != 0 || !name.ends_with(".tmp"))
+      continue;
+    const std::string rest = name.substr(stem.size(), name.size() - stem.size() - 4);  // "<pid>.<n>"
+    const std::size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string::npos || rest.find_first_not_of("0123456789.") != std::string::npos ||
+        dot > 9)
+      continue;
+    if (!ProcessExists(std::stol(rest.substr(0, dot)))) left.push_back(dir + name);
+  }
+  sys.closedir(d);
+  for (const std::string& path : left) sys.unlink(path.c_str());
+}
+
+// A new file beside path, ".NAME.<host>.<pid>.<n>.tmp": unique, as nodes
+// may write the same file at the same moment, and named so that a later run
+// removes what a killed one left.
+int OpenUniqueTemporary(const std::string& path, std::string& temporary, File& file) {
+  // Function-local: the sequence only has to differ between calls of one process.
+  static unsigned sequence = 0;
+  const std::string dir = DirectoryOf(path);
+  const std::string stem = "." + BaseOf(path) + "." + HostName() + ".";
+  RemoveLeftTemporaries(dir, stem);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = dir + stem + std::to_string(::getpid()) + "." + std::to_string(sequence++) + ".tmp";
+    const int fd = RetryOnInterrupt(
+        [&] { return sys.open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+    if (fd >= 0) {
+      file.fd = fd;
+      return 0;
+    }
+    if (errno != EEXIST) return NameErrorOf(path, errno);
+  }
+  return FileExists;
+}
+
 }  // namespace
 
 int ReplaceFileContents(const std::string& dosName, const void* buffer, std::size_t count) {
@@ -364,22 +408,25 @@ int ReplaceFileContents(const std::string& dosName, const void* buffer, std::siz
   if (const int code = PlanReplacement(ResolveDosName(dosName), plan, inPlace); code != 0) return code;
   if (inPlace) return AccessDenied;
 
-  // Unique names: nodes may write the same file at the same moment.
-  // Function-local: the sequence only has to differ between calls of one process.
-  static unsigned sequence = 0;
-  const std::string stem = DirectoryOf(plan.target) + "." + BaseOf(plan.target) + ".";
   std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = stem + std::to_string(::getpid()) + "." + std::to_string(sequence++) + ".tmp";
-    fd = RetryOnInterrupt(
-        [&] { return sys.open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
-    if (fd < 0 && errno != EEXIST) return WriteErrorOf(errno);
-  }
-  if (fd < 0) return FileExists;
-
-  File file{fd};
+  File file;
+  if (const int code = OpenUniqueTemporary(plan.target, temporary, file); code != 0) return code;
   return FinishReplacement(file, temporary, plan, true, WriteAt(file, 0, buffer, count));
+}
+
+int CreateWithContents(const std::string& dosName, const void* buffer, std::size_t count) {
+  const std::string path = ResolveDosName(dosName);
+  std::string temporary;
+  File file;
+  if (const int code = OpenUniqueTemporary(path, temporary, file); code != 0) return code;
+  // A full disk leaves the name empty, as a plain create would.
+  WriteAt(file, 0, buffer, count);
+  int code = CloseFile(file);
+  // The link makes the name whole or not at all, and only if it is free.
+  if (code == 0 && RetryOnInterrupt([&] { return sys.link(temporary.c_str(), path.c_str()); }) != 0)
+    code = errno == EEXIST ? FileExists : NameErrorOf(path, errno);
+  sys.unlink(temporary.c_str());
+  return code;
 }
 
 int TryLockFile(const File& file, bool& locked) {

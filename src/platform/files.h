@@ -67,6 +67,11 @@ bool IsExistingFile(const std::string& dosName);
 // file (a directory, a device) gives 5.
 int ReplaceFileContents(const std::string& dosName, const void* buffer, std::size_t count);
 
+// Creates the name only if it does not exist, already holding its contents
+// (written beside it and linked into place), so that no one sees it empty;
+// an existing name gives dos::FileExists. A full disk leaves it empty.
+int CreateWithContents(const std::string& dosName, const void* buffer, std::size_t count);
+
 // An advisory lock on the whole file, not waiting: locked is false when
 // another open file holds it (also in another process or on another host).
 int TryLockFile(const File& file, bool& locked);

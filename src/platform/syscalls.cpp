@@ -33,6 +33,7 @@ constexpr SysCalls RealSysCalls() {
   s.ftruncate = [](int fd, off_t length) { return ::ftruncate(fd, length); };
   s.fchown = [](int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); };
   s.flock = [](int fd, int operation) { return ::flock(fd, operation); };
+  s.link = [](const char* from, const char* to) { return ::link(from, to); };
   return s;
 }
 

@@ -33,6 +33,7 @@ struct SysCalls {
   int (*ftruncate)(int fd, off_t length);
   int (*fchown)(int fd, uid_t owner, gid_t group);
   int (*flock)(int fd, int operation);
+  int (*link)(const char* from, const char* to);
 };
 
 // The live table. Tests overwrite entries and call ResetSysCalls() after.

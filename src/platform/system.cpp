@@ -1,5 +1,6 @@
 #include "platform/system.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <signal.h>
@@ -229,7 +230,21 @@ long ProcessId() { return static_cast<long>(::getpid()); }
 
 bool ProcessExists(long pid) {
   if (pid <= 0 || pid != static_cast<pid_t>(pid)) return true;  // no number to ask about: assume it lives
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
+  // A killed process stays a zombie until its parent (or init) collects it:
+  // it has ended all the same. The state follows the name in parentheses.
+  const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  char text[512];
+  const int fd = ::open(stat.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (n <= 0) return true;
+  const std::string line(text, static_cast<std::size_t>(n));
+  const std::size_t paren = line.rfind(')');
+  if (paren == std::string::npos || paren + 2 >= line.size()) return true;
+  const char state = line[paren + 2];
+  return state != 'Z' && state != 'X';
 }
 
 void WriteStandardError(const char* text) {

@@ -62,13 +62,18 @@ bool ParseLockLine(const std::string& text, std::string& host, long& pid) {
 }
 
 LockResult TakeLock(long& formerOwner) {
+  // Created holding its line: a run killed at any moment leaves no lock
+  // that cannot be judged.
+  const std::string line = LockLine(platform::HostName(), platform::ProcessId());
+  const int created = platform::CreateWithContents(LockFileName, line.data(), line.size());
+  if (created == platform::dos::FileExists)
+    return TakeOverStale(formerOwner) ? LockResult::TakenOver : LockResult::Held;
+  if (created != 0) RunTimeIoError(created, LockFileName);
   platform::File file;
-  const int result = platform::OpenFile(LockFileName, platform::OpenMode::CreateExclusive, file);
-  if (result == platform::dos::FileExists) return TakeOverStale(formerOwner) ? LockResult::TakenOver : LockResult::Held;
-  if (result != 0) RunTimeIoError(result, LockFileName);
+  const int opened = platform::OpenFile(LockFileName, platform::OpenMode::ReadWrite, file);
+  if (opened != 0) RunTimeIoError(opened, LockFileName);
   bool locked = false;
   platform::TryLockFile(file, locked);  // a file system without advisory locks: the name still locks
-  WriteOwnLine(file);
   Hold(file);
   return LockResult::Taken;
 }

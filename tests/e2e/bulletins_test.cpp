@@ -89,6 +89,32 @@ TEST_F(Bulletins, SynchronetAndWebForms) {
   }
 }
 
+TEST_F(Bulletins, ReplacedWholeKeepingModeLinksAndNoTemporaryFile) {
+  testsupport::WriteFile(box / "SLX1BULL.ASC", "last week's");
+  fs::permissions(box / "SLX1BULL.ASC", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_directory(box / "web");
+  testsupport::WriteFile(box / "web/ranks.htm", "last week's");
+  fs::create_symlink("web/ranks.htm", box / "SLX1BULL.HTM");
+  testsupport::WriteFile(box / ".SLX1BULL.ANS.tmp", "left by a run that was killed");
+  auto r = Run({"/ASCII", "/ANSI", "/HTML"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(ReadFile(box / "SLX1BULL.ASC"), Expected("ranks_byrank.asc"));
+  EXPECT_EQ(fs::status(box / "SLX1BULL.ASC").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_TRUE(fs::is_symlink(box / "SLX1BULL.HTM"));
+  EXPECT_EQ(ReadFile(box / "web/ranks.htm"), Expected("ranks_byrank.htm"));
+  EXPECT_EQ(ReadFile(box / "SLX1BULL.ANS"), Expected("ranks_byrank.ans"));
+  for (const auto& dir : {box.dir, box / "web"})
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
+  // A name that is no regular file is written as it is, not replaced.
+  fs::remove(box / "SLX1BULL.ASC");
+  fs::create_symlink("/dev/null", box / "SLX1BULL.ASC");
+  r = Run({"/ASCII"});
+  EXPECT_FALSE(Contains(r.output, "ERROR")) << r.output;
+  EXPECT_TRUE(fs::is_symlink(box / "SLX1BULL.ASC"));
+}
+
 TEST_F(Bulletins, ExistingBulletinsAreOverwritten) {
   testsupport::WriteFile(box / "SLX1BULL.ASC", std::string(100000, 'x'));
   auto r = Run({"/ASCII"});

@@ -2,6 +2,8 @@
 // directory, and the program appending messages while another writer
 // appends to the same message file.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -95,6 +97,41 @@ TEST(ConcurrentNodes, OneMakesTheBulletinsTheOthersSeeTheLock) {
     }
   }
   EXPECT_TRUE(e2e::TakeSnapshot(box / "GAME") == game) << "the game's files changed";
+}
+
+std::string ThisHost() {
+  char name[256] = {};
+  ::gethostname(name, sizeof name - 1);
+  return name;
+}
+
+TEST(ConcurrentNodes, ALockLeftByAnEndedRunIsTakenOverByExactlyOne) {
+  e2e::Sandbox box;
+  ASSERT_EQ(Generate(box, "GAME", "--users 100 --active 80 --sectors 2000 --ships 500 --planets 500 --log 4000"),
+            "");
+  const std::vector<std::string> args = {"/DP:../GAME", "/ASCII", "/JOURNAL", "/DAY:A"};
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  fs::create_directory(box / "nodes");
+  for (int round = 1; round <= 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (const auto& entry : fs::directory_iterator(box / "nodes")) fs::remove_all(entry.path());
+    testsupport::WriteFile(box / "nodes/PADLOCK.$$$", ThisHost() + " " + std::to_string(child) + "\r\n");
+    auto r = e2e::RunShell(box, RaceScript("nodes", Nodes, "timeout -k 5 60 env " + e2e::SlvictorCommand(args)));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    int makers = 0, locked = 0;
+    for (int i = 1; i <= Nodes; ++i) {
+      const std::string out = testsupport::ReadFile(box / ("nodes/out." + std::to_string(i)));
+      const bool made = out.ends_with("\xC2\xBB End SL-VICTOR Run...\n");
+      makers += made;
+      locked += out.ends_with("\xC2\xBB Bulletins are LOCKED by another node...\n");
+      if (made) EXPECT_TRUE(Contains(out, "Taking over the lock left by process " + std::to_string(child))) << out;
+    }
+    EXPECT_EQ(makers, 1);
+    EXPECT_EQ(locked, Nodes - 1);
+    EXPECT_FALSE(fs::exists(box / "nodes/PADLOCK.$$$"));
+  }
 }
 
 std::uint16_t WordAt(const std::string& bytes, std::size_t offset) {

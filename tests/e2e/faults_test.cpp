@@ -126,6 +126,7 @@ TEST_F(Faults, DiskFillingUpMidwayLosesNoBulletinSilently) {
   args[0] = "/DP:../BIG";
   fs::create_directory(box / "refBig");
   ASSERT_EQ(e2e::RunSlvictorGuarded(box, args, e2e::Friday, "refBig").exitCode, 0);
+  for (const Bulletin& b : Bulletins) testsupport::WriteFile(box / "run" / b.file, std::string("last week's ") + b.file);
   auto r = Run(args, FileSizeLimit(2));
   EXPECT_EQ(r.exitCode, 0) << r.output;
   int reported = 0, whole = 0;
@@ -138,11 +139,14 @@ TEST_F(Faults, DiskFillingUpMidwayLosesNoBulletinSilently) {
       ++whole;
     } else {
       EXPECT_TRUE(error) << b.file << "\n" << r.output;
+      // The bulletin that could not be written whole keeps what it held.
+      EXPECT_EQ(testsupport::ReadFile(box / "run" / b.file), std::string("last week's ") + b.file);
       ++reported;
     }
   }
   EXPECT_GT(reported, 0);  // the limit did cut something, and left something whole
   EXPECT_GT(whole, 0);
+  EXPECT_EQ(Strays(box / "run"), std::vector<std::string>{});
   EXPECT_EQ(testsupport::ReadFile(box / "run/SLVICTOR.VAL"), DefaultValuesText());
 }
 

@@ -52,12 +52,17 @@ RunResult RunShell(const Sandbox& box, const std::string& commandLine) {
 
 std::string SlvictorCommand(const std::vector<std::string>& args, const std::string& date,
                             const std::string& limits) {
+  return ProgramCommand(SLVICTOR_BIN, args, date, limits);
+}
+
+std::string ProgramCommand(const std::string& program, const std::vector<std::string>& args, const std::string& date,
+                           const std::string& limits) {
   // Symbolizing a sanitizer report under faketime's preload can abort the
   // report itself; unsymbolized it still says what went wrong.
   std::string cmd = "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:symbolize=0\" DONT_FAKE_MONOTONIC=1 faketime -f " +
                     ShellQuote(date) + " ";
   if (!limits.empty()) cmd += "bash -c " + ShellQuote(limits + " exec \"$0\" \"$@\"") + " ";
-  cmd += ShellQuote(SLVICTOR_BIN);
+  cmd += ShellQuote(program);
   for (const auto& a : args) cmd += " " + ShellQuote(a);
   return cmd;
 }

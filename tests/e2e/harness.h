@@ -25,6 +25,9 @@ constexpr const char* Tuesday = "2026-12-22 13:00:00";
 // becomes slvictor.
 std::string SlvictorCommand(const std::vector<std::string>& args, const std::string& date = Friday,
                             const std::string& limits = "");
+// The same for another program built from the program's layers.
+std::string ProgramCommand(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& date = Friday, const std::string& limits = "");
 
 // Runs slvictor in dir (relative to the sandbox, "" for its root) at the
 // faked date (the clock stands still), with standard input from /dev/null.

@@ -1,6 +1,8 @@
 // Whole runs of the program: day decision, options, help, parameter files,
 // the lock file and the transcript written when output is not a terminal.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -174,6 +176,53 @@ TEST_F(RunFixture, LockTakenByAnotherNode) {
   EXPECT_TRUE(fs::exists(box / "PADLOCK.$$$"));
   EXPECT_TRUE(fs::exists(box / "SLVICTOR.VAL"));  // read or created before the lock is looked at
   EXPECT_FALSE(fs::exists(box / "SLX1BULL.ASC"));
+}
+
+std::string ThisHost() {
+  char name[256] = {};
+  ::gethostname(name, sizeof name - 1);
+  return name;
+}
+
+// The number of a process that has ended.
+long EndedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(RunFixture, LockLeftByARunOfThisHostThatHasEndedIsTakenOver) {
+  const std::string host = ThisHost();
+  const long ended = EndedProcess();
+  struct Case {
+    const char* what;
+    std::string lock;
+    bool takenOver;
+  } cases[] = {
+      {"ended run of this host", host + " " + std::to_string(ended) + "\r\n", true},
+      {"run of this host that lives", host + " " + std::to_string(::getpid()) + "\r\n", false},
+      {"run of another host", "elsewhere." + host + " " + std::to_string(ended) + "\r\n", false},
+      {"empty lock of an older version", "", false},
+      {"no line end", host + " " + std::to_string(ended), false},
+      {"another form", "locked by the sysop\r\n", false},
+      {"two lines", host + " " + std::to_string(ended) + "\r\nmore\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(box / "SLX1BULL.ASC");
+    testsupport::WriteFile(box / "PADLOCK.$$$", c.lock);
+    auto r = RunSlvictor(box, {"/DP:GAME", "/ASCII", "/DAY:A"}, e2e::Friday);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const std::string takeOver =
+        "\xC2\xBB Taking over the lock left by process " + std::to_string(ended) + ", which has ended...\n";
+    EXPECT_EQ(Contains(r.output, takeOver), c.takenOver) << r.output;
+    EXPECT_EQ(Contains(r.output, "Bulletins are LOCKED by another node..."), !c.takenOver) << r.output;
+    EXPECT_EQ(fs::exists(box / "SLX1BULL.ASC"), c.takenOver);
+    // Taken over, it goes at the end of the run; respected, it stays as it was.
+    EXPECT_EQ(fs::exists(box / "PADLOCK.$$$"), !c.takenOver);
+    if (!c.takenOver) EXPECT_EQ(testsupport::ReadFile(box / "PADLOCK.$$$"), c.lock);
+  }
 }
 
 TEST_F(RunFixture, TranscriptIsPlainText) {

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -289,6 +290,75 @@ TEST_F(FilesTest, FailedReplaceLeavesTheOldFileIntact) {
   }
   fs::create_directory("adir");
   EXPECT_EQ(ReplaceFileContents("adir", "x", 1), 5);
+}
+
+TEST_F(FilesTest, ReplacingTextOutShowsTheOldFileUntilTheNewIsWhole) {
+  Put("B.ASC", "old");
+  TextOut out;
+  ASSERT_EQ(CreateTextOut("b.asc", out, TextOutMode::ReplaceWhole), 0);
+  WriteText(out, std::string(100000, 'n'));
+  EXPECT_EQ(ReadFile("B.ASC"), "old");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{".B.ASC.tmp", "B.ASC"}));
+  EXPECT_EQ(CloseTextOut(out), 0);
+  EXPECT_EQ(ReadFile("B.ASC"), std::string(100000, 'n'));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"B.ASC"});
+
+  struct Fault {
+    const char* what;
+    void (*inject)();
+    int code;
+  } faults[] = {
+      {"disk full",
+       [] {
+         sys.write = [](int, const void*, size_t) -> ssize_t {
+           errno = ENOSPC;
+           return -1;
+         };
+       },
+       101},
+      {"rename fails",
+       [] {
+         sys.rename = [](const char*, const char*) {
+           errno = EACCES;
+           return -1;
+         };
+       },
+       5},
+  };
+  for (const auto& fault : faults) {
+    Put("B.ASC", "old");
+    ASSERT_EQ(CreateTextOut("B.ASC", out, TextOutMode::ReplaceWhole), 0);
+    fault.inject();
+    WriteText(out, "new");
+    EXPECT_EQ(CloseTextOut(out), fault.code) << fault.what;
+    ResetSysCalls();
+    EXPECT_EQ(ReadFile("B.ASC"), "old") << fault.what;
+    EXPECT_EQ(Entries(), std::vector<std::string>{"B.ASC"}) << fault.what;
+  }
+  // The program ending before the bulletin is finished leaves the old one.
+  ASSERT_EQ(CreateTextOut("B.ASC", out, TextOutMode::ReplaceWhole), 0);
+  WriteText(out, "new");
+  RemoveUnfinishedReplacements();
+  EXPECT_EQ(Entries(), std::vector<std::string>{"B.ASC"});
+  CloseTextOut(out);
+  EXPECT_EQ(ReadFile("B.ASC"), "old");
+}
+
+TEST_F(FilesTest, CreatedWithContentsOnlyWhereNothingIs) {
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  const std::string ended = std::string(".LOCK.") + host + "." + std::to_string(child) + ".0.tmp";
+  const std::string living = std::string(".LOCK.") + host + "." + std::to_string(::getpid()) + ".7.tmp";
+  Put(ended, "left by a run that was killed");
+  Put(living, "being written");
+  EXPECT_EQ(CreateWithContents("LOCK", "mine\r\n", 6), 0);
+  EXPECT_EQ(ReadFile("LOCK"), "mine\r\n");
+  EXPECT_EQ(CreateWithContents("lock", "yours\r\n", 7), dos::FileExists);
+  EXPECT_EQ(ReadFile("LOCK"), "mine\r\n");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{living, "LOCK"}));
 }
 
 TEST_F(FilesTest, TextOutWritesEverythingAndKeepsTheFirstError) {

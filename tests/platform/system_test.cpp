@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -155,6 +156,23 @@ TEST(ProcessExit, GoesThroughTheHook) {
 
 namespace {
 std::string errText;
+}
+
+TEST(ProcessExists, AProcessThatHasEndedIsGoneEvenUncollected) {
+  EXPECT_TRUE(platform::ProcessExists(::getpid()));
+  for (long nonsense : {0L, -1L}) EXPECT_TRUE(platform::ProcessExists(nonsense)) << nonsense;
+  const pid_t collected = ::fork();
+  if (collected == 0) ::_exit(0);
+  ::waitpid(collected, nullptr, 0);
+  EXPECT_FALSE(platform::ProcessExists(collected));
+  // A zombie until its parent collects it, as a killed run may be for a moment.
+  const pid_t zombie = ::fork();
+  if (zombie == 0) ::_exit(0);
+  siginfo_t info{};
+  ::waitid(P_PID, static_cast<id_t>(zombie), &info, WEXITED | WNOWAIT);
+  EXPECT_FALSE(platform::ProcessExists(zombie));
+  ::waitpid(zombie, nullptr, 0);
+  EXPECT_FALSE(platform::HostName().empty());
 }
 
 TEST(StandardError, WritesTheWholeTextToFd2) {

@@ -1,0 +1,79 @@
+// slvictor with its system calls counted, for the crash tests:
+//   crashrun N [options...]
+// runs the program with the options and ends the process at once, as a kill
+// would (SIGKILL: no exit handler, no flush), at its Nth system call through
+// the platform's table; with N = 0 it runs to the end and prints
+// "calls=COUNT" on standard error.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/syscalls.h"
+#include "run/run.h"
+
+namespace {
+
+long limit = 0, calls = 0;
+platform::SysCalls real;
+
+void Count() {
+  if (++calls == limit) ::kill(::getpid(), SIGKILL);
+}
+
+template <typename Pointer>
+struct Counted;
+template <typename R, typename... A>
+struct Counted<R (*)(A...)> {
+  template <auto Member>
+  static R Call(A... a) {
+    Count();
+    return (real.*Member)(a...);
+  }
+};
+
+#define COUNT(name) platform::sys.name = &Counted<decltype(platform::SysCalls::name)>::Call<&platform::SysCalls::name>
+
+void PrintCount() {
+  const std::string text = "calls=" + std::to_string(calls) + "\n";
+  [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: crashrun N [options...]\n");
+    return 2;
+  }
+  limit = std::atol(argv[1]);
+  real = platform::sys;
+  COUNT(open);
+  COUNT(close);
+  COUNT(read);
+  COUNT(write);
+  COUNT(pread);
+  COUNT(lseek);
+  COUNT(fstat);
+  COUNT(stat);
+  COUNT(unlink);
+  COUNT(rename);
+  COUNT(fsync);
+  COUNT(fchmod);
+  COUNT(opendir);
+  COUNT(readdir);
+  COUNT(closedir);
+  COUNT(pwrite);
+  COUNT(fcntl);
+  COUNT(poll);
+  COUNT(ftruncate);
+  COUNT(fchown);
+  COUNT(flock);
+  COUNT(link);
+  static_assert(sizeof(platform::SysCalls) == 22 * sizeof(void*), "every system call of the table is counted");
+  if (limit == 0) std::atexit(PrintCount);
+  argv[1] = argv[0];
+  return RunProgram(argc - 1, argv + 1);
+}

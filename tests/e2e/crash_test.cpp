@@ -1,0 +1,273 @@
+// Runs that end at any moment, as a kill or a power cut would end them: at
+// many of the system calls of a full run (crashrun), and by a real SIGKILL.
+// Whatever the moment, the game's files are as they were but for whole
+// messages, every bulletin is the old one or the new one, whole, the values
+// file is whole or absent, the end marker is there only once the game was
+// found over, and the next run succeeds as an undisturbed one would.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/guarded.h"
+#include "e2e/harness.h"
+#include "support/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Contains;
+using testsupport::ReadFile;
+
+constexpr const char* EarlierFriday = "2026-12-18 21:00:00";
+constexpr std::size_t MessageSize = 186;
+
+const std::vector<std::string> Forms = {"/DP:GAME", "/DAY:A", "/ASCII", "/ANSI", "/PCB", "/CTRLA", "/HTML", "/JOURNAL",
+                                        "/MODE:BYCALC"};
+const std::vector<std::string> GameOver = {"/ENDBYSCORE:1", "/SENDMSG"};
+
+std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const char* const BulletinNames[] = {"SLX1BULL.ASC", "SLX1BULL.ANS", "SLX1BULL", "SLX1BULL.MSG", "SLX1BULL.HTM",
+                                     "SLX1JRNL.ASC", "SLX1JRNL.ANS", "SLX1JRNL", "SLX1JRNL.MSG", "SLX1JRNL.HTM"};
+
+using Files = std::map<std::string, std::string>;
+
+Files Bulletins(const fs::path& dir) {
+  Files f;
+  for (const char* name : BulletinNames)
+    if (fs::exists(dir / name)) f[name] = ReadFile(dir / name);
+  return f;
+}
+
+std::vector<std::string> Temporaries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::path& d : {dir, dir / "GAME"})
+    for (const auto& e : fs::directory_iterator(d))
+      if (e.path().filename().string().ends_with(".tmp")) names.push_back(e.path().filename().string());
+  return names;
+}
+
+// The state every crashed run starts from, and what an undisturbed run makes
+// of it: a game of 500 active players, the bulletins of a run a week before,
+// and no values file, so the run writes one.
+struct World {
+  e2e::Sandbox master;
+  e2e::Snapshot game;
+  Files previous, next;
+  std::string messagesAppended, defaults;
+  long calls = 0;
+  double seconds = 0;  // of an undisturbed run, as the shell starts it
+
+  World() {
+    auto r = e2e::RunShell(master, e2e::ShellQuote(SLGAME_BIN) +
+                                       " generate GAME --users 600 --active 500 --sectors 3000 --ships 3000"
+                                       " --planets 3000 --log 2000 --seed 3");
+    if (r.exitCode != 0) throw std::runtime_error(r.output);
+    r = e2e::RunSlvictor(master, Forms, EarlierFriday);
+    if (r.exitCode != 0) throw std::runtime_error(r.output);
+    fs::remove(master / "SLVICTOR.VAL");
+    game = e2e::TakeSnapshot(master / "GAME");
+    previous = Bulletins(master.dir);
+
+    e2e::Sandbox box;
+    Copy(box);
+    const auto start = std::chrono::steady_clock::now();
+    r = e2e::RunSlvictor(box, With(Forms, GameOver));
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (r.exitCode != 1) throw std::runtime_error(r.output);
+    next = Bulletins(box.dir);
+    messagesAppended = ReadFile(box / "GAME/SLSMF.DAT").substr(game["SLSMF.DAT"].size());
+    defaults = ReadFile(box / "SLVICTOR.VAL");
+
+    e2e::Sandbox counted;
+    Copy(counted);
+    r = e2e::RunShell(counted, e2e::ProgramCommand(CRASHRUN_BIN, With({"0"}, With(Forms, GameOver))));
+    const std::size_t at = r.output.rfind("calls=");
+    if (r.exitCode != 1 || at == std::string::npos) throw std::runtime_error(r.output);
+    calls = std::stol(r.output.substr(at + 6));
+  }
+
+  void Copy(const e2e::Sandbox& box) const {
+    fs::copy(master.dir, box.dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+};
+
+const World& TheWorld() {
+  static const World world;
+  return world;
+}
+
+// What a run that ended at any moment may leave; output is what it printed.
+std::string CheckEnded(const World& w, const e2e::Sandbox& box, const std::string& output) {
+  std::string problems;
+  const e2e::Snapshot game = e2e::TakeSnapshot(box / "GAME");
+  for (const auto& [name, bytes] : w.game) {
+    if (!game.count(name)) {
+      problems += name + " gone; ";
+    } else if (name == "SLSMF.DAT") {
+      const std::string& now = game.at(name);
+      const std::string appended = now.size() >= bytes.size() ? now.substr(bytes.size()) : "";
+      if (now.compare(0, bytes.size(), bytes) != 0 || appended.size() % MessageSize != 0 ||
+          w.messagesAppended.compare(0, appended.size(), appended) != 0)
+        problems += "SLSMF.DAT not the old file and whole messages; ";
+    } else if (game.at(name) != bytes) {
+      problems += name + " changed; ";
+    }
+  }
+  for (const auto& [name, bytes] : game)
+    if (!w.game.count(name)) problems += "new file in the game: " + name + "; ";
+  const Files now = Bulletins(box.dir);
+  for (const char* name : BulletinNames) {
+    if (!now.count(name))
+      problems += std::string(name) + " gone; ";
+    else if (now.at(name) != w.previous.at(name) && now.at(name) != w.next.at(name))
+      problems += std::string(name) + " neither the old nor the new bulletin; ";
+  }
+  if (fs::exists(box / "SLVICTOR.VAL") && ReadFile(box / "SLVICTOR.VAL") != w.defaults)
+    problems += "values file cut; ";
+  if (fs::exists(box / "ENDGAME.$$$")) {
+    const std::string marker = ReadFile(box / "ENDGAME.$$$");
+    if (marker != "" && marker != "\r\n") problems += "end marker holds something else; ";
+    // The game is found over while the values are calculated.
+    if (!Contains(output, "Reading and Calculating User Values...")) problems += "end marker before the end; ";
+  }
+  return problems;
+}
+
+// The plain run after it: takes over a lock left behind and makes what an
+// undisturbed run makes, leaving no temporary file.
+std::string CheckNextRun(const World& w, const e2e::Sandbox& box) {
+  std::string problems;
+  const bool lockLeft = fs::exists(box / "PADLOCK.$$$");
+  auto r = e2e::RunSlvictor(box, With(Forms, GameOver));
+  if (r.exitCode != 1) problems += "next run exit " + std::to_string(r.exitCode) + "; ";
+  if (lockLeft != Contains(r.output, "Taking over the lock left by process"))
+    problems += lockLeft ? "lock left and not taken over; " : "takes over a lock that was not there; ";
+  if (Bulletins(box.dir) != w.next) problems += "next run's bulletins differ; ";
+  if (!Temporaries(box.dir).empty()) problems += "temporary files left: " + Temporaries(box.dir)[0] + "; ";
+  if (fs::exists(box / "PADLOCK.$$$")) problems += "next run leaves the lock; ";
+  if (ReadFile(box / "SLVICTOR.VAL") != w.defaults) problems += "values file; ";
+  if (ReadFile(box / "ENDGAME.$$$") != "\r\n") problems += "end marker; ";
+  if (ReadFile(box / "GAME/SLSMF.DAT").size() % MessageSize != 0) problems += "torn message; ";
+  if (!problems.empty()) problems += "\n" + r.output;
+  return problems;
+}
+
+// Runs the jobs in independent sandboxes side by side; each gives its problems.
+template <typename Job>
+std::vector<std::string> SideBySide(std::size_t count, unsigned n, Job job) {
+  std::vector<std::string> problems(count);
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> workers;
+  for (unsigned k = 0; k < n; ++k)
+    workers.emplace_back([&] {
+      for (std::size_t i; (i = next++) < count;) {
+        try {
+          problems[i] = job(i);
+        } catch (const std::exception& e) {
+          problems[i] = std::string("test setup failed: ") + e.what();
+        }
+      }
+    });
+  for (auto& w : workers) w.join();
+  return problems;
+}
+
+TEST(Crashes, EndedAtAnySystemCallLeaveOldOrNewAndTheNextRunSucceeds) {
+  const World& w = TheWorld();
+  ASSERT_GT(w.calls, 2000) << "a game too small to make a run of many system calls";
+  // Every call up to 300, then evenly through the rest.
+  std::vector<long> points;
+  for (long n = 1; n <= 300; ++n) points.push_back(n);
+  for (long k = 1; k <= 150; ++k) points.push_back(300 + (w.calls - 300) * k / 151);
+  const unsigned workers = std::max(2u, std::min(4u, std::thread::hardware_concurrency()));
+  const auto problems = SideBySide(points.size(), workers, [&](std::size_t i) {
+    e2e::Sandbox box;
+    w.Copy(box);
+    const auto r = e2e::RunShell(
+        box, e2e::ProgramCommand(CRASHRUN_BIN, With({std::to_string(points[i])}, With(Forms, GameOver))));
+    // faketime, which starts it, reports the kill as "Caught Killed".
+    if (r.exitCode != 128 + 9 && !Contains(r.output, "Caught Killed"))
+      return "not ended by the kill: exit " + std::to_string(r.exitCode) + "\n" + r.output;
+    std::string p = CheckEnded(w, box, r.output);
+    p += CheckNextRun(w, box);
+    return p;
+  });
+  for (std::size_t i = 0; i < points.size(); ++i) EXPECT_EQ(problems[i], "") << "ended at system call " << points[i];
+}
+
+TEST(Crashes, RealKillsAtRandomMoments) {
+  const World& w = TheWorld();
+  constexpr int Kills = 12;
+  std::mt19937 random(20261222);
+  std::vector<double> moments;
+  for (int k = 0; k < Kills; ++k) moments.push_back(std::uniform_real_distribution<double>(0.1, 1.0)(random) * w.seconds);
+  std::atomic<int> landed{0};
+  // One at a time, so that each run takes as long as the one measured.
+  const auto problems = SideBySide(Kills, 1, [&](std::size_t i) {
+    e2e::Sandbox box;
+    w.Copy(box);
+    char delay[32];
+    std::snprintf(delay, sizeof delay, "%.4f", moments[i]);
+    const std::string run = e2e::SlvictorCommand(With(Forms, GameOver)) + " > out.txt 2>&1";
+    // A session of its own, so the kill takes faketime and the program alike.
+    e2e::RunShell(box, "setsid sh -c " + e2e::ShellQuote(run) + " & p=$!; sleep " + delay +
+                           "; kill -KILL -$p 2>/dev/null; wait $p; exit 0");
+    const std::string output = ReadFile(box / "out.txt");
+    if (!Contains(output, "End SL-VICTOR Run...")) ++landed;
+    std::string p = CheckEnded(w, box, output);
+    p += CheckNextRun(w, box);
+    return p.empty() ? p : "killed after " + std::string(delay) + " s: " + p;
+  });
+  for (const std::string& p : problems) EXPECT_EQ(p, "");
+  EXPECT_GE(landed, Kills / 3) << "kills that ended a run before its end";
+}
+
+TEST(Crashes, ReadersSeeOnlyWholeBulletinsWhileRunsReplaceThem) {
+  const World& w = TheWorld();
+  e2e::Sandbox box;
+  w.Copy(box);
+  // Runs a week apart give different bulletins: each replaces the other's.
+  auto r = e2e::RunSlvictor(box, Forms);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const Files later = Bulletins(box.dir);
+  std::atomic<bool> done{false};
+  std::atomic<long> reads{0}, torn{0};
+  std::thread reader([&] {
+    while (!done) {
+      for (const char* name : {"SLX1BULL.ANS", "SLX1JRNL.HTM"}) {
+        std::string text;
+        try {
+          text = ReadFile(box / name);
+        } catch (const std::exception&) {
+          ++torn;  // the name is always there
+          continue;
+        }
+        if (text != w.previous.at(name) && text != later.at(name)) ++torn;
+        ++reads;
+      }
+    }
+  });
+  for (int k = 0; k < 10; ++k) {
+    r = e2e::RunSlvictor(box, Forms, k % 2 == 0 ? EarlierFriday : e2e::Friday);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+  }
+  done = true;
+  reader.join();
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  EXPECT_GT(reads, 20);
+}
+
+}  // namespace
