@@ -32,6 +32,20 @@ struct Values : ::testing::Test {
   e2e::RunResult Run() { return RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/MODE:BYCALC"}); }
 };
 
+TEST_F(Values, AFileThatCannotBeCreatedStillRanksWithTheDefaults) {
+  fs::create_directory(box / "SLVICTOR.VAL");  // no file can be made under the name
+  auto r = Run();
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create calculation values file.\n")) << r.output;
+  EXPECT_EQ(ValueColumn(ReadFile(box / "SLX1BULL.ASC"), "Ann"), Column("1,012"));  // not 0
+  // One that exists but cannot be read gives no weight, as before.
+  fs::remove(box / "SLVICTOR.VAL");
+  fs::create_symlink("/dev/zero", box / "SLVICTOR.VAL");  // there, but no file to read
+  r = Run();
+  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to open calculation values file.\n")) << r.output;
+  EXPECT_EQ(ValueColumn(ReadFile(box / "SLX1BULL.ASC"), "Ann"), Column("0")) << r.output;
+}
+
 TEST_F(Values, DefaultFileIsWrittenOnceAndThenOnlyRead) {
   auto r = Run();
   ASSERT_EQ(r.exitCode, 0) << r.output;
