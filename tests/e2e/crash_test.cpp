@@ -208,8 +208,15 @@ TEST(Crashes, EndedAtAnySystemCallLeaveOldOrNewAndTheNextRunSucceeds) {
   for (std::size_t i = 0; i < points.size(); ++i) EXPECT_EQ(problems[i], "") << "ended at system call " << points[i];
 }
 
+std::string FakeTimeLibrary() {
+  for (const auto& arch : fs::directory_iterator("/usr/lib"))
+    if (fs::exists(arch.path() / "faketime/libfaketime.so.1")) return (arch.path() / "faketime/libfaketime.so.1").string();
+  throw std::runtime_error("libfaketime.so.1 not found under /usr/lib/*/faketime (Debian's faketime)");
+}
+
 TEST(Crashes, RealKillsAtRandomMoments) {
   const World& w = TheWorld();
+  ASSERT_NO_THROW(FakeTimeLibrary());
   constexpr int Kills = 12;
   std::mt19937 random(20261222);
   std::vector<double> moments;
@@ -221,10 +228,16 @@ TEST(Crashes, RealKillsAtRandomMoments) {
     w.Copy(box);
     char delay[32];
     std::snprintf(delay, sizeof delay, "%.4f", moments[i]);
-    const std::string run = e2e::SlvictorCommand(With(Forms, GameOver)) + " > out.txt 2>&1";
-    // A session of its own, so the kill takes faketime and the program alike.
-    e2e::RunShell(box, "setsid sh -c " + e2e::ShellQuote(run) + " & p=$!; sleep " + delay +
-                           "; kill -KILL -$p 2>/dev/null; wait $p; exit 0");
+    // libfaketime preloaded without its wrapper, so the kill takes the
+    // program alone; what libfaketime keeps in /dev/shm for the process is
+    // removed after it, or a later faketime of the same number would fail.
+    std::string run = "exec env ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:symbolize=0\" DONT_FAKE_MONOTONIC=1 FAKETIME=" +
+                      e2e::ShellQuote(e2e::Friday) + " LD_PRELOAD=" + e2e::ShellQuote(FakeTimeLibrary()) + " " +
+                      e2e::ShellQuote(SLVICTOR_BIN);
+    for (const std::string& a : With(Forms, GameOver)) run += " " + e2e::ShellQuote(a);
+    e2e::RunShell(box, "setsid sh -c " + e2e::ShellQuote(run + " > out.txt 2>&1") + " & p=$!; sleep " + delay +
+                           "; kill -KILL -$p 2>/dev/null; wait $p; "
+                           "rm -f /dev/shm/faketime_shm_$p /dev/shm/sem.faketime_sem_$p; exit 0");
     const std::string output = ReadFile(box / "out.txt");
     if (!Contains(output, "End SL-VICTOR Run...")) ++landed;
     std::string p = CheckEnded(w, box, output);

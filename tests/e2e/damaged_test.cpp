@@ -454,7 +454,8 @@ std::string RunCase(const Case& c, const Variant& v) {
     if (fs::exists(box / "PADLOCK.$$$")) problems += "lock left; ";
     if (r.exitCode == 1) {
       messages = 4 * active;
-      if (testsupport::ReadFile(box / "ENDGAME.$$$") != "\r\n") problems += "bad end marker; ";
+      if (!fs::exists(box / "ENDGAME.$$$") || testsupport::ReadFile(box / "ENDGAME.$$$") != "\r\n")
+        problems += "bad end marker; ";
     }
     problems += CheckBulletins(box, active);
   } else {
