@@ -21,7 +21,14 @@ void ProgressLine(int depth, const std::string& text) {
   StatusLine((depth == 0 ? AnsiWhite() : AnsiGreen()) + ProgressText(depth, text));
 }
 
-void ErrorLine(const std::string& text) { StatusLine(AnsiLightRed() + text); }
+// The error lines go to standard error when the screen is a transcript.
+void ErrorLine(const std::string& text) {
+  platform::ScreenErrorLines(true);
+  StatusLine(AnsiLightRed() + text);
+  platform::ScreenErrorLines(false);
+}
+
+void WarningLine(const std::string& text) { StatusLine(AnsiYellow() + ProgressText(0, text)); }
 
 std::string IoErrorText(int code) {
   switch (code) {
@@ -77,6 +84,7 @@ std::string IoErrorText(int code) {
 
 void IoFailureReport(int code, const std::string& operation) {
   constexpr int LightGreen = 10, Green = 2;
+  platform::ScreenErrorLines(true);
   platform::TextColor(LightGreen);
   WriteDirect("**ERROR** ");
   platform::TextColor(Green);
@@ -89,10 +97,15 @@ void IoFailureReport(int code, const std::string& operation) {
   WriteDirect(IoErrorText(code) + "\r\n");
   platform::TextColor(Green);
   WriteDirect("This error occurred: " + operation + "\r\n");
+  platform::ScreenErrorLines(false);
 }
 
 void RuntimeErrorReport(int code, const std::string& fileName) {
-  DirectLine("Runtime error " + std::to_string(code) + ": " + IoErrorText(code) + " " + fileName);
+  DirectErrorLine("Runtime error " + std::to_string(code) + ": " + IoErrorText(code) + " " + fileName);
 }
 
-void DirectLine(const std::string& text) { WriteDirect(text + "\r\n"); }
+void DirectErrorLine(const std::string& text) {
+  platform::ScreenErrorLines(true);
+  WriteDirect(text + "\r\n");
+  platform::ScreenErrorLines(false);
+}

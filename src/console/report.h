@@ -9,7 +9,11 @@ std::string ProgressText(int depth, const std::string& text);
 // A progress line: white at depth 0, green below.
 void ProgressLine(int depth, const std::string& text);
 // A line in light red: a mistake of the user's or a bulletin that failed.
+// Error lines and reports go to standard error when standard output is no
+// terminal.
 void ErrorLine(const std::string& text);
+// A yellow progress line at depth 0: something ignored or cut; the run goes on.
+void WarningLine(const std::string& text);
 
 // The text of a DOS error code; "Unknown." for a code without one.
 std::string IoErrorText(int code);
@@ -19,5 +23,5 @@ void IoFailureReport(int code, const std::string& operation);
 // "Runtime error N: <text> <name>": the report of a failed operation on the
 // program's own files.
 void RuntimeErrorReport(int code, const std::string& fileName);
-// A line written to the screen as it is, past the ANSI interpreter.
-void DirectLine(const std::string& text);
+// An error line written to the screen as it is, past the ANSI interpreter.
+void DirectErrorLine(const std::string& text);

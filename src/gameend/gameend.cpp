@@ -23,7 +23,8 @@ bool EndDateReached(const std::string& endDate) { return DayNumber(TodayText()) 
 
 bool EndScoreReached(std::int32_t value, std::int32_t endScore) { return endScore > 0 && value >= endScore; }
 
-void SendGameOverMessages() {
+int SendGameOverMessages() {
+  int players = 0;
   for (std::uint32_t n = 1; n <= Config.userCount; ++n) {
     UserRecord user;
     ReadUserRecord(static_cast<std::uint16_t>(n), user);
@@ -37,5 +38,7 @@ void SendGameOverMessages() {
       m.text = GameOverLines[line];
       AppendMessage(m);
     }
+    ++players;
   }
+  return players;
 }

@@ -17,5 +17,6 @@ bool EndDateReached(const std::string& endDate);
 // A player's value at or above the end score; never for an end score
 // below 1 (none set).
 bool EndScoreReached(std::int32_t value, std::int32_t endScore);
-// Four messages to every active player, appended to the message file.
-void SendGameOverMessages();
+// Four messages to every active player, appended to the message file;
+// returns how many players got them.
+int SendGameOverMessages();

@@ -1,5 +1,6 @@
 #include "platform/screen.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,8 +78,9 @@ struct ScreenState {
   std::array<std::array<bool, ScreenColumns>, ScreenRows> known{};
   int shownX = 0, shownY = 0;  // terminal cursor after the last flush, 0: unknown
   std::string pendingOut;      // bells and the like, sent with the next flush
-  // Transcript: the line being built.
+  // Transcript: the line being built, and where its lines go.
   std::string line;
+  int transcriptFd = STDOUT_FILENO;
 };
 
 ScreenState screen;
@@ -86,16 +88,18 @@ ScreenState screen;
 int WindowWidth() { return screen.right - screen.left + 1; }
 int WindowHeight() { return screen.bottom - screen.top + 1; }
 
-void WriteOut(const std::string& text) {
+void WriteTo(int fd, const std::string& text) {
   const char* data = text.data();
   std::size_t count = text.size();
   while (count > 0) {
-    ssize_t n = RetryOnInterrupt([&] { return sys.write(STDOUT_FILENO, data, count); });
+    ssize_t n = RetryOnInterrupt([&] { return sys.write(fd, data, count); });
     if (n <= 0) return;  // nowhere left to report it
     data += n;
     count -= static_cast<std::size_t>(n);
   }
 }
+
+void WriteOut(const std::string& text) { WriteTo(STDOUT_FILENO, text); }
 
 void StoreCell(int column, int row, std::uint8_t ch) {
   if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return;
@@ -132,7 +136,7 @@ void TranscriptChar(std::uint8_t ch) {
 
 void TranscriptLineEnd() {
   screen.line += '\n';
-  WriteOut(screen.line);
+  WriteTo(screen.transcriptFd, screen.line);
   screen.line.clear();
 }
 
@@ -195,9 +199,17 @@ const char* Cp437ToUtf8(std::uint8_t ch) { return Glyphs[ch].data(); }
 
 void ScreenStartUp() {
   ScreenStartUpWith(::isatty(STDOUT_FILENO) ? ScreenOutput::Terminal : ScreenOutput::Transcript);
+  // The model covers the terminal's first 80 x 25 cells: what a larger one
+  // showed before would stay beside and below it.
+  winsize size{};
+  if (screen.output == ScreenOutput::Terminal && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+      (size.ws_col > ScreenColumns || size.ws_row > ScreenRows))
+    screen.pendingOut += "\x1b[H\x1b[2J";
 }
 
 void ScreenStartUpWith(ScreenOutput output) { ResetModel(output); }
+
+void ScreenErrorLines(bool on) { screen.transcriptFd = on ? STDERR_FILENO : STDOUT_FILENO; }
 
 void ScreenFlush() {
   if (screen.output != ScreenOutput::Terminal) return;

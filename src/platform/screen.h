@@ -24,6 +24,11 @@ void ScreenStartUpWith(ScreenOutput output);
 // model's cursor stands; flushes a transcript's unfinished line.
 void ScreenShutDown();
 void ScreenFlush();
+// While on, the lines of a transcript go to standard error instead of
+// standard output (the error reports), each written whole at its line end
+// so that both streams sent to one file keep their order. A terminal shows
+// them as before.
+void ScreenErrorLines(bool on);
 
 void ClearWindow();
 void ClearToEndOfLine();

@@ -247,14 +247,22 @@ bool ProcessExists(long pid) {
   return state != 'Z' && state != 'X';
 }
 
-void WriteStandardError(const char* text) {
+namespace {
+
+void WriteAllTo(int fd, const char* text) {
   std::size_t count = std::strlen(text);
   while (count > 0) {
-    ssize_t n = RetryOnInterrupt([&] { return sys.write(STDERR_FILENO, text, count); });
+    ssize_t n = RetryOnInterrupt([&] { return sys.write(fd, text, count); });
     if (n <= 0) return;
     text += n;
     count -= static_cast<std::size_t>(n);
   }
 }
+
+}  // namespace
+
+void WriteStandardOutput(const char* text) { WriteAllTo(STDOUT_FILENO, text); }
+
+void WriteStandardError(const char* text) { WriteAllTo(STDERR_FILENO, text); }
 
 }  // namespace platform

@@ -51,6 +51,9 @@ long ProcessId();
 // False only when no process of that number exists on this host.
 bool ProcessExists(long pid);
 
+// Writes straight to standard output, for texts that are no screen (the
+// usage summary).
+void WriteStandardOutput(const char* text);
 // Writes straight to standard error (the last resort for messages that
 // must not go through the screen).
 void WriteStandardError(const char* text);

@@ -38,5 +38,5 @@ void GenerateBulletins() {
   if (Settings.journalWanted) WriteJournals(files, Settings.journalLines);
   CloseBulletins(files, Settings.forms);
 
-  if (Settings.gameOver && Settings.sendMessages) SendGameOverMessages();
+  if (Settings.gameOver && Settings.sendMessages) Settings.playersMessaged = SendGameOverMessages();
 }

@@ -40,6 +40,36 @@ void EvaluateMode() {
   if (value == "BYRANK") Settings.rankingMode = RankingMode::byRank;
   else if (value == "BYTITLE") Settings.rankingMode = RankingMode::byTitle;
   else if (value == "BYCALC") Settings.rankingMode = RankingMode::byCalc;
+  else WarningLine("Unknown mode " + value + " for /MODE ignored: the ranking is BYRANK...");
+}
+
+// The options the program reads, besides the forms' own.
+constexpr const char* KnownOptions[] = {"DP",      "DAY",     "JOURNAL", "MODE",   "ENDBYDATE", "ENDBYSCORE",
+                                        "SENDMSG", "BLTNAME", "JNLNAME", "BLTDIR", "JLINES",    "?",
+                                        "H",       "HELP",    "K",       "NOIDLE"};
+
+bool KnownOption(const std::string& name) {
+  for (const char* known : KnownOptions)
+    if (name == known) return true;
+  for (const FormRow& row : FormTable)
+    if (name == row.option) return true;
+  return false;
+}
+
+// A typo would otherwise pass in silence: the run goes on as it would, but
+// says what it ignored or cut.
+void WarnAboutOptions() {
+  if (!ParamFileNameCut.empty())
+    WarningLine("Parameter file name cut to " + std::to_string(ParamFileNameCut.size()) + " characters: " +
+                ParamFileNameCut + "...");
+  for (const ParamEntry& row : ParamTable) {
+    if (row.name.empty()) continue;
+    const std::string shown = "/" + row.name + (row.value.empty() ? "" : ":" + row.value);
+    if (!KnownOption(row.name))
+      WarningLine("Unknown option " + shown + " ignored...");
+    else if (row.cut)
+      WarningLine("Option cut to 40 characters: " + shown + "...");
+  }
 }
 
 std::string FileNameOption(const std::string& option, const std::string& message) {
@@ -96,8 +126,13 @@ void ShowHelp() {
   EndProgram(0);
 }
 
+bool HelpWanted() {
+  return ParamExists("?") || ParamExists("H") || ParamExists("HELP") || ParamArgumentCount == 0;
+}
+
 void ReadOptions() {
-  if (ParamExists("?") || ParamExists("H") || ParamExists("HELP") || ParamArgumentCount == 0) ShowHelp();
+  if (HelpWanted()) ShowHelp();
+  WarnAboutOptions();
   if (ParamExists("DAY")) EvaluateDay();
   if (ParamExists("MODE")) EvaluateMode();
   for (const FormRow& row : FormTable)

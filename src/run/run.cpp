@@ -15,6 +15,7 @@
 #include "run/generate.h"
 #include "run/lock.h"
 #include "run/options.h"
+#include "run/usage.h"
 #include "run/random.h"
 #include "run/settings.h"
 #include "scoring/ranktable.h"
@@ -28,6 +29,15 @@ void RestoreConsole() {
   platform::TextColor(7);
   platform::SetWindow(1, 1, platform::ScreenColumns, platform::ScreenRows);
   platform::GotoXY(1, 24);
+}
+
+void ReportGameOver() {
+  if (Settings.playersMessaged == 0)
+    ProgressLine(0, "The game is over: no game-over messages were sent...");
+  else
+    ProgressLine(0, "The game is over: " + std::to_string(4 * Settings.playersMessaged) + " messages sent to " +
+                        std::to_string(Settings.playersMessaged) +
+                        (Settings.playersMessaged == 1 ? " player..." : " players..."));
 }
 
 bool AnyBulletinForm() { return std::find(Settings.forms.begin(), Settings.forms.end(), true) != Settings.forms.end(); }
@@ -50,6 +60,7 @@ void MakeBulletins() {
   GenerateBulletins();
   CloseHostFiles();
   ReleaseLock();
+  if (Settings.gameOver) ReportGameOver();
   ProgressLine(0, std::string("End ") + ProgramName + " Run...");
 }
 
@@ -70,13 +81,17 @@ void ShowBanner() {
 }
 
 int RunProgram(int argc, const char* const* argv) {
+  if (PrintLinuxInformation(argc, argv)) return 0;
   platform::ScreenStartUp();
   SetCommandLine(argc, argv);
   InputStartUp(argc, argv);
   LoadParams();
   InitDates(Country);
-  if (ParamExists("DP")) Settings.dataPath = DataPathOf(ParamValue("DP"));
-  HostDataStartUp(Settings.dataPath);
+  // Only a run needs the game: help is no failure of a data file.
+  if (!HelpWanted()) {
+    if (ParamExists("DP")) Settings.dataPath = DataPathOf(ParamValue("DP"));
+    HostDataStartUp(Settings.dataPath);
+  }
   AnsiStartUp();
 
   platform::ClearWindow();
@@ -91,10 +106,12 @@ int RunProgram(int argc, const char* const* argv) {
     EndProgram(0);
   }
   ProgressLine(0, "Checking Day...");
-  if (Settings.runToday)
+  if (Settings.runToday) {
     MakeBulletins();
-  else
+  } else {
     ProgressLine(0, "Today is not SL-VICTOR's day to run...");
+    if (Settings.gameOver) ReportGameOver();
+  }
   RestoreConsole();
   EndProgram(Settings.gameOver ? 1 : 0);
 }

@@ -10,6 +10,7 @@
 RunSettings Settings;
 std::array<ParamEntry, ParamRows> ParamTable;
 int ParamArgumentCount = 0;
+std::string ParamFileNameCut;
 
 namespace {
 
@@ -49,6 +50,7 @@ ParamEntry SplitParam(const std::string& text) {
   } else {
     row.name = UpperText(text);
   }
+  row.cut = row.name.size() > ParamTextLength || row.value.size() > ParamTextLength;
   if (row.name.size() > ParamTextLength) row.name.resize(ParamTextLength);
   if (row.value.size() > ParamTextLength) row.value.resize(ParamTextLength);
   if (!row.name.empty() && (row.name[0] == '-' || row.name[0] == '/')) row.name.erase(0, 1);
@@ -62,11 +64,14 @@ bool LoadParamFile() {
 
   std::string argument = CommandLineArgument(k);
   std::string fileName = argument.substr(argument.find('@') + 1);
-  if (fileName.size() > ParamFileNameLength) fileName.resize(ParamFileNameLength);
+  if (fileName.size() > ParamFileNameLength) {
+    fileName.resize(ParamFileNameLength);
+    ParamFileNameCut = fileName;
+  }
 
   platform::TextIn in;
   if (fileName.empty() || platform::OpenTextIn(fileName, in) != 0) {
-    DirectLine("Error opening parameter file: " + fileName + ".");
+    DirectErrorLine("Error opening parameter file: " + fileName + ".");
     EndProgram(0);
   }
   // Rows beyond the table could never be found, so the rest of the file is not read.
@@ -82,6 +87,7 @@ bool LoadParamFile() {
 void LoadParams() {
   ParamTable.fill(ParamEntry{});
   ParamArgumentCount = CommandLineCount();
+  ParamFileNameCut.clear();
   if (LoadParamFile()) return;
   // Arguments beyond the 20th have no row and are not looked at.
   for (int k = 1; k <= CommandLineCount() && k <= ParamRows; ++k)

@@ -22,6 +22,7 @@ struct RunSettings {
   std::int32_t endScore = 0;
   bool gameOver = false;  // only ever goes from false to true
   bool sendMessages = false;
+  int playersMessaged = 0;  // players sent the game-over message
   std::string dataPath;  // from /DP, for the host files
 };
 extern RunSettings Settings;
@@ -29,10 +30,12 @@ extern RunSettings Settings;
 struct ParamEntry {
   std::string name;
   std::string value;
+  bool cut = false;  // the name or the value was longer than a row holds
 };
 constexpr int ParamRows = 20;
 extern std::array<ParamEntry, ParamRows> ParamTable;
 extern int ParamArgumentCount;  // command-line arguments seen by LoadParams
+extern std::string ParamFileNameCut;  // the parameter file's name when it was cut, else empty
 
 // Command-line arguments, kept for the option and switch scans.
 void SetCommandLine(int argc, const char* const* argv);

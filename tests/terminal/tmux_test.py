@@ -4,7 +4,7 @@ capture-pane: the banner and its colours, lines scrolling beneath it, the
 help screen's pause, and the terminal as the program leaves it.
 
 Usage: tmux_test.py SCENARIO SLVICTOR SLGAME SAMPLE_GAME
-SCENARIO: run-80x25, run-120x40, help, errors, killed.
+SCENARIO: run-80x25, run-120x40, run-132x43 (over old text), help, errors, killed.
 Exit 77 (skipped) when tmux or faketime is missing outside CI; in CI
 (CI=true) a missing tool fails the test.
 """
@@ -36,6 +36,8 @@ WRAPPER = """#!/bin/sh
 # waits until the test has read the screen before writing a marker.
 cd "$1" || exit 1
 shift
+# Text that an earlier program left on the terminal, when the test asks for it.
+[ -f fill.txt ] && cat fill.txt
 stty -g > stty.before
 LC_ALL=C DONT_FAKE_MONOTONIC=1 "$@"
 status=$?
@@ -190,10 +192,11 @@ class Program:
         self.pane.start(command)
 
     def transcript(self):
-        """The same run with standard output not a terminal: one line per line."""
+        """The same run with standard output not a terminal: one line per
+        line, its error lines (on standard error) in their places."""
         out = subprocess.run(self.args, cwd=self.reference_dir,
                              env=dict(os.environ, LC_ALL="C", DONT_FAKE_MONOTONIC="1"),
-                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE).stdout
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT).stdout
         return out.decode("utf-8").split("\n")[:-1]
 
     def path(self, name):
@@ -270,12 +273,21 @@ def find_row(grid, text):
     return None
 
 
-def scenario_run(env, width, height):
-    label = f"run {width}x{height}"
+def fill_terminal(width, height):
+    """A terminal full of an earlier program's text, to the last cell but one row."""
+    def prepare(directory):
+        with open(os.path.join(directory, "fill.txt"), "w") as f:
+            f.write("".join("#" * width + "\n" for _ in range(height - 1)))
+    return prepare
+
+
+def scenario_run(env, width, height, filled=False):
+    label = f"run {width}x{height}" + (" over old text" if filled else "")
     # A bulletin directory that does not exist: every bulletin reports its
     # failure, enough lines to scroll the window beneath the banner.
     program = Program(env, f"run{width}", ["/DP:GAME", "/DAY:A", "/ASCII", "/ANSI", "/PCB", "/JOURNAL",
-                                           "/BLTDIR:NOWHERE"], width, height)
+                                           "/BLTDIR:NOWHERE"], width, height,
+                      prepare=fill_terminal(width, height) if filled else None)
     try:
         lines = program.transcript()
         rc = program.wait_end()
@@ -414,6 +426,8 @@ def main():
                 scenario_run(env, 80, 25)
             elif scenario == "run-120x40":
                 scenario_run(env, 120, 40)
+            elif scenario == "run-132x43":
+                scenario_run(env, 132, 43, filled=True)
             elif scenario == "help":
                 scenario_help(env)
             elif scenario == "errors":
