@@ -111,7 +111,9 @@ TEST_F(GameEnd, EndDateReachedOnADayWithoutBulletins) {
   fs::remove(box / "SLVICTOR.VAL");
   auto r = Run({"/ENDBYDATE:12/21/2026", "/SENDMSG"}, e2e::Tuesday);
   EXPECT_EQ(r.exitCode, 1) << r.output;
-  EXPECT_TRUE(Contains(r.output, "Today is not SL-VICTOR's day to run...")) << r.output;
+  EXPECT_TRUE(Contains(r.output, "Today is not SL-VICTOR's day to run...\n\xC2\xBB The game is over: no "
+                                 "game-over messages were sent...\n"))
+      << r.output;
   EXPECT_EQ(ReadFile(box / Marker), "\r\n");
   EXPECT_FALSE(fs::exists(box / "SLX1BULL.ASC"));
   EXPECT_FALSE(fs::exists(box / "SLVICTOR.VAL"));
@@ -150,6 +152,9 @@ TEST_F(GameEnd, GameOverMessageToEveryActivePlayer) {
     options.insert(options.end(), c.options.begin(), c.options.end());
     auto r = Run(options, c.clock);
     EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(Contains(r.output, "\xC2\xBB The game is over: 12 messages sent to 3 players...\n\xC2\xBB End "
+                                   "SL-VICTOR Run...\n"))
+        << r.output;
     std::string expected = messagesBefore;
     for (int user : {1, 2, 4})
       for (int line = 0; line < 4; ++line)

@@ -244,3 +244,90 @@ TEST(Startup, MissingConfigEndsWith99BeforeTheBanner) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs in a directory that holds nothing, with the streams apart.
+struct Streams {
+  int exitCode;
+  std::string out, err;
+};
+
+Streams RunApart(const e2e::Sandbox& box, const std::vector<std::string>& args, const std::string& dir) {
+  fs::create_directories(box / dir);
+  auto r = e2e::RunShell(box, "cd " + e2e::ShellQuote((box / dir).string()) + " && " + e2e::SlvictorCommand(args) +
+                                  " 2> ../stderr.txt");
+  Streams s{r.exitCode, r.output, testsupport::ReadFile(box / "stderr.txt")};
+  fs::remove(box / "stderr.txt");
+  return s;
+}
+
+TEST_F(RunFixture, HelpAndVersionNeedNoGame) {
+  auto s = RunApart(box, {"--help"}, "empty");
+  EXPECT_EQ(s.exitCode, 0);
+  EXPECT_TRUE(s.out.starts_with("Usage: slvictor [option...]\n")) << s.out;
+  for (const char* option : {"/DP:", "/DAY", "/ASCII", "/ANSI", "/PCB", "/WC", "/CTRLA", "/HTML", "/JOURNAL", "/MODE:",
+                             "/ENDBYDATE:", "/ENDBYSCORE:", "/SENDMSG", "/BLTNAME:", "/JNLNAME:", "/BLTDIR:", "/JLINES:",
+                             "Exit status", "man slvictor"})
+    EXPECT_TRUE(Contains(s.out, option)) << option;
+  EXPECT_EQ(s.err, "");
+  s = RunApart(box, {"/ASCII", "--version"}, "empty");
+  EXPECT_EQ(s.exitCode, 0);
+  EXPECT_TRUE(s.out.starts_with("slvictor 1.3 (SL-VICTOR v1.3.")) << s.out;
+  EXPECT_TRUE(Contains(s.out, "MIT License")) << s.out;
+  EXPECT_TRUE(fs::is_empty(box / "empty")) << "--help or --version touched a file";
+  // The help screen itself needs no game either.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{}, {"/?"}, {"-h"}, {"/HELP"}}) {
+    s = RunApart(box, args, "empty");
+    EXPECT_EQ(s.exitCode, 0) << s.out << s.err;
+    EXPECT_TRUE(Contains(s.out, "Displays this help screen.")) << s.out;
+    EXPECT_EQ(s.err, "");
+  }
+  EXPECT_TRUE(fs::is_empty(box / "empty"));
+}
+
+TEST_F(RunFixture, ErrorsGoToStandardErrorAndTheRestToStandardOutput) {
+  // A bulletin that cannot be made, an invalid option, a data-file failure.
+  auto s = RunApart(box, {"/DP:../GAME", "/DAY:A", "/ASCII", "/BLTDIR:NOWHERE"}, "run");
+  EXPECT_EQ(s.exitCode, 0);
+  EXPECT_EQ(s.err, "ERROR: Unable to create ASCII Ranking bulletin.\n");
+  EXPECT_FALSE(Contains(s.out, "ERROR")) << s.out;
+  EXPECT_TRUE(Contains(s.out, "  \xC2\xBB Opening ASCII bulletins...\n    \xC2\xBB Reading Users...\n")) << s.out;
+  s = RunApart(box, {"/DP:../GAME", "/ASCII", "/ENDBYSCORE:0"}, "run");
+  EXPECT_EQ(s.err, "\xC2\xBB INVALID SCORE VALUE specified for /ENDBYSCORE.\n  Range is 1 - 2,147,483,647.\n");
+  s = RunApart(box, {"/DP:NOWHERE", "/ASCII"}, "run");
+  EXPECT_EQ(s.exitCode, 99);
+  EXPECT_EQ(s.err, "**ERROR** [3] - Path not found.\nThis error occurred: Opening NOWHERE\\SLCFIG.DAT\n");
+  EXPECT_EQ(s.out, "");
+  // Both into one file: in the order they were written.
+  auto r = e2e::RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/BLTDIR:NOWHERE"});
+  EXPECT_TRUE(Contains(r.output, "  \xC2\xBB Opening ASCII bulletins...\nERROR: Unable to create ASCII Ranking "
+                                 "bulletin.\n    \xC2\xBB Reading Users...\n"))
+      << r.output;
+}
+
+TEST_F(RunFixture, TyposAreNamedAndTheRunGoesOn) {
+  auto r = RunSlvictor(box, {"/DP:GAME", "/ACSII"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(Contains(r.output, "\xC2\xBB Unknown option /ACSII ignored...\n")) << r.output;
+  EXPECT_TRUE(Contains(r.output, "No bulletin formats specified...")) << r.output;
+
+  r = RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/MODE:BYCLAC"});
+  EXPECT_TRUE(Contains(r.output, "\xC2\xBB Unknown mode BYCLAC for /MODE ignored: the ranking is BYRANK...\n"))
+      << r.output;
+  EXPECT_TRUE(Contains(testsupport::ReadFile(box / "SLX1BULL.ASC"), "Rank  Alignment"));
+
+  const std::string longDir = "OUT" + std::string(42, 'X');
+  r = RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/BLTDIR:" + longDir});
+  EXPECT_TRUE(Contains(r.output, "\xC2\xBB Option cut to 40 characters: /BLTDIR:" + longDir.substr(0, 40) + "...\n"))
+      << r.output;
+  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create ASCII Ranking bulletin.")) << r.output;  // as before
+
+  // Known options, in a parameter file too, give no warning.
+  testsupport::WriteFile(box / "opts.txt", "/DP:GAME\r\n-K\r\n/NOIDLE\r\n/ASCII\r\n\r\n/JOURNAL\r\n");
+  r = RunSlvictor(box, {"@opts.txt"});
+  EXPECT_FALSE(Contains(r.output, "Unknown option")) << r.output;
+  EXPECT_FALSE(Contains(r.output, "cut to")) << r.output;
+}
+
+}  // namespace
