@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "bulletins/markup.h"
+#include "host/records.h"
 #include "console/ansi.h"
 #include "support.h"
 #include "util/text.h"
@@ -22,6 +23,21 @@ std::string WithoutPairs(const std::string& line) {
       continue;
     }
     out += line[i];
+  }
+  return out;
+}
+
+// The text a caller may see of a line: without its codes, and every "@"
+// that another "@" follows in the same word made a blank.
+std::string VisibleText(const std::string& line) {
+  const std::string text = WithoutPairs(line);
+  std::string out = text;
+  auto white = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '@') continue;
+    std::size_t j = i + 1;
+    while (j < text.size() && !white(text[j]) && text[j] != '@') ++j;
+    if (j < text.size() && text[j] == '@') out[i] = ' ';
   }
   return out;
 }
@@ -63,6 +79,23 @@ std::string WithoutAtCodes(const std::string& text, Form form) {
   return out;
 }
 
+// The text without the codes the form writes, leaving any other "@".
+std::string WithoutOwnAtCodes(const std::string& text, Form form) {
+  const bool pcb = form == Form::PcBoard;
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t digits = i + (pcb ? 2 : 1);
+    const bool code = text[i] == '@' && digits + 2 <= text.size() && (!pcb || text[i + 1] == 'X') &&
+                      IsHex(text[digits]) && IsHex(text[digits + 1]) &&
+                      (pcb || (digits + 2 < text.size() && text[digits + 2] == '@'));
+    if (code)
+      i = digits + (pcb ? 1 : 2);
+    else
+      out += text[i];
+  }
+  return out;
+}
+
 bool EndsInBlank(const std::string& text) { return !text.empty() && text.back() == ' '; }
 
 // The visible part of a colour form is the plain form up to where the
@@ -79,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string plain = TranslateMarkup(line, Form::Ascii);
   FUZZ_CHECK(plain.size() <= line.size(), "plain form longer than the line");
-  FUZZ_CHECK(plain == WithoutPairs(line), "plain form", fuzz::Shown(plain));
+  FUZZ_CHECK(plain == VisibleText(line), "plain form", fuzz::Shown(plain));
 
   const std::string ansi = TranslateMarkup(line, Form::Ansi);
   const std::string reset = AnsiLightGray();
@@ -98,12 +131,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A line prepared once and appended to a text that is already there, in
   // every form one after the other, gives the form's own translation after
   // it; the blanks that text ends in stay.
-  MarkupLine prepared;
-  PrepareMarkup(line, prepared);
+  GameLine prepared;
+  PrepareGameLine(line, prepared);
   for (const FormRow& row : FormTable) {
     const std::string before = std::string(IndexOf(row.form) % 3, ' ') + "~";
     std::string out = before;
-    AppendMarkup(out, prepared, row.form);
+    AppendGameLine(out, prepared, row.form);
     FUZZ_CHECK(out == before + TranslateMarkup(line, row.form), "form appended", row.word);
   }
 
@@ -123,6 +156,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     page.erase(at, end + 2 - at);
   }
   FUZZ_CHECK(page.find_first_of("<>\"") == std::string::npos, "HTML markup from the game's text", fuzz::Shown(page));
+
+  // No two "@" of the game's text make a macro, in a log line or a name,
+  // in any form but the page: what is left without the form's own codes
+  // has no "@" that another follows before white space.
+  auto macroFree = [](const std::string& text) {
+    bool open = false;
+    for (char ch : text) {
+      if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n') open = false;
+      else if (ch == '@' && open) return false;
+      else if (ch == '@') open = true;
+    }
+    return true;
+  };
+  FUZZ_CHECK(macroFree(plain), "ASCII form makes a macro", fuzz::Shown(plain));
+  if (line.find(Esc) == std::string::npos)  // else the game's own escapes are no code to take out
+    FUZZ_CHECK(macroFree(WithoutAnsiCodes(ansiBody)), "ANSI form makes a macro", fuzz::Shown(ansi));
+  FUZZ_CHECK(macroFree(ctrlA), "Ctrl-A form makes a macro", fuzz::Shown(ctrlA));
+  FUZZ_CHECK(macroFree(WithoutOwnAtCodes(pcb, Form::PcBoard)), "PCBoard form makes a macro", fuzz::Shown(pcb));
+  FUZZ_CHECK(macroFree(WithoutOwnAtCodes(wc, Form::WildCat)), "WildCat form makes a macro", fuzz::Shown(wc));
+  UserRecord user;
+  user.name = line.substr(0, 92);
+  ShipRecord ship;
+  for (const FormRow& row : FormTable) {
+    if (!row.defusesMacros) continue;
+    std::string name;
+    AppendGameName(name, row, PadText(user.name, 30, true));
+    std::string shown = name;
+    if (row.form == Form::CtrlA)
+      for (char& ch : shown) ch = ch == '\x01' ? ' ' : ch;
+    FUZZ_CHECK(macroFree(shown), "a name makes a macro", row.word + std::string(": ") + fuzz::Shown(name));
+  }
 
   // Codes can only be told apart from the text when the line holds none of
   // their characters itself.

@@ -1,5 +1,7 @@
 #include "bulletins/forms.h"
 
+#include <vector>
+
 #include "console/ansi.h"
 #include "platform/screen.h"
 
@@ -96,7 +98,9 @@ void AnsiHead(std::string& out, std::string_view) {
 
 void AtCodeHead(std::string& out, std::string_view) { out += "@CLS@\r\n"; }
 
-void CtrlAHead(std::string& out, std::string_view) { (out += CtrlA) += "L\r\n"; }
+// Synchronet reads no @-macro after "@NOCODE@" in the file: whatever the
+// names hold, they are shown as text.
+void CtrlAHead(std::string& out, std::string_view) { ((out += "@NOCODE@") += CtrlA) += "L\r\n"; }
 
 // The clear screen leaves the first row empty in every form: here too.
 void HtmlHead(std::string& out, std::string_view title) {
@@ -175,4 +179,42 @@ void AppendGameText(std::string& out, const FormRow& row, std::string_view text)
     out.append(text);
   else
     row.escape(out, text);
+}
+
+void AppendGameName(std::string& out, const FormRow& row, std::string_view name) {
+  if (row.defusesMacros && name.find('@') != std::string_view::npos) {
+    std::string defused(name);
+    DefuseMacros(defused, false);
+    AppendGameText(out, row, defused);
+  } else {
+    AppendGameText(out, row, name);
+  }
+}
+
+bool DefuseMacros(std::string& text, bool markup) {
+  if (text.find('@') == std::string::npos) return false;
+  auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
+  // The text's characters, without the markup's codes.
+  std::vector<std::size_t> at;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (markup && text[k] == '~') {
+      ++k;
+      continue;
+    }
+    at.push_back(k);
+  }
+  bool changed = false;
+  std::size_t open = std::string::npos;  // the last "@" of the current word
+  for (std::size_t k : at) {
+    if (blank(text[k])) {
+      open = std::string::npos;
+    } else if (text[k] == '@') {
+      if (open != std::string::npos) {
+        text[open] = ' ';
+        changed = true;
+      }
+      open = k;
+    }
+  }
+  return changed;
 }

@@ -46,6 +46,9 @@ struct FormRow {
   // Tidies a translated log line, appended to out from start on; null for
   // none.
   void (*tidyLine)(std::string& out, std::size_t start);
+  // Game text may not form an @-macro ("@TYPE:file@"), which Synchronet
+  // expands in any file it shows; a page escapes its text instead.
+  bool defusesMacros;
 };
 
 void AnsiColour(std::string& out, Colour c);
@@ -69,17 +72,17 @@ void HtmlDropEmptyRuns(std::string& out, std::size_t start);
 // One row per form, at the index of its form.
 inline constexpr auto FormTable = std::to_array<FormRow>({
     {Form::Ascii, "ASCII", "Specifies that you want ASCII bulletins.", "ASCII", ".ASC", nullptr, nullptr, nullptr,
-     "\r\n", false, nullptr, nullptr},
+     "\r\n", false, nullptr, nullptr, true},
     {Form::Ansi, "ANSI", "Specifies that you want ANSI bulletins.", "ANSI", ".ANS", AnsiColour, AnsiHead, AnsiTail,
-     "\r\n", true, nullptr, nullptr},
+     "\r\n", true, nullptr, nullptr, true},
     {Form::PcBoard, "PCB", "Specifies that you want PCBoard compatible bulletins.", "@Code", "", PcBoardColour,
-     AtCodeHead, nullptr, "\r\n", true, nullptr, nullptr},
+     AtCodeHead, nullptr, "\r\n", true, nullptr, nullptr, true},
     {Form::WildCat, "WC", "Specifies that you want WildCat compatible bulletins.", "@Code", "", WildCatColour,
-     AtCodeHead, nullptr, "\r\n", true, nullptr, nullptr},
+     AtCodeHead, nullptr, "\r\n", true, nullptr, nullptr, true},
     {Form::CtrlA, "CTRLA", "Specifies that you want Synchronet Ctrl-A bulletins.", "Ctrl-A", ".MSG", CtrlAColour,
-     CtrlAHead, nullptr, "\r\n", true, CtrlAText, nullptr},
+     CtrlAHead, nullptr, "\r\n", true, CtrlAText, nullptr, true},
     {Form::Html, "HTML", "Specifies that you want HTML bulletins for the web.", "HTML", ".HTM", HtmlColour,
-     HtmlHead, HtmlTail, "\n", true, HtmlText, HtmlDropEmptyRuns},
+     HtmlHead, HtmlTail, "\n", true, HtmlText, HtmlDropEmptyRuns, false},
 });
 constexpr std::size_t FormCount = FormTable.size();
 static_assert([] {
@@ -98,3 +101,12 @@ using FormSet = std::array<bool, FormCount>;
 const std::string& ColourText(Form form, Colour c);
 // Text from the game's files as the form writes it.
 void AppendGameText(std::string& out, const FormRow& row, std::string_view text);
+// A name from the game's files as the form writes it: escaped, and with
+// no @-macro in a form that defuses them.
+void AppendGameName(std::string& out, const FormRow& row, std::string_view name);
+
+// Every "@" of the game's text that another "@" follows before the next
+// blank, tab, CR or LF becomes a blank, so that no two of them make a
+// macro; a lone "@" stays. With markup, a "~" and the code after it are no
+// text. False when the text holds no such pair (and is left as it is).
+bool DefuseMacros(std::string& text, bool markup);

@@ -14,16 +14,16 @@ void WriteJournals(BulletinFiles& files, std::uint32_t lines) {
   const std::uint32_t count = LogRecordCount();
   const std::uint32_t start = JournalWindowStart(count, lines);
   LogRecord record;
-  MarkupLine prepared;
+  GameLine prepared;
   ForEachRecord(HostFile::DailyLog, start, count - start, [&](const std::uint8_t* bytes) {
     DecodeLog(bytes, record);
     // Cut once, then translated straight into each form's buffer.
-    PrepareMarkup(record.text, prepared);
+    PrepareGameLine(record.text, prepared);
     for (const FormRow& row : FormTable) {
       Bulletin& b = files.journal[IndexOf(row.form)];
       if (!b.open) continue;
       platform::WriteBuilt(b.out, [&](std::string& text) {
-        AppendMarkup(text, prepared, row.form);
+        AppendGameLine(text, prepared, row.form);
         text += row.lineEnd;
       });
     }

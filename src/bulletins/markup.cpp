@@ -187,10 +187,24 @@ void AppendMarkup(std::string& out, const MarkupLine& prepared, Form form) {
   if (row.tidyLine != nullptr) row.tidyLine(out, start);
 }
 
+void PrepareGameLine(std::string_view line, GameLine& prepared) {
+  PrepareMarkup(line, prepared.asIs);
+  prepared.hasMacro = false;
+  if (line.find('@') == std::string_view::npos) return;  // the common case: nothing to look at
+  prepared.defusedText.assign(line);
+  prepared.hasMacro = DefuseMacros(prepared.defusedText, true);
+  if (prepared.hasMacro) PrepareMarkup(prepared.defusedText, prepared.defused);
+}
+
+void AppendGameLine(std::string& out, const GameLine& prepared, Form form) {
+  const bool defuse = prepared.hasMacro && FormOf(form).defusesMacros;
+  AppendMarkup(out, defuse ? prepared.defused : prepared.asIs, form);
+}
+
 std::string TranslateMarkup(std::string_view line, Form form) {
-  MarkupLine prepared;
-  PrepareMarkup(line, prepared);
+  GameLine prepared;
+  PrepareGameLine(line, prepared);
   std::string out;
-  AppendMarkup(out, prepared, form);
+  AppendGameLine(out, prepared, form);
   return out;
 }

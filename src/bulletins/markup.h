@@ -25,5 +25,16 @@ struct MarkupLine {
 // The line must outlive the prepared form.
 void PrepareMarkup(std::string_view line, MarkupLine& prepared);
 void AppendMarkup(std::string& out, const MarkupLine& prepared, Form form);
-// One line in one form.
+
+// A line of the game's text (the daily log), prepared for every form: as it
+// is, and, when it would make an @-macro, also without it for the forms
+// that defuse them.
+struct GameLine {
+  MarkupLine asIs, defused;
+  std::string defusedText;
+  bool hasMacro = false;
+};
+void PrepareGameLine(std::string_view line, GameLine& prepared);
+void AppendGameLine(std::string& out, const GameLine& prepared, Form form);
+// One log line in one form.
 std::string TranslateMarkup(std::string_view line, Form form);

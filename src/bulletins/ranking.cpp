@@ -97,7 +97,7 @@ void AppendRankingLine(std::string& out, Form form, RankingMode mode, int counte
   out += CorpField(user, form);
   out += ' ';
   out += Paint(form, LightCyan);
-  AppendGameText(out, FormOf(form), PadText(user.name, 30, true));
+  AppendGameName(out, FormOf(form), PadText(user.name, 30, true));
   out += ' ';
   if (mode == RankingMode::byCalc) {
     out += Paint(form, Green);

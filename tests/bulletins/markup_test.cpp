@@ -140,6 +140,44 @@ TEST(Markup, GameTextCannotMakeCodesOrMarkup) {
   EXPECT_EQ(TranslateMarkup(longLine, Form::Html).substr(0, 8), "&lt;&lt;");
 }
 
+TEST(DefuseMacros, NoTwoAtsOfTheGameMakeAMacro) {
+  struct Case {
+    const char* text;
+    bool markup;
+    const char* defused;  // null: left as it is
+  } cases[] = {
+      {"@TYPE:../ctrl/main.ini@", false, " TYPE:../ctrl/main.ini@"},
+      {"a@b@c@d", false, "a b c@d"},
+      {"@@", false, " @"},
+      {"Dr@gon", false, nullptr},
+      {"@a @b", false, nullptr},
+      {"@a\t@b\r@c\n@d", false, nullptr},
+      {"x@ a@b", false, nullptr},
+      {"@EXEC:x@ and @INCLUDE:/etc/passwd@", false, " EXEC:x@ and  INCLUDE:/etc/passwd@"},
+      // With markup a code is no text: "~@" is a code, and codes do not end a word.
+      {"~@a@", true, nullptr},
+      {"@a~c@", true, " a~c@"},
+      {"~c@TYPE:x~B@ end", true, "~c TYPE:x~B@ end"},
+      {"@a~ @b", true, " a~ @b"},  // "~ " is a code: the words join
+      {"~@a@", false, "~ a@"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    EXPECT_EQ(DefuseMacros(text, c.markup), c.defused != nullptr) << c.text;
+    EXPECT_EQ(text, c.defused ? c.defused : c.text) << c.text;
+  }
+}
+
+TEST(Markup, LogLinesMakeNoMacroButInThePage) {
+  const std::string line = "~c@TYPE:x@ Dr@gon";
+  EXPECT_EQ(TranslateMarkup(line, Form::Ascii), " TYPE:x@ Dr@gon");
+  EXPECT_EQ(MarkupToAtCode(line, PCB), "@X02 TYPE:x@ Dr@gon");
+  EXPECT_EQ(TranslateMarkup(line, Form::CtrlA), "\1N\1G TYPE:x@ Dr@gon\1N\1W");
+  EXPECT_EQ(TranslateMarkup(line, Form::Html),
+            "</span><span class=\"f2 b0\">@TYPE:x@ Dr@gon</span><span class=\"f7 b0\">");
+  EXPECT_EQ(TranslateMarkup("no pair @ here", Form::Ansi), "no pair @ here" + Reset);
+}
+
 TEST(Markup, LongLinesAreNotCut) {
   std::string line;
   for (int i = 0; i < 90; ++i) line += "~Z";

@@ -115,6 +115,51 @@ TEST_F(Bulletins, ReplacedWholeKeepingModeLinksAndNoTemporaryFile) {
   EXPECT_TRUE(fs::is_symlink(box / "SLX1BULL.ASC"));
 }
 
+// Names and log lines that Synchronet would read as @-macros.
+const char* MacroGame = R"(config fallbackDay=366 gameDay=400
+user 1 name="@TYPE:../ctrl/main.ini@" active=1 experience=50 shipNumber=1
+user 2 name="@EXEC:x@" active=1 experience=40 shipNumber=1
+user 3 name="@INCLUDE:/etc/passwd@" active=1 experience=30 shipNumber=1
+user 4 name="a@b@c@d" active=1 experience=20 shipNumber=1
+user 5 name="Dr@gon" active=1 experience=10 shipNumber=1
+ship 1 active=1 owner=1 shipType=2
+log "~B@TYPE:../ctrl/main.ini@~c destroyed ~E@EXEC:x@ near a@b@c@d"
+log "~cDr@gon hails ~B@INCLUDE:~c/etc/passwd@"
+)";
+
+TEST(GameText, MakesNoMacroInAnyFormButTheEscapedPage) {
+  e2e::Sandbox box;
+  e2e::BuildGame(box, MacroGame);
+  for (const char* atCode : {"/PCB", "/WC"}) {
+    auto r = RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/ANSI", atCode, "/CTRLA", "/HTML", "/JOURNAL"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    for (const char* name : {"SLX1BULL.ASC", "SLX1BULL.ANS", "SLX1BULL", "SLX1BULL.MSG", "SLX1JRNL.ASC",
+                             "SLX1JRNL.ANS", "SLX1JRNL", "SLX1JRNL.MSG"}) {
+      const std::string text = ReadFile(box / name);
+      for (const char* macro : {"@TYPE:", "@EXEC:", "@INCLUDE:", "a@b", "b@c"})
+        EXPECT_FALSE(Contains(text, macro)) << name << " " << atCode << " holds " << macro;
+      for (const char* shown : {" TYPE:../ctrl/main.ini@", " EXEC:x@", " INCLUDE:", "a b c@d", "Dr@gon"})
+        EXPECT_TRUE(Contains(text, shown)) << name << " " << atCode << " lacks " << shown;
+    }
+    EXPECT_TRUE(ReadFile(box / "SLX1BULL.MSG").starts_with("@NOCODE@\x01L\r\n"));
+    EXPECT_TRUE(ReadFile(box / "SLX1JRNL.MSG").starts_with("@NOCODE@\x01L\r\n"));
+    // The page escapes its text instead: the names as they are.
+    EXPECT_TRUE(Contains(ReadFile(box / "SLX1BULL.HTM"), "@TYPE:../ctrl/main.ini@"));
+    EXPECT_TRUE(Contains(ReadFile(box / "SLX1JRNL.HTM"), "a@b@c@d"));
+  }
+  // The plain forms in full: no two "@" of a word anywhere.
+  for (const char* name : {"SLX1BULL.ASC", "SLX1JRNL.ASC"}) {
+    bool open = false;
+    for (char ch : ReadFile(box / name)) {
+      if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n') open = false;
+      else if (ch == '@') {
+        EXPECT_FALSE(open) << name;
+        open = true;
+      }
+    }
+  }
+}
+
 TEST_F(Bulletins, ExistingBulletinsAreOverwritten) {
   testsupport::WriteFile(box / "SLX1BULL.ASC", std::string(100000, 'x'));
   auto r = Run({"/ASCII"});

@@ -138,6 +138,9 @@ def decode_at_codes(data, pcboard):
 def decode_ctrl_a(data):
     text = data.decode("cp437")
     screen, i = Screen(), 0
+    # Synchronet reads no @-macro after it; it shows nothing itself.
+    if check(text.startswith("@NOCODE@\x01L"), "Ctrl-A form: does not start with @NOCODE@ and the clear screen"):
+        i = len("@NOCODE@")
     fg, bg, blink = PLAIN
     while i < len(text):
         if text[i] == CTRL_A and i + 1 < len(text):
@@ -245,7 +248,8 @@ def ctrl_a_as_pcboard(data):
         fg = CTRLA_LETTERS[letter.decode()] + (8 if bright else 0)
         return b"@X%X%X" % (bg + (8 if blink else 0), fg)
     data = re.sub(rb"\x01N(\x01H)?(\x01I)?(\x01[1-7])?\x01([KBGCRMYW])", pcboard, data)
-    return data.replace(b"\x01L\r\n", b"@CLS@\r\n", 1) if data.startswith(b"\x01L\r\n") else data
+    head = b"@NOCODE@\x01L\r\n"
+    return b"@CLS@\r\n" + data[len(head):] if data.startswith(head) else data
 
 
 def run(slvictor, work, game_dir, options):
@@ -310,7 +314,7 @@ def check_game_text(slvictor, slgame, work):
     run(slvictor, os.path.join(work, "hostile"), "GAME", ["/CTRLA", "/HTML", "/JOURNAL"])
     for name in ("SLX1BULL.MSG", "SLX1JRNL.MSG"):
         data = read(os.path.join(work, "hostile", name))
-        codes = re.sub(rb"\x01N(\x01H)?(\x01I)?(\x01[1-7])?\x01[KBGCRMYW]|^\x01L", b"", data)
+        codes = re.sub(rb"\x01N(\x01H)?(\x01I)?(\x01[1-7])?\x01[KBGCRMYW]|^@NOCODE@\x01L", b"", data)
         check(b"\x01" not in codes, f"{name}: a Ctrl-A of the game's own is left: {data!r}")
     check(b"Ctrl Ahoy Z" in read(os.path.join(work, "hostile", "SLX1BULL.MSG")), "the name's Ctrl-A is no blank")
     check(b" Hbold? <b>&amp;</b>" in read(os.path.join(work, "hostile", "SLX1JRNL.MSG")),
