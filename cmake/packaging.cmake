@@ -1,24 +1,43 @@
-# Installation and the Debian package: the two programs and the man page.
+# Installation and the Debian package: the two programs, their man pages,
+# the licence, and the examples (the sample game, systemd units).
 include(GNUInstallDirs)
+
+set(SLV_MAINTAINER "slvictor maintainers <maintainers@slvictor.example.org>"
+    CACHE STRING "Maintainer of the Debian package: name <address>")
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(SLV_DEB_VERSION ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})
 
 install(TARGETS slvictor slgame RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# Debian wants man pages compressed, without a time stamp in the gzip header
-# so that two builds give the same package.
-set(SLV_MAN_SOURCE ${CMAKE_SOURCE_DIR}/docs/slvictor.1)
-find_program(SLV_GZIP gzip)
-if(SLV_GZIP)
-  set(SLV_MAN_PAGE ${CMAKE_BINARY_DIR}/slvictor.1.gz)
+# Debian wants man pages and changelogs compressed, without a time stamp in
+# the gzip header so that two builds give the same package.
+configure_file(cmake/debian/changelog.in changelog.Debian @ONLY)
+find_program(SLV_GZIP gzip REQUIRED)
+set(compressed)
+foreach(source ${CMAKE_SOURCE_DIR}/docs/slvictor.1 ${CMAKE_SOURCE_DIR}/docs/slgame.1
+               ${CMAKE_BINARY_DIR}/changelog.Debian)
+  cmake_path(GET source FILENAME name)
+  set(output ${CMAKE_BINARY_DIR}/${name}.gz)
   add_custom_command(
-    OUTPUT ${SLV_MAN_PAGE}
-    COMMAND ${SLV_GZIP} -9 -n -c ${SLV_MAN_SOURCE} > ${SLV_MAN_PAGE}
-    DEPENDS ${SLV_MAN_SOURCE}
+    OUTPUT ${output}
+    COMMAND ${SLV_GZIP} -9 -n -c ${source} > ${output}
+    DEPENDS ${source}
     VERBATIM)
-  add_custom_target(man_page ALL DEPENDS ${SLV_MAN_PAGE})
-else()
-  set(SLV_MAN_PAGE ${SLV_MAN_SOURCE})
-endif()
-install(FILES ${SLV_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  list(APPEND compressed ${output})
+endforeach()
+add_custom_target(compressed_docs ALL DEPENDS ${compressed})
+install(FILES ${CMAKE_BINARY_DIR}/slvictor.1.gz ${CMAKE_BINARY_DIR}/slgame.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The licence in Debian's machine-readable form (it holds LICENSE's text).
+install(FILES cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# A lintian warning that does not apply to a package built for sysops (the
+# file says why).
+install(FILES cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME slvictor)
+install(FILES sample/sample.game docs/examples/slvictor.service docs/examples/slvictor.timer
+              docs/examples/slvictor.opt
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_PACKAGE_NAME slvictor)
 set(CPACK_PACKAGE_VENDOR "slvictor maintainers")
@@ -30,14 +49,13 @@ the game's daily journal, in plain ASCII, ANSI colour and PCBoard or WildCat
 @-codes. It can declare the game over by a date or a score, write an end
 marker and end with exit code 1 for the calling batch or timed event.
 slgame builds and prints game data directories for testing.]])
-set(CPACK_PACKAGE_CONTACT "slvictor maintainers <sysop@localhost>")
+set(CPACK_PACKAGE_CONTACT ${SLV_MAINTAINER})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "slvictor maintainers <sysop@localhost>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${SLV_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Depends from the libraries the programs really link (needs dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -267,6 +267,7 @@ TEST_F(Faults, ConfigRepairWritesThroughALinkAndNotOverADevice) {
 // runs drop to "nobody".
 struct ReadOnly : Faults {
   std::string prefix;
+  std::string program = SLVICTOR_BIN;
   void SetUp() override {
     Faults::SetUp();
     if (::geteuid() == 0) {
@@ -275,10 +276,17 @@ struct ReadOnly : Faults {
       for (const auto& entry : fs::recursive_directory_iterator(box.dir))
         fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : fs::perms(0666));
       fs::permissions(box.dir, fs::perms::all);
+      // The build tree may lie where nobody cannot enter (under /root, or a
+      // clone in a mode 0700 directory): nobody runs a copy in the sandbox.
+      fs::create_directory(box / "bin");
+      fs::copy_file(SLVICTOR_BIN, box / "bin/slvictor");
+      fs::permissions(box / "bin", fs::perms(0755));
+      fs::permissions(box / "bin/slvictor", fs::perms(0755));
+      program = (box / "bin/slvictor").string();
     }
   }
   e2e::RunResult RunLimited(const std::vector<std::string>& args) {
-    std::string cmd = "cd run && " + prefix + "timeout -k 5 20 env " + e2e::SlvictorCommand(args);
+    std::string cmd = "cd run && " + prefix + "timeout -k 5 20 env " + e2e::ProgramCommand(program, args);
     auto r = e2e::RunShell(box, cmd);
     EXPECT_FALSE(e2e::Crashed(r)) << r.output;
     return r;

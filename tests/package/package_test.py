@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """What a sysop's machine gets: `cmake --install` into a prefix, or the
 Debian package that CPack builds. Both must hold the two programs, working,
-and the man page, covering every option of the help screen.
+their man pages (slvictor's covering every option of the help screen,
+slgame's every command and option of its usage, both clean for mandoc), the
+licence, and the examples: the sample game and systemd units that
+systemd-analyze accepts. The package must pass lintian without an error or
+a warning.
 
 Usage: package_test.py install|deb BUILD_DIR SAMPLE_GAME VERSION
 Exit 77 (skipped) when a tool is missing outside CI; in CI (CI=true) a
@@ -18,8 +22,8 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from checks import check, failures, finish, need_tools  # noqa: E402
 
-
-
+SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+EXAMPLES = ("sample.game", "slvictor.service", "slvictor.timer", "slvictor.opt")
 
 
 def run(args, **kwargs):
@@ -47,19 +51,24 @@ def help_options(slvictor, slgame, sample, work):
     return names
 
 
-def check_man_page(path, options):
-    data = open(path, "rb").read()
-    if path.endswith(".gz"):
-        data = gzip.decompress(data)
-    source = os.path.join(os.path.dirname(path), "check.1")
+def man_page_text(path, work):
+    """The page rendered as text; it must render, and lint, cleanly."""
+    source = os.path.join(work, os.path.basename(path)[:-len(".gz")])
     with open(source, "wb") as f:
-        f.write(data)
+        f.write(gzip.decompress(open(path, "rb").read()))
     result = subprocess.run(["groff", "-man", "-Tascii", "-P-cbou", "-ww", source],
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    os.remove(source)
     check(result.returncode == 0 and not result.stderr,
-          f"man page does not render cleanly: {result.stderr.decode(errors='replace').strip()}")
-    text = result.stdout.decode("ascii", errors="replace")
+          f"{path} does not render cleanly: {result.stderr.decode(errors='replace').strip()}")
+    lint = subprocess.run(["mandoc", "-T", "lint", source], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    check(lint.returncode == 0 and not lint.stdout,
+          f"mandoc -T lint {path}: {lint.stdout.decode(errors='replace').strip()}")
+    os.remove(source)
+    return result.stdout.decode("ascii", errors="replace")
+
+
+def check_man_page(path, options, work):
+    text = man_page_text(path, work)
     for heading in ("NAME", "SYNOPSIS", "OPTIONS", "FILES", "EXIT STATUS", "EXAMPLES"):
         check(re.search(rf"^{heading}$", text, re.M), f"man page has no {heading} section")
     for option in options:
@@ -69,6 +78,67 @@ def check_man_page(path, options):
         check(name in text, f"man page does not name the file {name}")
     check(re.search(r"^\s+[0-9*,/-]+ [0-9*,/-]+ \* \* \* \S", text, re.M), "man page has no crontab line")
     check("status -eq 1" in text, "man page has no example that reacts to exit code 1")
+    # Cron's PATH is /usr/bin:/bin: a bare "slvictor" in /usr/local/bin is not found.
+    calls = re.findall(r"(\S*)slvictor @/", text)
+    check(len(calls) >= 3 and all(c.endswith(("/usr/bin/", "/usr/local/bin/")) for c in calls),
+          f"man page examples start slvictor as {calls}, want full paths")
+    check("systemctl enable --now slvictor.timer" in words(text), "man page does not show the systemd timer")
+
+
+def check_slgame_page(path, slgame, work):
+    text = man_page_text(path, work)
+    usage = run([slgame, "--help"])
+    words = set(re.findall(r"--\w+", usage)) | {"build", "dump", "generate", "-h"}
+    for heading in ("NAME", "SYNOPSIS", "COMMANDS", "OPTIONS", "EXIT STATUS", "EXAMPLES"):
+        check(re.search(rf"^{heading}$", text, re.M), f"slgame man page has no {heading} section")
+    for word in sorted(words):
+        check(re.search(rf"(^|\s){re.escape(word)}\b", text, re.M), f"slgame man page does not describe {word}")
+
+
+def words(text):
+    """The words of a text, without DEP-5's "." lines between paragraphs."""
+    return " ".join(w for w in text.split() if w != ".")
+
+
+def check_examples(usr, work, label):
+    """The licence, the sample game and the systemd units, which
+    systemd-analyze must accept with ExecStart at the installed program."""
+    doc = os.path.join(usr, "share/doc/slvictor")
+    copyright_file = os.path.join(doc, "copyright")
+    if check(os.path.isfile(copyright_file), f"{label}: share/doc/slvictor/copyright missing"):
+        text = open(copyright_file).read()
+        licence = open(os.path.join(SOURCE, "LICENSE")).read()
+        check(text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"),
+              f"{label}: copyright is not in the machine-readable format")
+        check(words(licence[licence.index("Permission is hereby"):]) in words(text),
+              f"{label}: copyright does not hold the text of LICENSE")
+        check("Copyright: 2026 the slvictor authors" in text, f"{label}: copyright names no holder")
+    sources = {"sample.game": os.path.join(SOURCE, "sample")}
+    for name in EXAMPLES:
+        installed = os.path.join(doc, "examples", name)
+        source = os.path.join(sources.get(name, os.path.join(SOURCE, "docs/examples")), name)
+        check(os.path.isfile(installed) and open(installed, "rb").read() == open(source, "rb").read(),
+              f"{label}: share/doc/slvictor/examples/{name} missing or not the one of the source")
+    service = open(os.path.join(SOURCE, "docs/examples/slvictor.service")).read()
+    timer = open(os.path.join(SOURCE, "docs/examples/slvictor.timer")).read()
+    for text, line in ((service, "Type=oneshot"), (service, "SuccessExitStatus=1"),
+                       (service, "ExecStart=/usr/bin/slvictor @/srv/bbs/slvictor.opt"),
+                       (timer, "OnCalendar=*-*-* 04:30"), (timer, "Persistent=true")):
+        check(re.search(rf"^{re.escape(line)}$", text, re.M), f"the example units lack {line}")
+    check(re.search(r"^WorkingDirectory=/\S+$", service, re.M), "slvictor.service has no WorkingDirectory")
+
+    units = os.path.join(work, "units")
+    os.makedirs(units, exist_ok=True)
+    with open(os.path.join(units, "slvictor.service"), "w") as f:
+        f.write(service.replace("ExecStart=/usr/bin/slvictor ", f"ExecStart={usr}/bin/slvictor "))
+    shutil.copy(os.path.join(doc, "examples/slvictor.timer"), units)
+    # Documentation=man:slvictor(1) is looked up in the installed tree.
+    env = dict(os.environ, MANPATH=os.path.join(usr, "share/man"))
+    result = subprocess.run(["systemd-analyze", "verify", os.path.join(units, "slvictor.timer"),
+                             os.path.join(units, "slvictor.service")],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
+    said = [line for line in result.stdout.decode(errors="replace").splitlines() if "slvictor" in line]
+    check(result.returncode == 0 and not said, f"{label}: systemd-analyze verify: {said or result.returncode}")
 
 
 def check_tree(usr, sample, work, label):
@@ -78,11 +148,17 @@ def check_tree(usr, sample, work, label):
         path = os.path.join(usr, "bin", name)
         if check(os.path.isfile(path) and os.access(path, os.X_OK), f"{label}: bin/{name} missing or not executable"):
             programs[name] = path
-    pages = [p for p in ("slvictor.1.gz", "slvictor.1") if os.path.isfile(os.path.join(usr, "share/man/man1", p))]
-    if len(programs) < 2 or not check(pages, f"{label}: share/man/man1/slvictor.1 missing"):
+    pages = {}
+    for name in ("slvictor", "slgame"):
+        path = os.path.join(usr, "share/man/man1", name + ".1.gz")
+        if check(os.path.isfile(path), f"{label}: share/man/man1/{name}.1.gz missing"):
+            pages[name] = path
+    check_examples(usr, work, label)
+    if len(programs) < 2 or len(pages) < 2:
         return
     options = help_options(programs["slvictor"], programs["slgame"], sample, work)
-    check_man_page(os.path.join(usr, "share/man/man1", pages[0]), options)
+    check_man_page(pages["slvictor"], options, work)
+    check_slgame_page(pages["slgame"], programs["slgame"], work)
 
 
 def test_install(build, sample, version, work):
@@ -117,7 +193,10 @@ def test_deb(build, sample, version, work):
         parts = line.split(None, 5)
         entries[parts[5]] = (parts[0], parts[1])
     regular = sorted(name for name, (mode, _) in entries.items() if mode.startswith("-"))
-    want = ["./usr/bin/slgame", "./usr/bin/slvictor", "./usr/share/man/man1/slvictor.1.gz"]
+    want = sorted(["./usr/bin/slgame", "./usr/bin/slvictor", "./usr/share/man/man1/slvictor.1.gz",
+                   "./usr/share/man/man1/slgame.1.gz", "./usr/share/doc/slvictor/copyright",
+                   "./usr/share/doc/slvictor/changelog.Debian.gz", "./usr/share/lintian/overrides/slvictor"] +
+                  [f"./usr/share/doc/slvictor/examples/{name}" for name in EXAMPLES])
     check(regular == want, f"package files {regular}, want {want}")
     for name in want:
         mode, owner = entries.get(name, ("", ""))
@@ -125,17 +204,29 @@ def test_deb(build, sample, version, work):
         check(mode == ("-rwxr-xr-x" if executable else "-rw-r--r--"), f"{name}: mode {mode}")
         check(owner == "root/root", f"{name}: owner {owner}")
 
+    lintian = subprocess.run(["lintian", "--fail-on", "error,warning", deb],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    said = lintian.stdout.decode(errors="replace")
+    problems = [line for line in said.splitlines() if line.startswith(("E:", "W:"))]
+    check(lintian.returncode == 0 and not problems, f"lintian ({lintian.returncode}): {problems or said.strip()}")
+
     root = os.path.join(work, "root")
     run(["dpkg-deb", "-x", deb, root])
+    with open(os.path.join(root, "usr/share/doc/slvictor/changelog.Debian.gz"), "rb") as f:
+        changelog = gzip.decompress(f.read()).decode()
+    check(changelog.startswith(f"slvictor ({fields.get('Version')}) "),
+          f"changelog.Debian does not start with the package's version: {changelog[:40]!r}")
+    check(f" -- {fields.get('Maintainer')}  " in changelog, "changelog.Debian is not signed by the Maintainer")
     check_tree(os.path.join(root, "usr"), sample, os.path.join(work, "run"), "package")
 
 
 def main():
     kind, build, sample, version = sys.argv[1:5]
+    tools = ("groff", "mandoc", "systemd-analyze")
     if kind == "install":
-        need_tools("cmake", "groff")
+        need_tools("cmake", *tools)
     else:
-        need_tools("cpack", "dpkg-deb", "dpkg-shlibdeps", "groff")
+        need_tools("cpack", "dpkg-deb", "dpkg-shlibdeps", "lintian", *tools)
     with tempfile.TemporaryDirectory() as work:
         os.makedirs(os.path.join(work, "run"))
         try:

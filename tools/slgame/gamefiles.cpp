@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "host/records.h"
+#include "platform/files.h"
 #include "slgame.h"
 
 namespace slgame {
@@ -59,15 +60,22 @@ bool WriteGame(const std::string& dir, const Game& game, std::string& error) {
 
 bool ReadGame(const std::string& dir, Game& game, std::string& error) {
   game = Game{};
-  fs::path d(dir);
+  // The names in any case, as slvictor finds them.
+  auto file = [&](const char* name) { return fs::path(platform::ResolveDosName(dir + "/" + name)); };
+  std::error_code ec;
+  if (!fs::exists(file("SLCFIG.DAT"), ec)) {
+    error = dir + " holds no game: it has no SLCFIG.DAT";
+    return false;
+  }
   Bytes corporations;
-  bool ok = ReadFile(d / "SLCFIG.DAT", game.config, error) && ReadFile(d / "SLUSER.DAT", game.users.bytes, error) &&
-            ReadFile(d / "SLSHIP.DAT", game.ships.bytes, error) &&
-            ReadFile(d / "SLSMF.DAT", game.messages.bytes, error) &&
-            ReadFile(d / "SLPLAN.DAT", game.planets.bytes, error) &&
-            ReadFile(d / "SLCORP.DAT", corporations, error) &&
-            ReadFile(d / "SLSECT.DAT", game.sectors.bytes, error) &&
-            ReadFile(d / "SLOPENG.DAT", game.logs.bytes, error);
+  bool ok = ReadFile(file("SLCFIG.DAT"), game.config, error) &&
+            ReadFile(file("SLUSER.DAT"), game.users.bytes, error) &&
+            ReadFile(file("SLSHIP.DAT"), game.ships.bytes, error) &&
+            ReadFile(file("SLSMF.DAT"), game.messages.bytes, error) &&
+            ReadFile(file("SLPLAN.DAT"), game.planets.bytes, error) &&
+            ReadFile(file("SLCORP.DAT"), corporations, error) &&
+            ReadFile(file("SLSECT.DAT"), game.sectors.bytes, error) &&
+            ReadFile(file("SLOPENG.DAT"), game.logs.bytes, error);
   if (!ok) return false;
   game.config.resize(ConfigRecordSize, 0);
   game.corporations = corporations.size() / CorpRecordSize;

@@ -1,4 +1,4 @@
-// slgame build DESCRIPTION DIR | dump DIR | generate DIR [options]
+// slgame build DESCRIPTION DIR | dump DIR | generate DIR [options] | --help
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -18,7 +18,8 @@ const char* const Usage =
     "usage: slgame build DESCRIPTION DIR\n"
     "       slgame dump DIR\n"
     "       slgame generate DIR [--users N] [--active N] [--sectors N] [--ships N]\n"
-    "                           [--planets N] [--log N] [--seed S]\n";
+    "                           [--planets N] [--log N] [--seed S]\n"
+    "       slgame --help\n";
 
 int Fail(int code, const std::string& message) {
   std::cerr << "slgame: " << message << "\n";
@@ -84,6 +85,10 @@ int Generate(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   std::string command = argc > 1 ? argv[1] : "";
+  if ((command == "--help" || command == "-h") && argc == 2) {
+    std::cout << Usage;
+    return std::cout.flush() ? 0 : ExitFiles;
+  }
   if (command == "build" && argc == 4) return Build(argv[2], argv[3]);
   if (command == "dump" && argc == 3) return Dump(argv[2]);
   if (command == "generate" && argc >= 3) return Generate(argc, argv);
