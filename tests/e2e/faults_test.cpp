@@ -303,6 +303,19 @@ TEST_F(ReadOnly, BulletinDirectoryGivesCreateErrors) {
   EXPECT_TRUE(fs::is_empty(box / "run/OUT"));
 }
 
+TEST_F(ReadOnly, ABulletinThatMayNotBeWrittenIsNotReplaced) {
+  // The directory may be written, the bulletin not: it stays as it is,
+  // as a run that opened it in place would leave it.
+  testsupport::WriteFile(box / "run/SLX1BULL.ASC", "kept");
+  fs::permissions(box / "run/SLX1BULL.ASC", fs::perms(0444));
+  auto r = RunLimited(Forms);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create ASCII Ranking bulletin.\n")) << r.output;
+  EXPECT_EQ(testsupport::ReadFile(box / "run/SLX1BULL.ASC"), "kept");
+  EXPECT_TRUE(testsupport::ReadFile(box / "run/SLX1BULL.ANS") == Reference("ref", "SLX1BULL.ANS"));
+  EXPECT_EQ(Strays(box / "run"), std::vector<std::string>{});
+}
+
 TEST_F(ReadOnly, ConfigDirectoryKeepsTheOldConfig) {
   const std::string config = WithGameDayZero(testsupport::ReadFile(box / "GAME/SLCFIG.DAT"));
   testsupport::WriteFile(box / "GAME/SLCFIG.DAT", config);

@@ -323,6 +323,12 @@ TEST_F(RunFixture, TyposAreNamedAndTheRunGoesOn) {
       << r.output;
   EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create ASCII Ranking bulletin.")) << r.output;  // as before
 
+  // A parameter file's name is cut to 79 characters: read, and said.
+  const std::string name(79, 'P');
+  testsupport::WriteFile(box / name, "/DP:GAME\r\n/ASCII\r\n");
+  r = RunSlvictor(box, {"@" + name + "MORE"});
+  EXPECT_TRUE(Contains(r.output, "\xC2\xBB Parameter file name cut to 79 characters: " + name + "...\n")) << r.output;
+
   // Known options, in a parameter file too, give no warning.
   testsupport::WriteFile(box / "opts.txt", "/DP:GAME\r\n-K\r\n/NOIDLE\r\n/ASCII\r\n\r\n/JOURNAL\r\n");
   r = RunSlvictor(box, {"@opts.txt"});

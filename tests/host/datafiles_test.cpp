@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/files.h"
@@ -264,6 +265,24 @@ TEST_F(HostFiles, MissingMessageFileIsCreatedEmpty) {
   EXPECT_EQ(fs::file_size(dir / "SLSMF.DAT"), 0u);
   CloseHostFiles();
   EXPECT_EQ(Line(2), "  \xAF Closing Star Lanes Data files...");
+}
+
+TEST_F(HostFiles, MissingMessageFileThatCannotBeCreatedEndsWithItsReport) {
+  WriteAllHostFiles();
+  fs::remove(dir / "SLSMF.DAT");
+  // A data directory where no file may be created (read-only, full).
+  platform::sys.open = [](const char* path, int flags, mode_t mode) {
+    if ((flags & O_CREAT) != 0) {
+      errno = EACCES;
+      return -1;
+    }
+    return ::open(path, flags, mode);
+  };
+  EXPECT_EQ(ExitCodeOf(OpenHostFiles), 4);
+  platform::ResetSysCalls();
+  EXPECT_EQ(Line(2), "**ERROR** [5] - File access denied.");
+  EXPECT_EQ(Line(3), "This error occurred: OPENING " + PathOf("SLSMF.DAT"));
+  EXPECT_FALSE(fs::exists(dir / "SLSMF.DAT"));
 }
 
 std::vector<std::string> ClosedNames;
