@@ -45,7 +45,7 @@ Snapshot Take() {
   s.x = platform::WhereX();
   s.y = platform::WhereY();
   s.attr = platform::TextAttr();
-  s.ansi = Ansi;
+  s.ansi = AnsiInterpreter;
   return s;
 }
 
@@ -74,10 +74,10 @@ void CheckInvariants(const Window& w) {
   const int x = platform::WhereX(), y = platform::WhereY();
   FUZZ_CHECK(x >= 1 && x <= right - left + 1 && y >= 1 && y <= bottom - top + 1, "cursor inside the window",
               std::to_string(x) + "," + std::to_string(y));
-  FUZZ_CHECK(Ansi.escState <= 2, "escape state");
-  FUZZ_CHECK(Ansi.escParams.size() <= 255, "parameters bounded");
-  FUZZ_CHECK(Ansi.escState == 2 || Ansi.escParams.empty(), "parameters only inside a sequence");
-  for (char c : Ansi.escParams) FUZZ_CHECK((c >= '0' && c <= '9') || c == ';', "parameter characters");
+  FUZZ_CHECK(AnsiInterpreter.escState <= 2, "escape state");
+  FUZZ_CHECK(AnsiInterpreter.escParams.size() <= 255, "parameters bounded");
+  FUZZ_CHECK(AnsiInterpreter.escState == 2 || AnsiInterpreter.escParams.empty(), "parameters only inside a sequence");
+  for (char c : AnsiInterpreter.escParams) FUZZ_CHECK((c >= '0' && c <= '9') || c == ';', "parameter characters");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "platform/screen.h"
 
-AnsiState Ansi;
+AnsiState AnsiInterpreter;
 
 const std::array<const char*, 32> AnsiForeground = {
     "0;30",     "0;34",     "0;32",     "0;36",     "0;31",     "0;35",     "0;33",     "0;37",
@@ -31,8 +31,8 @@ constexpr int LastRow = 25;
 constexpr std::uint8_t PcColorOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void EndSequence() {
-  Ansi.escState = 0;
-  Ansi.escParams.clear();
+  AnsiInterpreter.escState = 0;
+  AnsiInterpreter.escParams.clear();
 }
 
 // Values are 16-bit; longer digit runs stay at the largest value.
@@ -46,14 +46,14 @@ int NumberOf(const std::string& digits) {
 }
 
 int TakeParameter() {
-  const std::size_t semicolon = Ansi.escParams.find(';');
+  const std::size_t semicolon = AnsiInterpreter.escParams.find(';');
   if (semicolon == std::string::npos) {
-    const int value = NumberOf(Ansi.escParams);
-    Ansi.escParams.clear();
+    const int value = NumberOf(AnsiInterpreter.escParams);
+    AnsiInterpreter.escParams.clear();
     return value;
   }
-  const int value = NumberOf(Ansi.escParams.substr(0, semicolon));
-  Ansi.escParams.erase(0, semicolon + 1);
+  const int value = NumberOf(AnsiInterpreter.escParams.substr(0, semicolon));
+  AnsiInterpreter.escParams.erase(0, semicolon + 1);
   return value;
 }
 
@@ -63,8 +63,10 @@ int TakeCount() {
 }
 
 void SelectRendition() {
-  if (Ansi.escParams.empty()) Ansi.escParams = "0";
-  while (!Ansi.escParams.empty()) {
+  // No parameter is one 0. (Appended: an assignment of the literal here
+  // inlines into a copy that GCC takes for an overlapping one.)
+  if (AnsiInterpreter.escParams.empty()) AnsiInterpreter.escParams.push_back('0');
+  while (!AnsiInterpreter.escParams.empty()) {
     const int value = TakeParameter();
     std::uint8_t attr = platform::TextAttr();
     if (value == 0) {
@@ -74,7 +76,7 @@ void SelectRendition() {
     } else if (value == 5) {
       attr |= 0x80;
     } else if (value == 7) {
-      attr &= ~0x08;
+      attr &= static_cast<std::uint8_t>(~0x08u);
       attr = static_cast<std::uint8_t>((attr & 0x80) | ((attr & 0x07) << 4) | ((attr >> 4) & 0x07));
     } else if (value >= 30 && value <= 37) {
       attr = static_cast<std::uint8_t>((attr & ~0x07) | PcColorOfAnsi[value - 30]);
@@ -117,11 +119,11 @@ void FinalCharacter(char ch) {
       platform::ClearToEndOfLine();
       break;
     case 's':
-      Ansi.savedColumn = static_cast<std::uint8_t>(column);
-      Ansi.savedRow = static_cast<std::uint8_t>(row);
+      AnsiInterpreter.savedColumn = static_cast<std::uint8_t>(column);
+      AnsiInterpreter.savedRow = static_cast<std::uint8_t>(row);
       break;
     case 'u':
-      platform::GotoXY(Ansi.savedColumn, Ansi.savedRow);
+      platform::GotoXY(AnsiInterpreter.savedColumn, AnsiInterpreter.savedRow);
       break;
     case 'm':
       SelectRendition();
@@ -155,13 +157,13 @@ void ShowCharacter(std::uint8_t ch) {
 
 }  // namespace
 
-void AnsiStartUp() { Ansi = AnsiState{}; }
+void AnsiStartUp() { AnsiInterpreter = AnsiState{}; }
 
 void AnsiPutChar(char ch) {
-  switch (Ansi.escState) {
+  switch (AnsiInterpreter.escState) {
     case 0:
       if (ch == Esc) {
-        Ansi.escState = 1;
+        AnsiInterpreter.escState = 1;
       } else if (ch == '\t') {
         platform::GotoXY((platform::WhereX() / 8 + 1) * 8, platform::WhereY());
       } else if (ch == '\f') {
@@ -172,15 +174,15 @@ void AnsiPutChar(char ch) {
       break;
     case 1:
       if (ch == '[') {
-        Ansi.escState = 2;
-        Ansi.escParams.clear();
+        AnsiInterpreter.escState = 2;
+        AnsiInterpreter.escParams.clear();
       } else {
-        Ansi.escState = 0;
+        AnsiInterpreter.escState = 0;
       }
       break;
     default:
       if ((ch >= '0' && ch <= '9') || ch == ';') {
-        if (Ansi.escParams.size() < MaxParams) Ansi.escParams += ch;
+        if (AnsiInterpreter.escParams.size() < MaxParams) AnsiInterpreter.escParams += ch;
       } else {
         if (IsFinalCharacter(ch)) FinalCharacter(ch);
         EndSequence();

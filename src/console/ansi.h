@@ -10,7 +10,7 @@ struct AnsiState {
   std::string escParams;
   std::uint8_t savedColumn = 0, savedRow = 0;
 };
-extern AnsiState Ansi;
+extern AnsiState AnsiInterpreter;
 void AnsiStartUp();  // empty interpreter state
 
 extern const std::array<const char*, 32> AnsiForeground;

@@ -113,7 +113,7 @@ void InputStartUp(int argc, const char* const* argv) {
   Country = platform::ReadCountryInfo();
   ResetCountryCaseTable();
   if (Country.hasCaseMap)
-    for (int code = 128; code < 256; ++code) CountryCaseTable[code] = Country.caseMap[code - 128];
+    for (std::size_t code = 128; code < 256; ++code) CountryCaseTable[code] = Country.caseMap[code - 128];
 }
 
 bool KeyWaiting() {

@@ -54,9 +54,9 @@ constexpr Utf8Glyph EncodeUtf8(char16_t cp) {
 
 constexpr std::array<Utf8Glyph, 256> MakeGlyphTable() {
   std::array<Utf8Glyph, 256> table{};
-  for (int i = 0; i < 128; ++i) table[i] = EncodeUtf8(static_cast<char16_t>(i));
+  for (std::size_t i = 0; i < 128; ++i) table[i] = EncodeUtf8(static_cast<char16_t>(i));
   table[127] = EncodeUtf8(0x2302);  // house
-  for (int i = 0; i < 128; ++i) table[128 + i] = EncodeUtf8(HighGlyphs[i]);
+  for (std::size_t i = 0; i < 128; ++i) table[128 + i] = EncodeUtf8(HighGlyphs[i]);
   return table;
 }
 
@@ -101,15 +101,21 @@ void WriteTo(int fd, const std::string& text) {
 
 void WriteOut(const std::string& text) { WriteTo(STDOUT_FILENO, text); }
 
+// Cell (column, row) of a grid, both counted from 1 and on the screen.
+template <typename Grid>
+auto& At(Grid& grid, int column, int row) {
+  return grid[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+}
+
 void StoreCell(int column, int row, std::uint8_t ch) {
   if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return;
-  screen.cells[row - 1][column - 1] = ScreenCell{ch, screen.attr};
+  At(screen.cells, column, row) = ScreenCell{ch, screen.attr};
 }
 
 void BlankCells(int row, int fromColumn, int toColumn) {
   if (row < 1 || row > ScreenRows) return;
   for (int c = fromColumn; c <= toColumn && c <= ScreenColumns; ++c) {
-    screen.cells[row - 1][c - 1] = ScreenCell{' ', screen.attr};
+    At(screen.cells, c, row) = ScreenCell{' ', screen.attr};
   }
 }
 
@@ -117,7 +123,7 @@ void ScrollWindowUp() {
   const int lastColumn = std::min(screen.right, ScreenColumns);
   for (int row = screen.top; row < screen.bottom; ++row) {
     for (int c = screen.left; c <= lastColumn; ++c) {
-      screen.cells[row - 1][c - 1] = screen.cells[row][c - 1];
+      At(screen.cells, c, row) = At(screen.cells, c, row + 1);
     }
   }
   BlankCells(screen.bottom, screen.left, lastColumn);
@@ -162,17 +168,17 @@ void DrawChanges() {
   bool drew = false;
   for (int row = 1; row <= ScreenRows; ++row) {
     for (int column = 1; column <= ScreenColumns; ++column) {
-      const ScreenCell cell = screen.cells[row - 1][column - 1];
-      const ScreenCell old = screen.shown[row - 1][column - 1];
-      if (screen.known[row - 1][column - 1] && old.ch == cell.ch && old.attr == cell.attr) continue;
+      const ScreenCell cell = At(screen.cells, column, row);
+      const ScreenCell old = At(screen.shown, column, row);
+      if (At(screen.known, column, row) && old.ch == cell.ch && old.attr == cell.attr) continue;
       if (row != nextRow || column != nextColumn) AppendCursorPosition(out, column, row);
       if (cell.attr != sgr) {
         AppendSgr(out, cell.attr);
         sgr = cell.attr;
       }
       out += cell.ch < 32 ? " " : Glyphs[cell.ch].data();
-      screen.shown[row - 1][column - 1] = cell;
-      screen.known[row - 1][column - 1] = true;
+      At(screen.shown, column, row) = cell;
+      At(screen.known, column, row) = true;
       drew = true;
       nextRow = row;
       nextColumn = column + 1;  // after column 80 the terminal may wrap: position anew
@@ -329,7 +335,7 @@ void PutCharNoScroll(std::uint8_t ch) {
 
 ScreenCell CellAt(int column, int row) {
   if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return ScreenCell{};
-  return screen.cells[row - 1][column - 1];
+  return At(screen.cells, column, row);
 }
 
 }  // namespace platform

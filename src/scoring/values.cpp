@@ -91,10 +91,10 @@ void ReadValuesFile() {
     ErrorLine("ERROR: Unable to open calculation values file.");
     return;
   }
-  int i = 0;
+  std::size_t i = 0;
   std::string line;
   while (platform::ReadTextLine(in, line, ValueLineLength)) {
-    if (!line.empty() && i < ValueLineCount) ValueLines[i++] = line;
+    if (!line.empty() && i < ValueLines.size()) ValueLines[i++] = line;
   }
   platform::CloseTextIn(in);
 }

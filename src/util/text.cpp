@@ -16,8 +16,8 @@ int LimitWidth(int width) { return std::min(width, MaxTextLength); }
 
 constexpr std::array<std::uint8_t, 256> BuiltInCaseTable() {
   std::array<std::uint8_t, 256> table{};
-  for (int code = 0; code < 256; ++code) table[code] = static_cast<std::uint8_t>(code);
-  for (int code = 'a'; code <= 'z'; ++code) table[code] = static_cast<std::uint8_t>(code - 'a' + 'A');
+  for (std::size_t code = 0; code < 256; ++code) table[code] = static_cast<std::uint8_t>(code);
+  for (std::size_t code = 'a'; code <= 'z'; ++code) table[code] = static_cast<std::uint8_t>(code - 'a' + 'A');
   constexpr std::uint8_t folding[][2] = {
       {129, 154}, {130, 144}, {131, 65}, {132, 142}, {133, 65}, {134, 143}, {135, 128},
       {136, 69},  {137, 69},  {138, 69}, {139, 73},  {140, 73}, {141, 73},  {145, 146},

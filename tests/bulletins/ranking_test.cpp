@@ -17,7 +17,7 @@ const std::string LightGreen = "\x1B[0;1;32;40m";
 const std::string Magenta = "\x1B[0;35;40m";
 const std::string WhiteOnBlue = "\x1B[0;1;37;44m";
 const std::string BlinkLightBlue = "\x1B[0;1;5;34;40m";
-const std::string B(int n) { return std::string(n, ' '); }
+const std::string B(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
 UserRecord Zed() {
   UserRecord u = ActiveUser("Zed");

@@ -48,7 +48,7 @@ TEST_F(AnsiTest, RenditionSequences) {
     platform::SetTextAttr(c.before);
     AnsiWrite(Esc("[") + c.params + "m");
     EXPECT_EQ(platform::TextAttr(), c.after) << c.params;
-    EXPECT_EQ(Ansi.escState, 0);
+    EXPECT_EQ(AnsiInterpreter.escState, 0);
   }
 }
 
@@ -185,7 +185,7 @@ TEST_F(AnsiTest, AbandonedAndDroppedSequences) {
 
 TEST_F(AnsiTest, SequenceSplitOverTwoTexts) {
   AnsiWrite(Esc("[1;"));
-  EXPECT_EQ(Ansi.escState, 2);
+  EXPECT_EQ(AnsiInterpreter.escState, 2);
   AnsiWrite("31mR");
   EXPECT_EQ(platform::TextAttr(), 0x0C);
   EXPECT_EQ(platform::CellAt(1, 1).ch, 'R');
@@ -199,12 +199,12 @@ TEST_F(AnsiTest, SequenceSplitOverTwoTexts) {
 
 TEST_F(AnsiTest, OverlongParametersAreCapped) {
   AnsiWrite(Esc("[") + std::string(300, '1'));
-  EXPECT_EQ(Ansi.escParams.size(), 255u);
+  EXPECT_EQ(AnsiInterpreter.escParams.size(), 255u);
   platform::SetTextAttr(0x0C);
   AnsiWrite("m");
   EXPECT_EQ(platform::TextAttr(), 0x0C);
-  EXPECT_TRUE(Ansi.escParams.empty());
-  EXPECT_EQ(Ansi.escState, 0);
+  EXPECT_TRUE(AnsiInterpreter.escParams.empty());
+  EXPECT_EQ(AnsiInterpreter.escState, 0);
   AnsiWrite(Esc("[5;5H") + Esc("[") + std::string(300, ';') + "H");
   ExpectCursor(1, 1);
 }
@@ -260,7 +260,7 @@ TEST_F(AnsiTest, AnyBytesKeepTheCursorOnTheScreen) {
     ASSERT_LE(platform::WhereX(), 80);
     ASSERT_GE(platform::WhereY(), 1);
     ASSERT_LE(platform::WhereY(), 25);
-    ASSERT_LE(Ansi.escParams.size(), 255u);
+    ASSERT_LE(AnsiInterpreter.escParams.size(), 255u);
   }
 }
 

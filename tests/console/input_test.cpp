@@ -106,7 +106,7 @@ TEST_F(InputTest, MouseIsSetUpAtRest) {
 TEST_F(InputTest, CaseTableFollowsTheCountry) {
   CountryCaseTable[130] = 130;
   StartUp({});
-  for (int code = 128; code < 256; ++code) {
+  for (std::size_t code = 128; code < 256; ++code) {
     const int expected = Country.hasCaseMap ? Country.caseMap[code - 128] : (code == 130 ? 144 : -1);
     if (expected >= 0) {
       EXPECT_EQ(CountryCaseTable[code], expected) << code;

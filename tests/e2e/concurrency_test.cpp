@@ -126,7 +126,9 @@ TEST(ConcurrentNodes, ALockLeftByAnEndedRunIsTakenOverByExactlyOne) {
       const bool made = out.ends_with("\xC2\xBB End SL-VICTOR Run...\n");
       makers += made;
       locked += out.ends_with("\xC2\xBB Bulletins are LOCKED by another node...\n");
-      if (made) EXPECT_TRUE(Contains(out, "Taking over the lock left by process " + std::to_string(child))) << out;
+      if (made) {
+        EXPECT_TRUE(Contains(out, "Taking over the lock left by process " + std::to_string(child))) << out;
+      }
     }
     EXPECT_EQ(makers, 1);
     EXPECT_EQ(locked, Nodes - 1);
@@ -204,9 +206,9 @@ TEST(ConcurrentNodes, MessagesAppendedAlongsideAnotherWriterStayWhole) {
       switches += last == 'W';
       last = 'P';
     }
-    EXPECT_EQ(ours, 4 * active * round);
+    EXPECT_EQ(ours, 4 * active * static_cast<unsigned>(round));
     EXPECT_EQ(theirs, totalWritten);
-    if (switches > 2u * round) interleaved = true;
+    if (switches > 2u * static_cast<unsigned>(round)) interleaved = true;
   }
   // Otherwise the writers never met and nothing was shown.
   EXPECT_TRUE(interleaved);

@@ -221,7 +221,9 @@ TEST_F(RunFixture, LockLeftByARunOfThisHostThatHasEndedIsTakenOver) {
     EXPECT_EQ(fs::exists(box / "SLX1BULL.ASC"), c.takenOver);
     // Taken over, it goes at the end of the run; respected, it stays as it was.
     EXPECT_EQ(fs::exists(box / "PADLOCK.$$$"), !c.takenOver);
-    if (!c.takenOver) EXPECT_EQ(testsupport::ReadFile(box / "PADLOCK.$$$"), c.lock);
+    if (!c.takenOver) {
+      EXPECT_EQ(testsupport::ReadFile(box / "PADLOCK.$$$"), c.lock);
+    }
   }
 }
 

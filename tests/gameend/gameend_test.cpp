@@ -67,8 +67,8 @@ TEST_F(GameEndTest, FourLinesForEveryActivePlayer) {
   const auto m = Messages(dir / "SLSMF.DAT");
   ASSERT_EQ(m.size(), 1 + 3 * 4u);
   const std::int16_t users[] = {1, 4, 5};
-  for (int p = 0; p < 3; ++p) {
-    for (int line = 0; line < 4; ++line) {
+  for (std::size_t p = 0; p < 3; ++p) {
+    for (std::size_t line = 0; line < 4; ++line) {
       const MessageRecord& r = m[1 + p * 4 + line];
       EXPECT_EQ(r.toUser, users[p]);
       EXPECT_EQ(r.kind, line == 0 ? -3 : 0);

@@ -184,7 +184,7 @@ TEST_F(HostFiles, ZeroGameDayIsRepairedKeepingEveryOtherByte) {
   ASSERT_TRUE(LoadConfig());
   EXPECT_EQ(Config.gameDay, 412);
   std::string expected = original;
-  expected[148] = 412 & 0xFF;
+  expected[148] = static_cast<char>(412 & 0xFF);
   expected[149] = 412 >> 8;
   EXPECT_EQ(ReadFile(dir / "SLCFIG.DAT"), expected);
   EXPECT_EQ(ScreenText(), "");
@@ -231,7 +231,7 @@ TEST_F(HostFiles, FailedSaveLeavesTheOldConfigurationIntact) {
 
   SaveConfig();
   std::string expected = original;
-  expected[148] = 412 & 0xFF;
+  expected[148] = static_cast<char>(412 & 0xFF);
   expected[149] = 412 >> 8;
   EXPECT_EQ(ReadFile(dir / "SLCFIG.DAT"), expected);
   EXPECT_EQ(fs::status(dir / "SLCFIG.DAT").permissions() & fs::perms::all,

@@ -19,7 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Little-endian value of width bytes at offset, written without the code under test.
 void Le(Bytes& b, std::size_t offset, std::uint64_t value, int width) {
-  for (int i = 0; i < width; ++i) b[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  for (int i = 0; i < width; ++i) b[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 void Raw(Bytes& b, std::size_t offset, Bytes raw) {

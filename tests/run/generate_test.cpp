@@ -12,7 +12,7 @@ namespace {
 using testgame::ActiveUser;
 
 const std::string LightRed = "\x1B[0;1;31;40m";
-const std::string B(int n) { return std::string(n, ' '); }
+const std::string B(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
 ShipRecord Ship(int type, int active = 1) {
   ShipRecord s;

@@ -301,7 +301,7 @@ TEST_F(CalculateTest, SameValuesAsRecordByRecordOnRandomGamesWithOverflow) {
   }
   Install(g);
   // Weights both small and large enough to overflow every sum.
-  int i = 0;
+  std::size_t i = 0;
   for (const char* line : DefaultValueLines) {
     const std::string text = line;
     const auto eq = text.find('=');

@@ -44,12 +44,12 @@ TEST(SortRankEntries, WholeTableHighestFirstNegativesAfterEmptyPositions) {
   t[149].value = -2000000000;
   SortRankEntries(t);
   EXPECT_EQ(t[0].userNumber, 300);
-  for (int p = 0; p + 1 < RankPositions; ++p) EXPECT_GE(t[p].value, t[p + 1].value) << p;
+  for (std::size_t p = 0; p + 1 < t.size(); ++p) EXPECT_GE(t[p].value, t[p + 1].value) << p;
   EXPECT_EQ(t[499].userNumber, 150);
   // Empty positions (value 0) stay ahead of the negative values.
-  int firstNegative = 0;
+  std::size_t firstNegative = 0;
   while (t[firstNegative].value >= 0) ++firstNegative;
-  for (int p = firstNegative; p < RankPositions; ++p) EXPECT_NE(t[p].userNumber, 0) << p;
+  for (std::size_t p = firstNegative; p < t.size(); ++p) EXPECT_NE(t[p].userNumber, 0) << p;
 }
 
 class CollectPlayersTest : public testgame::ScoringGameTest {};

@@ -133,8 +133,8 @@ TEST(CountryUpperText, BuiltInTable) {
   EXPECT_EQ(CountryUpperText("\x82\x83"), "\x90" "A");
   EXPECT_EQ(CountryUpperText("\xA4\x81\x94\xFF"), "\xA5\x9A\x99\xFF");
   EXPECT_EQ(CountryUpperText(std::string("a\0b", 3)), std::string("A\0B", 3));
-  for (int code = 0; code < 128; ++code) {
-    const int expected = (code >= 'a' && code <= 'z') ? code - 32 : code;
+  for (std::size_t code = 0; code < 128; ++code) {
+    const std::size_t expected = (code >= 'a' && code <= 'z') ? code - 32 : code;
     EXPECT_EQ(CountryCaseTable[code], expected) << code;
   }
 }

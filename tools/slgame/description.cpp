@@ -75,7 +75,8 @@ Table& TableOf(Game& game, Kind kind) {
 std::string Quote(const std::string& text) {
   static const char hex[] = "0123456789ABCDEF";
   std::string out = "\"";
-  for (unsigned char c : text) {
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);

@@ -84,7 +84,7 @@ void GenerateGame(const GenerateOptions& o, Game& game) {
   ConfigRecord c;
   std::memset(c.bytes.data(), 0, c.bytes.size());
   c.fallbackDay = static_cast<std::int16_t>(366 + r.Below(1000));
-  c.gameDay = static_cast<std::int16_t>(c.fallbackDay + r.Below(400));
+  c.gameDay = static_cast<std::int16_t>(c.fallbackDay + static_cast<std::int64_t>(r.Below(400)));
   c.sectorCount = static_cast<std::uint16_t>(sectors);
   c.userCount = static_cast<std::uint16_t>(users);
   c.shipCount = static_cast<std::uint16_t>(ships);
@@ -148,7 +148,7 @@ void GenerateGame(const GenerateOptions& o, Game& game) {
     ShipRecord s;
     s.active = r.Chance(93) ? 1 : 0;
     s.owner = n <= users ? static_cast<std::int16_t>(std::min<std::uint32_t>(n, 32767)) : OwnerOf(r, users, game.corporations);
-    s.shipType = static_cast<std::uint8_t>(r.Chance(2) ? r.Between(20, 30) : r.Below(20));
+    s.shipType = static_cast<std::uint8_t>(r.Chance(2) ? r.Between(20, 30) : static_cast<std::int64_t>(r.Below(20)));
     s.shields = static_cast<std::int32_t>(r.Below(5000));
     s.fighters = static_cast<std::int32_t>(r.Below(20000));
     s.holds = static_cast<std::uint8_t>(r.Between(10, 250));
@@ -212,8 +212,8 @@ void GenerateGame(const GenerateOptions& o, Game& game) {
   game.logs.bytes.assign(static_cast<std::size_t>(o.logLines) * LogRecordSize, 0);
   for (std::uint32_t n = 0; n < o.logLines; ++n) {
     LogRecord l;
-    std::string a = users ? names[r.Between(1, users)] : "Nobody";
-    std::string b = users ? names[r.Between(1, users)] : "Nobody";
+    std::string a = users ? names[static_cast<std::size_t>(r.Between(1, users))] : "Nobody";
+    std::string b = users ? names[static_cast<std::size_t>(r.Between(1, users))] : "Nobody";
     l.text = LogLine(r, a, b, sectors);
     EncodeLog(l, game.logs.At(n));
   }
