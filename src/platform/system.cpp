@@ -97,8 +97,8 @@ bool IsCLocale(const std::string& name) {
 // The environment's locale for one category, or 0 for C and for a locale
 // the system does not have.
 locale_t EnvironmentLocale(int mask, const char* categoryVariable) {
-  if (IsCLocale(LocaleNameFor(categoryVariable))) return static_cast<locale_t>(0);
-  return ::newlocale(mask, "", static_cast<locale_t>(0));
+  if (IsCLocale(LocaleNameFor(categoryVariable))) return nullptr;
+  return ::newlocale(mask, "", nullptr);
 }
 
 }  // namespace

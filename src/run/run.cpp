@@ -32,12 +32,13 @@ void RestoreConsole() {
 }
 
 void ReportGameOver() {
-  if (Settings.playersMessaged == 0)
+  if (Settings.playersMessaged == 0) {
     ProgressLine(0, "The game is over: no game-over messages were sent...");
-  else
-    ProgressLine(0, "The game is over: " + std::to_string(4 * Settings.playersMessaged) + " messages sent to " +
-                        std::to_string(Settings.playersMessaged) +
-                        (Settings.playersMessaged == 1 ? " player..." : " players..."));
+    return;
+  }
+  ProgressLine(0, "The game is over: " + std::to_string(4 * Settings.playersMessaged) + " messages sent to " +
+                      std::to_string(Settings.playersMessaged) +
+                      (Settings.playersMessaged == 1 ? " player..." : " players..."));
 }
 
 bool AnyBulletinForm() { return std::find(Settings.forms.begin(), Settings.forms.end(), true) != Settings.forms.end(); }

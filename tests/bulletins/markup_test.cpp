@@ -52,11 +52,13 @@ TEST(ColourText, EveryFormWithBlinkWhereTheFormPutsIt) {
 }
 
 TEST(FormTable, EveryFormHasItsOwnOption) {
-  for (const FormRow& a : FormTable)
-    for (const FormRow& b : FormTable)
+  for (const FormRow& a : FormTable) {
+    for (const FormRow& b : FormTable) {
       if (&a != &b) {
         EXPECT_STRNE(a.option, b.option);
       }
+    }
+  }
 }
 
 TEST(Markup, EveryCodeCharacterInEveryForm) {

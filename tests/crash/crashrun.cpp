@@ -34,7 +34,7 @@ struct Counted<R (*)(A...)> {
   }
 };
 
-#define COUNT(name) platform::sys.name = &Counted<decltype(platform::SysCalls::name)>::Call<&platform::SysCalls::name>
+#define COUNT(name) (platform::sys.name = &Counted<decltype(platform::SysCalls::name)>::Call<&platform::SysCalls::name>)
 
 void PrintCount() {
   const std::string text = "calls=" + std::to_string(calls) + "\n";

@@ -139,7 +139,7 @@ std::string CheckEnded(const World& w, const e2e::Sandbox& box, const std::strin
     problems += "values file cut; ";
   if (fs::exists(box / "ENDGAME.$$$")) {
     const std::string marker = ReadFile(box / "ENDGAME.$$$");
-    if (marker != "" && marker != "\r\n") problems += "end marker holds something else; ";
+    if (!marker.empty() && marker != "\r\n") problems += "end marker holds something else; ";
     // The game is found over while the values are calculated.
     if (!Contains(output, "Reading and Calculating User Values...")) problems += "end marker before the end; ";
   }
@@ -171,7 +171,7 @@ std::vector<std::string> SideBySide(std::size_t count, unsigned n, Job job) {
   std::vector<std::string> problems(count);
   std::atomic<std::size_t> next{0};
   std::vector<std::thread> workers;
-  for (unsigned k = 0; k < n; ++k)
+  for (unsigned k = 0; k < n; ++k) {
     workers.emplace_back([&] {
       for (std::size_t i; (i = next++) < count;) {
         try {
@@ -181,6 +181,7 @@ std::vector<std::string> SideBySide(std::size_t count, unsigned n, Job job) {
         }
       }
     });
+  }
   for (auto& w : workers) w.join();
   return problems;
 }
@@ -220,6 +221,7 @@ TEST(Crashes, RealKillsAtRandomMoments) {
   constexpr int Kills = 12;
   std::mt19937 random(20261222);
   std::vector<double> moments;
+  moments.reserve(Kills);
   for (int k = 0; k < Kills; ++k) moments.push_back(std::uniform_real_distribution<double>(0.1, 1.0)(random) * w.seconds);
   std::atomic<int> landed{0};
   // One at a time, so that each run takes as long as the one measured.

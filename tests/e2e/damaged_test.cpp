@@ -24,8 +24,8 @@ using e2e::Contains;
 // belongs to corporation 1 and is never sailed, so in BYRANK it is never read.
 const std::vector<std::string> BaseGame = {
     "config fallbackDay=366 gameDay=400 sectorCount=4 userCount=3 shipCount=4 planetCount=2 corporations=2",
-    "user 1 name=\"Ann\" active=1 corpNumber=1 alignment=10 experience=300 shipNumber=1 explored=1-3 "
-    "bountyAmount=10 numberOfBounties=1 contractAmount=5 bankBalance=100 timesBlownUp=1 creditsOnHand=50",
+    ("user 1 name=\"Ann\" active=1 corpNumber=1 alignment=10 experience=300 shipNumber=1 explored=1-3 "
+     "bountyAmount=10 numberOfBounties=1 contractAmount=5 bankBalance=100 timesBlownUp=1 creditsOnHand=50"),
     "user 2 name=\"Bob\" active=1 alignment=-5 experience=200 shipNumber=2 explored=4 bankBalance=20.5",
     "user 3 name=\"Cy\" active=1 corpNumber=2 experience=100 shipNumber=3 creditsOnHand=7.5",
     "ship 1 active=1 owner=1 shipType=1 shields=10 fighters=20 holds=5 kills=2",
@@ -247,8 +247,8 @@ std::vector<Case> FieldCases() {
        {"user 1 active=1 alignment=-2147483648 experience=2147483647 shipNumber=1",
         "user 2 active=1 alignment=2147483647 experience=-2147483648 shipNumber=2",
         "ship 1 active=1 owner=1 shields=2147483647 fighters=2147483647",
-        "planet 1 active=1 owner=1 colonistsInOre=2147483647 colonistsInOrganics=2147483647 "
-        "fightersOnHand=-2147483648 oreOnHand=2147483647",
+        ("planet 1 active=1 owner=1 colonistsInOre=2147483647 colonistsInOrganics=2147483647 "
+         "fightersOnHand=-2147483648 oreOnHand=2147483647"),
         "sector 1 deployedFighters=2147483647 fighterOwner=1"},
        nullptr, Fine, Fine},
       {"words at the ends",
@@ -486,7 +486,7 @@ TEST(DamagedGames, EndWithTheirReportOrWithSoundBulletins) {
   std::atomic<std::size_t> next{0};
   std::vector<std::thread> workers;
   const unsigned n = std::max(2u, std::min(8u, std::thread::hardware_concurrency()));
-  for (unsigned w = 0; w < n; ++w)
+  for (unsigned w = 0; w < n; ++w) {
     workers.emplace_back([&] {
       for (std::size_t i; (i = next++) < jobs.size();) {
         try {
@@ -496,6 +496,7 @@ TEST(DamagedGames, EndWithTheirReportOrWithSoundBulletins) {
         }
       }
     });
+  }
   for (auto& w : workers) w.join();
   for (const Job& j : jobs) EXPECT_EQ(j.problems, "") << j.c->name << " [" << j.v->name << "]";
 }

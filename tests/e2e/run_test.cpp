@@ -113,7 +113,7 @@ TEST_F(RunFixture, InvalidOptionsStopWithTheirMessage) {
 
 TEST_F(RunFixture, HelpShowsBothPagesWithoutWaitingInABatch) {
   e2e::BuildGame(box, SmallGame, ".");  // the configuration is read before the options
-  for (std::vector<std::string> args : {std::vector<std::string>{}, {"/?"}, {"-h"}, {"help"}, {"?"}, {"/ASCII", "/HELP"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/?"}, {"-h"}, {"help"}, {"?"}, {"/ASCII", "/HELP"}}) {
     auto r = RunSlvictor(box, args, e2e::Friday);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(Contains(r.output, " /DP:[path]          Specifies where to find the Star Lanes data files.")) << r.output;

@@ -93,7 +93,12 @@ TEST_F(Signals, TerminalIsAsBeforeAfterEveryEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string command = e2e::ShellQuote(SLVICTOR_BIN);
-    if (c.dir != ".") command = "sh -c " + e2e::ShellQuote("cd " + c.dir + " && exec \"$0\" \"$@\"") + " " + command;
+    if (c.dir != ".") {
+      std::string inDir = "sh -c ";
+      inDir += e2e::ShellQuote("cd " + c.dir + " && exec \"$0\" \"$@\"");
+      inDir += " ";
+      command = inDir + command;
+    }
     for (const auto& a : c.args) command += " " + e2e::ShellQuote(a);
     auto p = RunProbe(box, "pty", c.options, command);
     EXPECT_TRUE(Contains(p.run.output, "exit=" + std::to_string(c.exit) + "\n")) << p.run.output << p.output;

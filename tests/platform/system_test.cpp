@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <ranges>
 #include <string>
 
 #include "platform/keyboard.h"
@@ -33,11 +34,11 @@ class EnvironmentTest : public ::testing::Test {
     }
   }
   void TearDown() override {
-    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-      if (it->second) {
-        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+    for (const auto& [name, value] : std::views::reverse(saved)) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
       } else {
-        ::unsetenv(it->first.c_str());
+        ::unsetenv(name.c_str());
       }
     }
   }

@@ -71,6 +71,7 @@ TEST(ParamTable, OnlyTwentyArgumentsAreKept) {
   std::vector<std::string> texts;
   for (int k = 1; k <= 1000; ++k) texts.push_back("/A" + std::to_string(k));
   std::vector<const char*> args;
+  args.reserve(texts.size());
   for (auto& t : texts) args.push_back(t.c_str());
   Load(args);
   EXPECT_TRUE(ParamExists("A20"));

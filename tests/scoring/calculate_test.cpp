@@ -310,7 +310,8 @@ TEST_F(CalculateTest, SameValuesAsRecordByRecordOnRandomGamesWithOverflow) {
     ValueLines[i++] = text.substr(0, eq) + "=" + std::to_string(w);
   }
   int overflowing = 0;
-  for (std::uint16_t n = 1; n <= g.users.size(); ++n) {
+  for (std::size_t k = 1; k <= g.users.size(); ++k) {
+    const auto n = static_cast<std::uint16_t>(k);
     UserRecord u;
     ReadUserRecord(n, u);
     const std::int32_t expected = ValueByRecords(n, u);
