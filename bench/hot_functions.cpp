@@ -86,17 +86,15 @@ UserRecord SomeUser() {
   return u;
 }
 
-// Per-owner accumulation over decoded records: what the calculation does
-// with every block of the ship, planet and sector files.
+// Per-owner accumulation straight from the records' bytes: what the
+// calculation does with every block of the ship, planet and sector files.
 void BM_OwnerSumsOfShips(benchmark::State& state) {
   const auto bytes = EncodedShips();
   const ObjectWeights w = SomeWeights();
   auto sums = std::make_unique<OwnerSums>();
   for (auto _ : state) {
     for (int k = 0; k < Records; ++k) {
-      ShipRecord s;
-      DecodeShip(bytes.data() + k * ShipRecordSize, s);
-      AddShip(s, w, *sums);
+      AddShip(bytes.data() + k * ShipRecordSize, w, *sums);
     }
     benchmark::DoNotOptimize(sums->sum.data());
   }
@@ -111,9 +109,7 @@ void BM_OwnerSumsOfPlanets(benchmark::State& state) {
   auto sums = std::make_unique<OwnerSums>();
   for (auto _ : state) {
     for (int k = 0; k < Records; ++k) {
-      PlanetRecord p;
-      DecodePlanet(bytes.data() + k * PlanetRecordSize, p);
-      AddPlanet(p, w, *sums);
+      AddPlanet(bytes.data() + k * PlanetRecordSize, w, *sums);
     }
     benchmark::DoNotOptimize(sums->sum.data());
   }
@@ -128,9 +124,7 @@ void BM_OwnerSumsOfSectors(benchmark::State& state) {
   auto sums = std::make_unique<OwnerSums>();
   for (auto _ : state) {
     for (int k = 0; k < Records; ++k) {
-      SectorRecord s;
-      DecodeSector(bytes.data() + k * SectorRecordSize, s);
-      AddSector(s, w, *sums);
+      AddSector(bytes.data() + k * SectorRecordSize, w, *sums);
     }
     benchmark::DoNotOptimize(sums->sum.data());
   }

@@ -1,25 +1,31 @@
 #!/usr/bin/env bash
 # The whole-run benchmark: slvictor in mode BYCALC with every form and the
-# journals on the largest game, against reading the same data files once.
+# journals on the largest game, against the honest floor of that job
+# (slv_floor: every data file read once, bulletins of the same sizes written
+# once and renamed into place) and against cat of the data files.
 #
 #   bench/run.sh [BUILD_DIR]
 #
-# BUILD_DIR holds slvictor and slgame (default: build-bench beside the
-# sources, configured as a Release build and built when missing). The games
-# are made in a temporary folder under $BENCH_DIR (default /dev/shm when it
-# exists, else the build folder) and removed afterwards. Every figure is the
-# median of $RUNS (default 11) runs with a warm page cache; the run and the
-# floor take turns, so both see the same machine.
+# BUILD_DIR holds slvictor, slgame and slv_floor (default: build-bench
+# beside the sources, configured as a Release build with -DSLV_BENCH=ON and
+# built when missing). The games are made in a temporary folder under
+# $BENCH_DIR (default /dev/shm when it exists, else the build folder) and
+# removed afterwards. Every figure is the median of $RUNS (default 11) runs
+# with a warm page cache; the run, the floor and cat take turns, so all
+# three see the same machine.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$source_dir/build-bench}
 runs=${RUNS:-11}
-log_lines=${LOG_LINES:-32767}
+users=65535
+active=609  # 500 ranked players and 109 more active users above 500
+objects=65535
+log_lines=${LOG_LINES:-40000}
 
-if [[ ! -x $build/slvictor || ! -x $build/slgame ]]; then
-  cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target slvictor slgame >/dev/null
+if [[ ! -x $build/slvictor || ! -x $build/slgame || ! -x $build/slv_floor ]]; then
+  cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSLV_BENCH=ON >/dev/null
+  cmake --build "$build" --target slvictor slgame slv_floor >/dev/null
 fi
 build=$(cd "$build" && pwd)
 if [[ ! -x /usr/bin/time ]]; then
@@ -35,106 +41,109 @@ work=$(mktemp -d "$base/slv-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 files=(SLCFIG.DAT SLUSER.DAT SLSHIP.DAT SLSMF.DAT SLPLAN.DAT SLCORP.DAT SLSECT.DAT SLOPENG.DAT)
+bulletins=(SLX1BULL SLX1BULL.ANS SLX1BULL.ASC SLX1JRNL SLX1JRNL.ANS SLX1JRNL.ASC)
 full=(/DP:GAME /DAY:A /ASCII /ANSI /PCB /JOURNAL /MODE:BYCALC)
 
-# make NAME ACTIVE OBJECTS: a game of 2000 users in work/NAME/GAME.
+# make NAME USERS ACTIVE OBJECTS LOG: a game in work/NAME/GAME.
 make_game() {
   mkdir -p "$work/$1"
-  "$build/slgame" generate "$work/$1/GAME" --users 2000 --active "$2" --sectors "$3" --ships "$3" \
-    --planets "$3" --log "$log_lines" --seed 1
+  "$build/slgame" generate "$work/$1/GAME" --users "$2" --active "$3" --sectors "$4" --ships "$4" \
+    --planets "$4" --log "$5" --seed 1
 }
 
-ms() { awk -v s="$1" -v e="$2" 'BEGIN { printf "%.3f", (e - s) * 1000 }'; }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# The kernel parts a process's CPU time into user and system time by the
+# timer ticks each got, so one run's part is coarse: the mean of the runs
+# is the truer figure.
+mean() { printf '%s\n' "$@" | awk '{ s += $1 } END { printf "%.1f", s / NR }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-# time_run NAME ARGS...: one slvictor run in work/NAME, output to /dev/null.
-time_run() {
-  local dir=$work/$1
-  shift
-  local s e
-  cd "$dir"
+# timed COMMAND...: sets t_real, t_user and t_system, in ms, of one
+# command, its output dropped (the wall clock to the microsecond, the CPU
+# times as bash reports them, to the millisecond).
+timed() {
+  local TIMEFORMAT='%3U %3S' s e u y
   s=$EPOCHREALTIME
-  "$build/slvictor" "$@" >/dev/null 2>&1 || true
+  { time "$@" >/dev/null 2>&1 || true; } 2>"$work/times"
   e=$EPOCHREALTIME
-  cd "$work"
-  ms "$s" "$e"
+  read -r u y <"$work/times"
+  t_real=$(awk -v s="$s" -v e="$e" 'BEGIN { printf "%.3f", (e - s) * 1000 }')
+  t_user=$(awk -v v="$u" 'BEGIN { printf "%.0f", v * 1000 }')
+  t_system=$(awk -v v="$y" 'BEGIN { printf "%.0f", v * 1000 }')
 }
 
-time_cat() {
-  local s e
-  cd "$work/$1/GAME"
-  s=$EPOCHREALTIME
-  cat "${files[@]}" >/dev/null
-  e=$EPOCHREALTIME
-  cd "$work"
-  ms "$s" "$e"
-}
+cat_files() { cat "${files[@]/#/GAME/}"; }
 
-# measure NAME ARGS...: medians of the run and of the floor, taking turns.
+# measure NAME ARGS...: "run user system floor cat" in work/NAME, the
+# three taking turns: medians of the wall times, means of the CPU times.
 measure() {
   local name=$1
   shift
-  local runs_ms=() cats_ms=()
-  time_run "$name" "$@" >/dev/null  # warms the page cache and writes the values file
-  time_cat "$name" >/dev/null
+  local real=() user=() system=() floor=() cats=()
+  cd "$work/$name"
+  # Warms the page cache and writes the values file and the bulletins of
+  # these options, whose sizes the floor writes.
+  rm -f "${bulletins[@]}"
+  "$build/slvictor" "$@" >/dev/null 2>&1 || true
+  local present=()
+  for b in "${bulletins[@]}"; do [[ -f $b ]] && present+=("$b"); done
+  "$build/slv_floor" GAME "${present[@]}"
   for ((k = 0; k < runs; ++k)); do
-    runs_ms+=("$(time_run "$name" "$@")")
-    cats_ms+=("$(time_cat "$name")")
+    timed "$build/slvictor" "$@"
+    real+=("$t_real") user+=("$t_user") system+=("$t_system")
+    timed "$build/slv_floor" GAME "${present[@]}"
+    floor+=("$t_real")
+    timed cat_files
+    cats+=("$t_real")
   done
-  echo "$(median "${runs_ms[@]}") $(median "${cats_ms[@]}")"
+  # The bulletins are slvictor's again, for the figures below.
+  "$build/slvictor" "$@" >/dev/null 2>&1 || true
+  cd "$work"
+  echo "$(median "${real[@]}") $(mean "${user[@]}") $(mean "${system[@]}") $(median "${floor[@]}") $(median "${cats[@]}")"
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-
-echo "Making the games (2000 users, $log_lines log lines) in $work..."
-make_game max 700 65535      # 500 ranked players, 200 more active users above 500
-make_game half-objects 700 32767
-make_game half-players 250 65535
-echo "Data files of the largest game: $(du -cb "${files[@]/#/$work/max/GAME/}" | tail -1 | cut -f1) bytes"
+echo "Making the games in $work..."
+make_game max $users $active $objects "$log_lines"
+make_game half-objects $users $active $((objects / 2)) "$log_lines"
+make_game half-log $users $active $objects $((log_lines / 2))
+make_game half-users $((users / 2)) $active $objects "$log_lines"
+make_game half-players $users 250 $objects "$log_lines"
+data_bytes=$(du -cb "${files[@]/#/$work/max/GAME/}" | tail -1 | cut -f1)
+echo "Largest game: $users users ($active active), $objects sectors, ships and planets," \
+  "$log_lines log lines: $data_bytes bytes of data files"
 echo
 
-read -r run_ms cat_ms < <(measure max "${full[@]}")
+read -r run_ms user_ms sys_ms floor_ms cat_ms < <(measure max "${full[@]}")
 peak_kb=$(cd "$work/max" && /usr/bin/time -v "$build/slvictor" "${full[@]}" 2>&1 >/dev/null |
   awk -F': ' '/Maximum resident set size/ { print $2 }')
-bulletin_bytes=$(cd "$work/max" && du -cb SLX1BULL SLX1BULL.ANS SLX1BULL.ASC SLX1JRNL SLX1JRNL.ANS SLX1JRNL.ASC |
-  tail -1 | cut -f1)
-
-# The floor of a run that must also write its bulletins: the files read
-# once and bytes as many as the bulletins written once.
-io_floor() {
-  local ms_list=() s e
-  cd "$work/max"
-  for ((k = 0; k < runs; ++k)); do
-    s=$EPOCHREALTIME
-    cat "${files[@]/#/GAME/}" >/dev/null
-    cat SLX1BULL SLX1BULL.ANS SLX1BULL.ASC SLX1JRNL SLX1JRNL.ANS SLX1JRNL.ASC >"$work/io-floor.out"
-    e=$EPOCHREALTIME
-    ms_list+=("$(ms "$s" "$e")")
-  done
-  cd "$work"
-  median "${ms_list[@]}"
-}
-io_ms=$(io_floor)
-
-read -r calc_ms calc_cat_ms < <(measure max /DP:GAME /DAY:A /ASCII /MODE:BYCALC)
+bulletin_bytes=$(cd "$work/max" && du -cb "${bulletins[@]}" | tail -1 | cut -f1)
+read -r calc_ms _ _ calc_floor_ms _ < <(measure max /DP:GAME /DAY:A /ASCII /MODE:BYCALC)
 read -r half_objects_ms _ < <(measure half-objects "${full[@]}")
-read -r half_objects_calc_ms _ < <(measure half-objects /DP:GAME /DAY:A /ASCII /MODE:BYCALC)
+read -r half_log_ms _ < <(measure half-log "${full[@]}")
+read -r half_users_ms _ _ half_users_floor_ms _ < <(measure half-users "${full[@]}")
 read -r half_players_ms _ < <(measure half-players "${full[@]}")
 
-printf '%-58s %10s\n' "Largest game: 65535 sectors, ships, planets; 500 ranked" "median ms"
-printf '  %-56s %10s\n' "slvictor ${full[*]}" "$run_ms"
-printf '  %-56s %10s\n' "cat of the eight data files (the floor)" "$cat_ms"
-printf '  %-56s %10s\n' "ratio run / floor" "$(ratio "$run_ms" "$cat_ms")"
-printf '  %-56s %10s\n' "peak memory of the run (maximum resident set, KiB)" "$peak_kb"
-printf '  %-56s %10s\n' "floor plus writing the $bulletin_bytes bulletin bytes" "$io_ms"
-printf '  %-56s %10s\n' "ratio run / (read + write floor)" "$(ratio "$run_ms" "$io_ms")"
-printf '  %-56s %10s\n' "calculation alone (/ASCII /MODE:BYCALC, no journal)" "$calc_ms"
-printf '  %-56s %10s\n' "ratio calculation alone / floor" "$(ratio "$calc_ms" "$calc_cat_ms")"
+row() { printf '  %-60s %10s\n' "$1" "$2"; }
+printf '%-62s %10s\n' "Largest game, $bulletin_bytes bytes of bulletins" "median ms"
+row "slvictor ${full[*]}" "$run_ms"
+row "  its user time (mean)" "$user_ms"
+row "  its system time (mean)" "$sys_ms"
+row "the floor: slv_floor (read once, write and rename once)" "$floor_ms"
+row "cat of the eight data files" "$cat_ms"
+row "ratio run / floor (at most 1.3)" "$(ratio "$run_ms" "$floor_ms")"
+row "ratio user time / run (at most 0.33)" "$(ratio "$user_ms" "$run_ms")"
+row "ratio run / cat" "$(ratio "$run_ms" "$cat_ms")"
+row "peak memory of the run (maximum resident set, KiB)" "$peak_kb"
+row "calculation alone (/ASCII /MODE:BYCALC, no journal)" "$calc_ms"
+row "  ratio to its floor" "$(ratio "$calc_ms" "$calc_floor_ms")"
 echo
-echo "Linearity"
-printf '  %-56s %10s\n' "full run, 32767 sectors, ships, planets" "$half_objects_ms"
-printf '  %-56s %10s\n' "full run, 65535 of each: ratio to 32767 (at most 2)" "$(ratio "$run_ms" "$half_objects_ms")"
-printf '  %-56s %10s\n' "calculation alone, 32767 of each" "$half_objects_calc_ms"
-printf '  %-56s %10s\n' "calculation alone, 65535 of each: ratio (at most 2)" "$(ratio "$calc_ms" "$half_objects_calc_ms")"
-printf '  %-56s %10s\n' "full run, 250 ranked players" "$half_players_ms"
-printf '  %-56s %10s\n' "full run, 500 ranked players: ratio to 250 (about 1)" "$(ratio "$run_ms" "$half_players_ms")"
+echo "Linearity (full runs; each ratio: the largest game to the smaller one)"
+row "$((objects / 2)) sectors, ships and planets" "$half_objects_ms"
+row "  ratio, objects doubled (at most 2)" "$(ratio "$run_ms" "$half_objects_ms")"
+row "$((log_lines / 2)) log lines" "$half_log_ms"
+row "  ratio, log doubled (at most 2)" "$(ratio "$run_ms" "$half_log_ms")"
+row "$((users / 2)) users" "$half_users_ms"
+row "  ratio, users doubled" "$(ratio "$run_ms" "$half_users_ms")"
+row "  ratio of the floors, users doubled" "$(ratio "$floor_ms" "$half_users_floor_ms")"
+row "250 ranked players" "$half_players_ms"
+row "  ratio, ranked players doubled (about 1)" "$(ratio "$run_ms" "$half_players_ms")"

@@ -1,5 +1,6 @@
 #include "bulletins/forms.h"
 
+#include <memory>
 #include <vector>
 
 #include "console/ansi.h"
@@ -24,11 +25,10 @@ Colour ColourOfKey(std::size_t key) {
 
 using ColourTexts = std::array<std::string, ColourKeys>;
 
-ColourTexts MakeColourTexts(const FormRow& row) {
-  ColourTexts texts;
+// Into fresh texts, in place.
+void MakeColourTexts(const FormRow& row, ColourTexts& texts) {
   if (row.colour != nullptr)
     for (std::size_t key = 0; key < ColourKeys; ++key) row.colour(texts[key], ColourOfKey(key));
-  return texts;
 }
 
 // The page's own style: the 16 colours of the PC palette, a black page, a
@@ -165,13 +165,15 @@ void HtmlDropEmptyRuns(std::string& out, std::size_t start) {
   }
 }
 
+// Made at the first use of each form: a run makes only some of them.
 const std::string& ColourText(Form form, Colour c) {
-  static const std::array<ColourTexts, FormCount> texts = [] {
-    std::array<ColourTexts, FormCount> t;
-    for (const FormRow& row : FormTable) t[IndexOf(row.form)] = MakeColourTexts(row);
-    return t;
-  }();
-  return texts[IndexOf(form)][KeyOf(c)];
+  static std::array<std::unique_ptr<ColourTexts>, FormCount> made;
+  std::unique_ptr<ColourTexts>& texts = made[IndexOf(form)];
+  if (!texts) {
+    texts = std::make_unique<ColourTexts>();
+    MakeColourTexts(FormOf(form), *texts);
+  }
+  return (*texts)[KeyOf(c)];
 }
 
 void AppendGameText(std::string& out, const FormRow& row, std::string_view text) {

@@ -1,5 +1,8 @@
 #include "bulletins/journal.h"
 
+#include <array>
+#include <string_view>
+
 #include "bulletins/markup.h"
 #include "console/report.h"
 #include "host/datafiles.h"
@@ -13,19 +16,18 @@ void WriteJournals(BulletinFiles& files, std::uint32_t lines) {
   ProgressLine(2, "Writing Daily Journals...");
   const std::uint32_t count = LogRecordCount();
   const std::uint32_t start = JournalWindowStart(count, lines);
-  LogRecord record;
+  std::array<std::string_view, FormCount> lineEnds;
+  for (const FormRow& row : FormTable) lineEnds[IndexOf(row.form)] = row.lineEnd;
   GameLine prepared;
   ForEachRecord(HostFile::DailyLog, start, count - start, [&](const std::uint8_t* bytes) {
-    DecodeLog(bytes, record);
-    // Cut once, then translated straight into each form's buffer.
-    PrepareGameLine(record.text, prepared);
+    // Cut once, in the record's own bytes, then translated straight into
+    // each form's buffer.
+    PrepareGameLine(LogText(bytes), prepared);
     for (const FormRow& row : FormTable) {
       Bulletin& b = files.journal[IndexOf(row.form)];
       if (!b.open) continue;
-      platform::WriteBuilt(b.out, [&](std::string& text) {
-        AppendGameLine(text, prepared, row.form);
-        text += row.lineEnd;
-      });
+      platform::WriteBuilt(
+          b.out, [&](std::string& text) { AppendGameLine(text, prepared, row.form, lineEnds[IndexOf(row.form)]); });
     }
   });
   CloseLogFile();

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -41,33 +42,53 @@ std::string Replacement(char code, const FormRow& row) {
 }
 
 // The replacement of every code character in one form, made once, each in
-// a slot of fixed size so that copying one is a single fixed-size move.
+// a slot of fixed size so that copying one is a single fixed-size move of
+// the form's width: the room of its longest replacement, none in a form
+// without colours.
 constexpr std::size_t SlotSize = 32;
 struct Replacements {
   std::array<std::string, 256> of;
   std::array<std::array<char, SlotSize>, 256> slot{};
+  std::array<std::uint8_t, 256> length{};
+  std::size_t width = 0;  // 0, 16 or SlotSize
   bool slotsHoldAll = true;
+  // The colour every line of a form with colours ends in, likewise.
+  std::array<char, SlotSize> lineColour{};
+  std::size_t lineColourLength = 0;
 };
 
-Replacements MakeReplacements(const FormRow& row) {
-  Replacements r;
-  for (int code = 0; code < 256; ++code) {
+// Into a fresh r, in place: the tables are too large to pass around.
+void MakeReplacements(const FormRow& row, Replacements& r) {
+  std::size_t longest = 0;
+  for (std::size_t code = 0; code < 256; ++code) {
     r.of[code] = Replacement(static_cast<char>(code), row);
-    if (r.of[code].size() <= SlotSize)
+    longest = std::max(longest, r.of[code].size());
+    if (r.of[code].size() <= SlotSize) {
       std::memcpy(r.slot[code].data(), r.of[code].data(), r.of[code].size());
-    else
+      r.length[code] = static_cast<std::uint8_t>(r.of[code].size());
+    } else {
       r.slotsHoldAll = false;
+    }
   }
-  return r;
+  r.width = longest == 0 ? 0 : longest <= 16 ? 16 : SlotSize;
+  if (row.colour != nullptr) {
+    const std::string& end = ColourText(row.form, LightGray);
+    if (end.size() <= SlotSize) std::memcpy(r.lineColour.data(), end.data(), end.size());
+    r.slotsHoldAll = r.slotsHoldAll && end.size() <= SlotSize;
+    r.lineColourLength = end.size();
+  }
 }
 
+// Made at the first use of each form: a run makes only some of them. The
+// pointers are looked at for every line, the tables only where they are used.
 const Replacements& ReplacementsOf(Form form) {
-  static const std::array<Replacements, FormCount> all = [] {
-    std::array<Replacements, FormCount> r;
-    for (const FormRow& row : FormTable) r[IndexOf(row.form)] = MakeReplacements(row);
-    return r;
-  }();
-  return all[IndexOf(form)];
+  static std::array<std::unique_ptr<Replacements>, FormCount> made;
+  std::unique_ptr<Replacements>& r = made[IndexOf(form)];
+  if (!r) {
+    r = std::make_unique<Replacements>();
+    MakeReplacements(FormOf(form), *r);
+  }
+  return *r;
 }
 
 // Every "~" takes the character after it as its code; no replacement holds
@@ -93,18 +114,20 @@ void AppendTranslationBySegments(std::string& out, std::string_view line, const 
 // than needed.
 constexpr std::size_t ShortLine = MarkupLine::ShortLine, Piece = MarkupLine::Piece;
 
-// The first "~" from p on, or end; reads whole words, up to 7 bytes past end.
+// The first "~" from p on, or end: whole words while they fit, then bytes.
 const char* FindTilde(const char* p, const char* end) {
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t Ones = 0x0101010101010101ull, Tildes = Ones * '~', Tops = Ones * 0x80;
-    for (; p < end; p += 8) {
+    for (; end - p >= 8; p += 8) {
       std::uint64_t word;
       std::memcpy(&word, p, 8);
       word ^= Tildes;
       // The lowest marked byte is the first zero byte, that is the first "~".
       const std::uint64_t marks = (word - Ones) & ~word & Tops;
-      if (marks != 0) return std::min(end, p + std::countr_zero(marks) / 8);
+      if (marks != 0) return p + std::countr_zero(marks) / 8;
     }
+    for (; p < end; ++p)
+      if (*p == '~') return p;
     return end;
   } else {
     const void* t = std::memchr(p, '~', static_cast<std::size_t>(end - p));
@@ -112,11 +135,13 @@ const char* FindTilde(const char* p, const char* end) {
   }
 }
 
+// The runs are found in the line itself: reading the copy just made for
+// the moves of Join at once would wait for its stores.
 void Cut(std::string_view line, MarkupLine& cut) {
   const std::size_t n = line.size();
   std::memcpy(cut.text, line.data(), n);
   std::memset(cut.text + n, 0, Piece);
-  const char* const begin = cut.text;
+  const char* const begin = line.data();
   const char* const end = begin + n;
   const char* p = begin;
   cut.count = 0;
@@ -132,25 +157,58 @@ void Cut(std::string_view line, MarkupLine& cut) {
   }
 }
 
-// The room a short line's translation may take: every code at most a slot
-// for its two characters, and a piece and a slot of the last moves.
-constexpr std::size_t JoinRoom = ShortLine + (ShortLine / 2 + 1) * SlotSize + Piece + SlotSize;
-
-// Into joined, of JoinRoom bytes; returns the length.
-std::size_t Join(const MarkupLine& cut, const Replacements& r, char* joined) {
-  char* w = joined;
+// Moves the runs and the replacements of their codes to w, each in one
+// fixed-size move (a piece of text, a slot of the form's width); returns
+// the end of what was moved. Up to a piece or a slot past that end may be
+// written.
+template <std::size_t width>
+char* Join(const MarkupLine& cut, const Replacements& r, char* w) {
   for (int k = 0; k < cut.count; ++k) {
     const MarkupLine::Run& run = cut.runs[k];
     const char* from = cut.text + run.start;
     std::memcpy(w, from, Piece);  // most runs are shorter than a piece
     if (run.length > Piece) std::memcpy(w + Piece, from + Piece, run.length - Piece);
     w += run.length;
-    if (run.code >= 0) {
-      std::memcpy(w, r.slot[run.code].data(), SlotSize);
-      w += r.of[run.code].size();
+    if constexpr (width > 0) {
+      if (run.code >= 0) {
+        const auto code = static_cast<std::size_t>(run.code);
+        std::memcpy(w, r.slot[code].data(), width);
+        w += r.length[code];
+      }
     }
   }
-  return static_cast<std::size_t>(w - joined);
+  return w;
+}
+
+char* JoinInForm(const MarkupLine& cut, const Replacements& r, char* w) {
+  switch (r.width) {
+    case 0: return Join<0>(cut, r, w);
+    case 16: return Join<16>(cut, r, w);
+    default: return Join<SlotSize>(cut, r, w);
+  }
+}
+
+// The room a short line's translation may take: its text, every code at
+// most a slot for its two characters, the overrun of the last moves and a
+// line end (a longer one is appended after).
+constexpr std::size_t LineEndRoom = 8;
+constexpr std::size_t JoinRoom = ShortLine + (ShortLine / 2 + 1) * SlotSize + Piece + SlotSize + LineEndRoom;
+
+// The translation of a cut line, its closing colour and lineEnd, joined in
+// a buffer of the room the moves may take and appended at once.
+void AppendJoined(std::string& out, const MarkupLine& cut, const FormRow& row, const Replacements& r,
+                  std::string_view lineEnd) {
+  char joined[JoinRoom];
+  char* const begin = joined;
+  char* w = JoinInForm(cut, r, begin);
+  if (row.trimsTrailingBlanks)
+    while (w > begin && w[-1] == ' ') --w;
+  std::memcpy(w, r.lineColour.data(), SlotSize);
+  w += r.lineColourLength;
+  const std::string_view joinedEnd = lineEnd.substr(0, LineEndRoom);
+  for (char c : joinedEnd) *w++ = c;
+  out.append(begin, static_cast<std::size_t>(w - begin));
+  if (lineEnd.size() > joinedEnd.size()) out += lineEnd.substr(joinedEnd.size());
 }
 
 // Blanks at the end of what was appended after start go.
@@ -168,23 +226,20 @@ void PrepareMarkup(std::string_view line, MarkupLine& prepared) {
   if (prepared.isCut) Cut(line, prepared);
 }
 
-void AppendMarkup(std::string& out, const MarkupLine& prepared, Form form) {
+void AppendMarkup(std::string& out, const MarkupLine& prepared, Form form, std::string_view lineEnd) {
   const FormRow& row = FormOf(form);
   const std::size_t start = out.size();
   const Replacements& r = ReplacementsOf(form);
   // The fixed-size moves copy the text as it is.
-  if (prepared.isCut && r.slotsHoldAll && row.escape == nullptr) {
-    char joined[JoinRoom];
-    std::size_t length = Join(prepared, r, joined);
-    if (row.trimsTrailingBlanks)
-      while (length > 0 && joined[length - 1] == ' ') --length;
-    out.append(joined, length);
-  } else {
-    AppendTranslationBySegments(out, prepared.line, row, r);
-    if (row.trimsTrailingBlanks) TrimAppended(out, start);
+  if (prepared.isCut && r.slotsHoldAll && row.escape == nullptr && row.tidyLine == nullptr) {
+    AppendJoined(out, prepared, row, r, lineEnd);
+    return;
   }
+  AppendTranslationBySegments(out, prepared.line, row, r);
+  if (row.trimsTrailingBlanks) TrimAppended(out, start);
   if (row.colour != nullptr) out += ColourText(form, LightGray);
   if (row.tidyLine != nullptr) row.tidyLine(out, start);
+  out += lineEnd;
 }
 
 void PrepareGameLine(std::string_view line, GameLine& prepared) {
@@ -196,9 +251,9 @@ void PrepareGameLine(std::string_view line, GameLine& prepared) {
   if (prepared.hasMacro) PrepareMarkup(prepared.defusedText, prepared.defused);
 }
 
-void AppendGameLine(std::string& out, const GameLine& prepared, Form form) {
+void AppendGameLine(std::string& out, const GameLine& prepared, Form form, std::string_view lineEnd) {
   const bool defuse = prepared.hasMacro && FormOf(form).defusesMacros;
-  AppendMarkup(out, defuse ? prepared.defused : prepared.asIs, form);
+  AppendMarkup(out, defuse ? prepared.defused : prepared.asIs, form, lineEnd);
 }
 
 std::string TranslateMarkup(std::string_view line, Form form) {

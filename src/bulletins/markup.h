@@ -22,9 +22,10 @@ struct MarkupLine {
   Run runs[ShortLine / 2 + 1];
   int count = 0;
 };
-// The line must outlive the prepared form.
+// The line must outlive the prepared form. lineEnd follows the translation
+// (a bulletin's line end).
 void PrepareMarkup(std::string_view line, MarkupLine& prepared);
-void AppendMarkup(std::string& out, const MarkupLine& prepared, Form form);
+void AppendMarkup(std::string& out, const MarkupLine& prepared, Form form, std::string_view lineEnd = {});
 
 // A line of the game's text (the daily log), prepared for every form: as it
 // is, and, when it would make an @-macro, also without it for the forms
@@ -35,6 +36,6 @@ struct GameLine {
   bool hasMacro = false;
 };
 void PrepareGameLine(std::string_view line, GameLine& prepared);
-void AppendGameLine(std::string& out, const GameLine& prepared, Form form);
+void AppendGameLine(std::string& out, const GameLine& prepared, Form form, std::string_view lineEnd = {});
 // One log line in one form.
 std::string TranslateMarkup(std::string_view line, Form form);

@@ -77,34 +77,55 @@ std::string ShipField(const ShipRecord& ship, Form form) {
   return Paint(form, ShipColours[ship.shipType]) + PadText(TrimRight(name), 19, true);
 }
 
+RankingLineTexts MakeRankingLineTexts(RankingMode mode, int counter, const UserRecord& user, const ShipRecord& ship,
+                                      std::int32_t value) {
+  RankingLineTexts t;
+  t.counter = IntToText(counter, 3);
+  t.goodAlignment = user.alignment >= 0;
+  // Columns 5 to 25.
+  if (mode == RankingMode::byRank)
+    t.columns = IntToText(user.experience, 9) + ' ' + IntToText(user.alignment, 10);
+  else
+    t.columns = PadText(RankTitle(user.experience, user.alignment), 20, true);
+  t.corpNumber = user.corpNumber;
+  t.name = PadText(user.name, 30, true);
+  t.byValue = mode == RankingMode::byCalc;
+  if (t.byValue) t.value = GroupThousands(IntToText(value, 17));
+  t.ship = ship;
+  return t;
+}
+
+void AppendRankingLine(std::string& out, Form form, const RankingLineTexts& t) {
+  out += Paint(form, Green);
+  out += t.counter;
+  out += ' ';
+  out += Paint(form, t.goodAlignment ? WhiteOnBlue : LightRed);
+  out += t.columns;
+  out += ' ';
+  out += Paint(form, LightCyan);
+  out += ' ';
+  if (t.corpNumber == 0) {
+    out += Paint(form, LightBlue);
+    out += "**";
+  } else {
+    out += Paint(form, Green);
+    out += IntToText(t.corpNumber, 2);
+  }
+  out += ' ';
+  out += Paint(form, LightCyan);
+  AppendGameName(out, FormOf(form), t.name);
+  out += ' ';
+  if (t.byValue) {
+    out += Paint(form, Green);
+    out += t.value;
+  } else {
+    out += ShipField(t.ship, form);
+  }
+}
+
 void AppendRankingLine(std::string& out, Form form, RankingMode mode, int counter, const UserRecord& user,
                        const ShipRecord& ship, std::int32_t value) {
-  out += Paint(form, Green);
-  out += IntToText(counter, 3);
-  out += ' ';
-  out += Paint(form, user.alignment >= 0 ? WhiteOnBlue : LightRed);
-  // Columns 5 to 25.
-  if (mode == RankingMode::byRank) {
-    out += IntToText(user.experience, 9);
-    out += ' ';
-    out += IntToText(user.alignment, 10);
-  } else {
-    out += PadText(RankTitle(user.experience, user.alignment), 20, true);
-  }
-  out += ' ';
-  out += Paint(form, LightCyan);
-  out += ' ';
-  out += CorpField(user, form);
-  out += ' ';
-  out += Paint(form, LightCyan);
-  AppendGameName(out, FormOf(form), PadText(user.name, 30, true));
-  out += ' ';
-  if (mode == RankingMode::byCalc) {
-    out += Paint(form, Green);
-    out += GroupThousands(IntToText(value, 17));
-  } else {
-    out += ShipField(ship, form);
-  }
+  AppendRankingLine(out, form, MakeRankingLineTexts(mode, counter, user, ship, value));
 }
 
 std::string RankingLine(Form form, RankingMode mode, int counter, const UserRecord& user, const ShipRecord& ship,
@@ -163,18 +184,28 @@ void WriteRankingHeader(BulletinFiles& files, RankingMode mode, bool gameOver, c
 
 void WriteRankingLines(BulletinFiles& files, RankingMode mode) {
   ProgressLine(2, "Writing bulletins...");
+  // By value the last column is the value, not the ship: a player's ship
+  // record then only has to be in the file, and one that is there needs no
+  // reading; one that is not is read, and reported, as before.
+  const std::uint32_t shipsInFile = mode == RankingMode::byCalc ? WholeRecordCount(HostFile::Ships) : 0;
   int counter = 1;
+  UserRecord user;  // the fields a line shows, from what CollectPlayers kept
   for (const RankEntry& entry : RankTable) {
     if (entry.userNumber == 0) continue;
-    UserRecord user;
+    const RankedUser& kept = RankedUsers[entry.userNumber - 1u];
+    user.name = kept.name;
+    user.alignment = kept.alignment;
+    user.experience = kept.experience;
+    user.corpNumber = kept.corpNumber;
+    user.shipNumber = kept.shipNumber;
     ShipRecord ship;
-    ReadUserRecord(entry.userNumber, user);
-    ReadShipRecord(user.shipNumber, ship);
+    if (user.shipNumber >= shipsInFile) ReadShipRecord(user.shipNumber, ship);
+    const RankingLineTexts texts = MakeRankingLineTexts(mode, counter, user, ship, entry.value);
     for (const FormRow& row : FormTable) {
       Bulletin& b = files.ranking[IndexOf(row.form)];
       if (!b.open) continue;
       platform::WriteBuilt(b.out, [&](std::string& text) {
-        AppendRankingLine(text, row.form, mode, counter, user, ship, entry.value);
+        AppendRankingLine(text, row.form, texts);
         text += row.lineEnd;
       });
     }

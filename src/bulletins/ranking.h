@@ -37,6 +37,18 @@ std::string ShipField(const ShipRecord& ship, Form form);
 // many lines.
 void AppendRankingLine(std::string& out, Form form, RankingMode mode, int counter, const UserRecord& user,
                        const ShipRecord& ship, std::int32_t value);
+// The parts of a ranking line that are alike in every form, made once for
+// a player's lines in all the forms.
+struct RankingLineTexts {
+  std::string counter, columns, name, value;  // value: by value only
+  bool goodAlignment = true;
+  std::uint8_t corpNumber = 0;
+  bool byValue = false;
+  ShipRecord ship;  // shown unless by value
+};
+RankingLineTexts MakeRankingLineTexts(RankingMode mode, int counter, const UserRecord& user, const ShipRecord& ship,
+                                      std::int32_t value);
+void AppendRankingLine(std::string& out, Form form, const RankingLineTexts& texts);
 std::string RankingLine(Form form, RankingMode mode, int counter, const UserRecord& user, const ShipRecord& ship,
                         std::int32_t value);
 // The game date, a blank and the time: one stamp for every bulletin of a

@@ -34,6 +34,20 @@ constexpr int DailyLogReadExit = 1;
 
 // The game's data directory in DOS spelling ("" or ending in "").
 std::string DataPath;
+// The data directory as a host path, looked up once per data path at the
+// first file opened in it: a data path that differs in case from the
+// directories on the disk is not searched again for every file.
+std::string DataDirectory;
+bool DataDirectoryKnown = false;
+
+// The host path of a game file, for opening it; reports name it as HostPath does.
+std::string ResolvedPathOf(HostFile file) {
+  if (!DataDirectoryKnown) {
+    DataDirectory = platform::ResolveDosName(DataPath);
+    DataDirectoryKnown = true;
+  }
+  return platform::ResolveDosNameIn(DataDirectory, InfoOf(file).name);
+}
 
 platform::File& HandleOf(HostFile file) { return OpenFiles[static_cast<std::size_t>(file)]; }
 
@@ -43,29 +57,30 @@ void ReportAndEnd(const std::string& operation, int exitCode) {
   if (ReportIoError(operation)) EndProgram(exitCode);
 }
 
-// Opens an existing game file; when it is missing, creates it empty first.
-// Creating never truncates: another node may create and fill it meanwhile.
-int OpenOrCreate(const std::string& path, platform::File& file) {
-  int code = platform::OpenFile(path, platform::OpenMode::ReadWrite, file);
+// Opens an existing game file (a host path); when it is missing, creates it
+// empty first. Creating never truncates: another node may create and fill
+// it meanwhile.
+int OpenOrCreate(const std::string& hostPath, platform::File& file) {
+  int code = platform::OpenHostFile(hostPath, platform::OpenMode::ReadWrite, file);
   if (code != FileNotFound) return code;
   platform::File created;
-  code = platform::OpenFile(path, platform::OpenMode::CreateExclusive, created);
+  code = platform::OpenHostFile(hostPath, platform::OpenMode::CreateExclusive, created);
   if (code == 0) {
     platform::CloseFile(created);
   } else if (code != platform::dos::FileExists) {
     return code;
   }
-  return platform::OpenFile(path, platform::OpenMode::ReadWrite, file);
+  return platform::OpenHostFile(hostPath, platform::OpenMode::ReadWrite, file);
 }
 
 void OpenGameFile(HostFile which) {
   platform::File& file = HandleOf(which);
-  std::string path = HostPath(which);
+  const std::string hostPath = ResolvedPathOf(which);
   if (which == HostFile::Messages)
-    LastIoResult = OpenOrCreate(path, file);
+    LastIoResult = OpenOrCreate(hostPath, file);
   else
-    LastIoResult = platform::OpenFile(path, platform::OpenMode::ReadWrite, file);
-  ReportAndEnd("OPENING " + path, InfoOf(which).exitCode);
+    LastIoResult = platform::OpenHostFile(hostPath, platform::OpenMode::ReadWrite, file);
+  ReportAndEnd("OPENING " + HostPath(which), InfoOf(which).exitCode);
 }
 
 void CloseGameFile(HostFile which) {
@@ -87,7 +102,10 @@ std::string DataPathOf(const std::string& option) {
   return path;
 }
 
-void SetDataPath(const std::string& dataPath) { DataPath = dataPath; }
+void SetDataPath(const std::string& dataPath) {
+  DataPath = dataPath;
+  DataDirectoryKnown = false;
+}
 
 void HostDataStartUp(const std::string& dataPath) {
   SetDataPath(dataPath);
@@ -97,7 +115,7 @@ void HostDataStartUp(const std::string& dataPath) {
 bool LoadConfig() {
   std::string path = HostPath(HostFile::Config);
   platform::File file;
-  LastIoResult = platform::OpenFile(path, platform::OpenMode::ReadWrite, file);
+  LastIoResult = platform::OpenHostFile(ResolvedPathOf(HostFile::Config), platform::OpenMode::ReadWrite, file);
   if (ReportIoError("Opening " + path)) return false;
   std::array<std::uint8_t, ConfigRecordSize> bytes{};
   LastIoResult = platform::ReadAt(file, 0, bytes.data(), bytes.size());
@@ -179,15 +197,12 @@ void ReadLogRecord(std::uint32_t n, LogRecord& r) {
   DecodeLog(bytes.data(), r);
 }
 
-std::uint32_t ReadWholeRecords(HostFile which, std::uint32_t first, std::uint32_t count, std::uint8_t* buffer) {
-  const std::size_t size = InfoOf(which).recordSize;
+std::size_t ReadFileBytes(HostFile which, std::uint64_t offset, std::size_t count, std::uint8_t* buffer) {
   const platform::File& file = HandleOf(which);
   if (file.fd < 0 || count == 0) return 0;
-  const std::size_t wanted = static_cast<std::size_t>(count) * size;
-  const std::uint64_t offset = static_cast<std::uint64_t>(first) * size;
   std::size_t got = 0;
-  platform::ReadSome(file, offset, buffer, wanted, got);  // a failure shows as records missing
-  return static_cast<std::uint32_t>(got / size);
+  platform::ReadSome(file, offset, buffer, count, got);  // a failure shows as bytes missing
+  return got;
 }
 
 void AppendMessage(MessageRecord r) {
@@ -203,20 +218,21 @@ void AppendMessage(MessageRecord r) {
 }
 
 void OpenLogFile() {
-  std::string path = HostPath(HostFile::DailyLog);
-  LastIoResult = OpenOrCreate(path, HandleOf(HostFile::DailyLog));
-  ReportAndEnd("OPENING " + path, InfoOf(HostFile::DailyLog).exitCode);
+  LastIoResult = OpenOrCreate(ResolvedPathOf(HostFile::DailyLog), HandleOf(HostFile::DailyLog));
+  ReportAndEnd("OPENING " + HostPath(HostFile::DailyLog), InfoOf(HostFile::DailyLog).exitCode);
 }
 
 void CloseLogFile() { CloseGameFile(HostFile::DailyLog); }
 
-std::uint32_t LogRecordCount() {
-  const platform::File& file = HandleOf(HostFile::DailyLog);
+std::uint32_t WholeRecordCount(HostFile which) {
+  const platform::File& file = HandleOf(which);
   std::uint64_t size = 0;
   if (file.fd < 0 || platform::FileSize(file, size) != 0) return 0;
   return static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(size / LogRecordSize, std::numeric_limits<std::uint32_t>::max()));
+      std::min<std::uint64_t>(size / InfoOf(which).recordSize, std::numeric_limits<std::uint32_t>::max()));
 }
+
+std::uint32_t LogRecordCount() { return WholeRecordCount(HostFile::DailyLog); }
 
 bool ReportIoError(const std::string& operation) {
   int code = LastIoResult;

@@ -4,8 +4,9 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "host/records.h"
 
@@ -48,28 +49,62 @@ bool ReportIoError(const std::string& operation);
 // Reads record n of a game file into buffer (one record size), ending the
 // run with the file's report when it cannot be read whole.
 void ReadRecordBytes(HostFile file, std::uint32_t n, std::uint8_t* buffer);
-// Reads as many of the records first .. first + count - 1 as can be read
-// whole into buffer and returns how many; reports nothing.
-std::uint32_t ReadWholeRecords(HostFile file, std::uint32_t first, std::uint32_t count, std::uint8_t* buffer);
+// How many whole records the open file holds now (0 when that is unknown):
+// reading record n, counting from 0, succeeds unless n is that many or more.
+std::uint32_t WholeRecordCount(HostFile file);
+// Reads up to count bytes of a game file from offset into buffer and
+// returns how many arrived (fewer at the file's end or at a failure);
+// reports nothing.
+std::size_t ReadFileBytes(HostFile file, std::uint64_t offset, std::size_t count, std::uint8_t* buffer);
 
 // Hands the bytes of records first .. first + count - 1 of a game file to
-// visit, in order, reading them in blocks of about 128 KiB (small enough to
-// stay in the cache). A record that a block does not bring whole is read by
+// visit, in order, reading them in blocks of 128 KiB (small enough to stay
+// in the cache). A record that a block does not bring whole is read by
 // itself after the records before it have been visited, so a failure is
 // reported, and ends the run, exactly where reading one by one would.
+//
+// The blocks are read from page boundaries into a buffer on a 64-byte
+// boundary, which the kernel copies fastest (into a buffer that is not, it
+// copies several times slower). A record cut by the end of a block is
+// completed by the next: its first part moves to just before the buffer.
 template <typename Visit>
 void ForEachRecord(HostFile file, std::uint32_t first, std::uint32_t count, Visit visit) {
+  if (count == 0) return;
+  constexpr std::size_t Block = 128 * 1024, Page = 4096, Alignment = 64;
   const std::size_t size = InfoOf(file).recordSize;
-  const std::uint32_t blockRecords = static_cast<std::uint32_t>(std::max<std::size_t>(1, (128 * 1024) / size));
-  std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(count, blockRecords)) * size);
-  for (std::uint32_t n = first, end = first + count; n < end;) {
-    const std::uint32_t wanted = std::min(end - n, blockRecords);
-    const std::uint32_t got = ReadWholeRecords(file, n, wanted, block.data());
-    for (std::uint32_t k = 0; k < got; ++k, ++n) visit(block.data() + static_cast<std::size_t>(k) * size);
+  const std::uint64_t begin = static_cast<std::uint64_t>(first) * size;
+  const std::uint64_t end = begin + static_cast<std::uint64_t>(count) * size;
+  std::uint64_t offset = begin / Page * Page;  // of the next block
+  const std::size_t lead = (size + Alignment - 1) / Alignment * Alignment;  // room for a record's first part
+  const std::size_t blockSize = static_cast<std::size_t>(std::min<std::uint64_t>(Block, end - offset));
+  // Not cleared: every byte visited is read first.
+  const auto storage = std::make_unique_for_overwrite<std::uint8_t[]>(lead + blockSize + Alignment);
+  std::uint8_t* const start = storage.get() + lead;
+  std::uint8_t* const block = start + (Alignment - reinterpret_cast<std::uintptr_t>(start) % Alignment) % Alignment;
+  std::size_t carried = 0;                                  // of record n, just before the block
+  std::size_t skip = static_cast<std::size_t>(begin - offset);  // the bytes of the first block before record first
+  for (std::uint32_t n = first, last = first + count; n < last;) {
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, end - offset));
+    const std::size_t got = ReadFileBytes(file, offset, wanted, block);
+    const std::uint8_t* record = block + skip - carried;
+    const std::uint8_t* const brought = block + got;
+    for (; n < last && got >= skip && static_cast<std::size_t>(brought - record) >= size; ++n, record += size)
+      visit(record);
+    if (n == last) return;
     if (got < wanted) {
-      ReadRecordBytes(file, n, block.data());
-      visit(block.data());
+      ReadRecordBytes(file, n, block);
+      visit(block);
       ++n;
+      // On from the next record, as from the first.
+      const std::uint64_t next = static_cast<std::uint64_t>(n) * size;
+      offset = next / Page * Page;
+      skip = static_cast<std::size_t>(next - offset);
+      carried = 0;
+      continue;
     }
+    carried = static_cast<std::size_t>(brought - record);
+    std::memmove(block - carried, record, carried);
+    skip = 0;
+    offset += got;
   }
 }

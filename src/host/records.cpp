@@ -5,16 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-std::uint16_t GetWord(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-std::int16_t GetInteger(const std::uint8_t* p) { return static_cast<std::int16_t>(GetWord(p)); }
-
-std::int32_t GetLongInt(const std::uint8_t* p) {
-  std::uint32_t v = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                    (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-  return static_cast<std::int32_t>(v);
-}
-
 double GetDouble(const std::uint8_t* p) {
   std::uint64_t v = 0;
   for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
@@ -406,6 +396,11 @@ constexpr std::size_t textCapacity = FieldCapacity(LogRecordFields, "text");
 }  // namespace LogAt
 
 void DecodeLog(const std::uint8_t* b, LogRecord& r) { AssignText(b + LogAt::text, LogAt::textCapacity, r.text); }
+
+std::string_view LogText(const std::uint8_t* b) {
+  const std::uint8_t* p = b + LogAt::text;
+  return {reinterpret_cast<const char*>(p + 1), std::min<std::size_t>(p[0], LogAt::textCapacity)};
+}
 
 void EncodeLog(const LogRecord& r, std::uint8_t* b) { PutText(b + LogAt::text, r.text, LogAt::textCapacity); }
 

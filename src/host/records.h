@@ -4,13 +4,19 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "host/fields.h"
 
-// Little-endian fields and reals.
-std::uint16_t GetWord(const std::uint8_t* p);
-std::int16_t GetInteger(const std::uint8_t* p);
-std::int32_t GetLongInt(const std::uint8_t* p);
+// Little-endian fields and reals. The integers are inline: a pass over
+// every record of a file reads its few fields straight from the bytes.
+inline std::uint16_t GetWord(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::int16_t GetInteger(const std::uint8_t* p) { return static_cast<std::int16_t>(GetWord(p)); }
+inline std::int32_t GetLongInt(const std::uint8_t* p) {
+  const std::uint32_t v = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+  return static_cast<std::int32_t>(v);
+}
 double GetDouble(const std::uint8_t* p);
 double GetReal48(const std::uint8_t* p);
 void PutWord(std::uint8_t* p, std::uint16_t v);
@@ -18,6 +24,22 @@ void PutInteger(std::uint8_t* p, std::int16_t v);
 void PutLongInt(std::uint8_t* p, std::int32_t v);
 void PutDouble(std::uint8_t* p, double v);
 void PutReal48(std::uint8_t* p, double v);  // nearest Real48; 0 for 0, tiny, NaN
+// An integer field (a byte, word, integer or long integer, at offset) of an
+// encoded record, as its decoder reads it, without decoding the rest.
+template <FieldType type, std::size_t offset>
+std::int32_t IntegerField(const std::uint8_t* record) {
+  const std::uint8_t* p = record + offset;
+  if constexpr (type == FieldType::Byte)
+    return p[0];
+  else if constexpr (type == FieldType::Word)
+    return GetWord(p);
+  else if constexpr (type == FieldType::Integer)
+    return GetInteger(p);
+  else {
+    static_assert(type == FieldType::LongInt, "an integer field");
+    return GetLongInt(p);
+  }
+}
 // Length-prefixed text of at most maxLength characters (longer length bytes clipped).
 std::string GetText(const std::uint8_t* p, std::size_t maxLength);
 void PutText(std::uint8_t* p, const std::string& text, std::size_t capacity);  // rest zero
@@ -51,6 +73,8 @@ struct UserRecord {
   double creditsOnHand = 0;
 };
 void DecodeUser(const std::uint8_t* bytes, UserRecord& r);
+// The active byte of an encoded user record is 1, as DecodeUser would give.
+inline bool IsActiveUser(const std::uint8_t* bytes) { return bytes[FieldOffset(UserRecordFields, "active")] == 1; }
 void EncodeUser(const UserRecord& r, std::uint8_t* bytes);  // unused bytes zero
 
 struct ShipRecord {
@@ -129,6 +153,8 @@ struct LogRecord {
   std::string text;  // at most its field's capacity
 };
 void DecodeLog(const std::uint8_t* bytes, LogRecord& r);
+// The text DecodeLog gives, in the record's own bytes (valid as long as they are).
+std::string_view LogText(const std::uint8_t* bytes);
 void EncodeLog(const LogRecord& r, std::uint8_t* bytes);
 
 bool SectorExplored(const UserRecord& user, std::uint16_t s);

@@ -107,6 +107,18 @@ void FlushTextOut(TextOut& out) {
   out.pending.clear();
 }
 
+// Writes the whole chunks of the buffer and keeps the rest for the next
+// write: every write but the last of a file then covers whole pages from a
+// page boundary, which the kernel copies fastest.
+void FlushWholeChunks(TextOut& out) {
+  const std::size_t whole = out.pending.size() / TextChunk * TextChunk;
+  if (out.error == 0 && whole > 0) out.error = WriteAll(out.file.fd, out.pending.data(), whole);
+  if (out.error != 0)
+    out.pending.clear();
+  else
+    out.pending.erase(0, whole);
+}
+
 // A record cut short by a full disk would shift every record appended after
 // it. It is cut off again unless another writer has appended behind it.
 void DropTornRecord(int fd, std::size_t written) {
@@ -147,14 +159,15 @@ int DosErrorOf(int hostErrno) {
   }
 }
 
-std::string ResolveDosName(const std::string& dosName) {
+namespace {
+
+// The DOS name's components looked up one by one below result (a host
+// path, "" for the working directory), as ResolveDosName describes.
+std::string ResolveBelow(std::string result, const std::string& dosName) {
   std::string name = dosName;
   for (char& c : name) {
     if (c == '\\') c = '/';
   }
-  if (name.empty()) return name;
-
-  std::string result = name[0] == '/' ? "/" : "";
   const bool trailingSlash = name.size() > 1 && name.back() == '/';
   bool lookUp = true;  // off once a component is missing: nothing below it exists
   std::size_t pos = 0;
@@ -179,9 +192,24 @@ std::string ResolveDosName(const std::string& dosName) {
   return result;
 }
 
+}  // namespace
+
+std::string ResolveDosName(const std::string& dosName) {
+  if (dosName.empty()) return dosName;
+  const bool absolute = dosName[0] == '/' || dosName[0] == '\\';
+  return ResolveBelow(absolute ? "/" : "", dosName);
+}
+
+std::string ResolveDosNameIn(const std::string& hostDirectory, const std::string& dosName) {
+  return ResolveBelow(hostDirectory, dosName);
+}
+
 int OpenFile(const std::string& dosName, OpenMode mode, File& file) {
+  return OpenHostFile(ResolveDosName(dosName), mode, file);
+}
+
+int OpenHostFile(const std::string& path, OpenMode mode, File& file) {
   file.fd = -1;
-  const std::string path = ResolveDosName(dosName);
   int flags = O_CLOEXEC;
   switch (mode) {
     case OpenMode::ReadWrite: flags |= O_RDWR; break;
@@ -534,7 +562,7 @@ void TextAppended(TextOut& out) {
   if (out.error != 0)
     out.pending.clear();
   else if (out.pending.size() >= TextChunk)
-    FlushTextOut(out);
+    FlushWholeChunks(out);
 }
 
 int CloseTextOut(TextOut& out) {

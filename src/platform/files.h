@@ -25,6 +25,11 @@ int DosErrorOf(int hostErrno);
 // The host path for a DOS name. Existing components are found in any case;
 // a missing last component keeps the program's spelling.
 std::string ResolveDosName(const std::string& dosName);
+// The same for a relative DOS name below hostDirectory, a host path that
+// ResolveDosName gave (or "" for the working directory): only the name's
+// own components are looked up, so a directory of many files is resolved
+// once. ResolveDosNameIn(ResolveDosName(d), n) is ResolveDosName(d + n).
+std::string ResolveDosNameIn(const std::string& hostDirectory, const std::string& dosName);
 
 struct File {
   int fd = -1;
@@ -41,6 +46,8 @@ enum class OpenMode {
 // A directory in place of the file gives 5 (access denied), as on DOS; a
 // missing directory on the way gives 3 (path not found), a missing file 2.
 int OpenFile(const std::string& dosName, OpenMode mode, File& file);
+// OpenFile of a host path ResolveDosName or ResolveDosNameIn gave.
+int OpenHostFile(const std::string& hostPath, OpenMode mode, File& file);
 int CloseFile(File& file);
 int FileSize(const File& file, std::uint64_t& size);
 // Reads exactly count bytes at offset; fewer available gives 100.
@@ -81,7 +88,9 @@ int SetFileSize(const File& file, std::uint64_t size);
 
 // Buffered text output with a sticky error: the first failure is kept and
 // later writes are dropped; CloseTextOut returns it. The fields are the
-// writer's own: callers use the calls below.
+// writer's own: callers use the calls below. The text goes to the file in
+// writes of whole 64 KiB chunks (the rest waits for more), the last at
+// CloseTextOut.
 //
 // ReplaceWhole writes a regular file (or, through a symbolic link, the file
 // it names) under a temporary name beside it, ".NAME.tmp", and renames it

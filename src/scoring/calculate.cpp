@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "host/datafiles.h"
 #include "scoring/ranktable.h"
@@ -15,49 +17,113 @@ std::uint32_t Term(std::int32_t weight, std::int64_t quantity) {
   return static_cast<std::uint32_t>(weight) * static_cast<std::uint32_t>(quantity);
 }
 
-constexpr std::array<const char*, 25> ShipKeys = {
-    "Kills",          "Shields",         "Fighters",       "Holds",         "OreInventory",
-    "OrganicsInventory", "EquipmentInventory", "Colonists", "TranswarpAvailable", "CloakingDevices",
-    "Cloaked",        "LongRangeScanner", "GenesisTorpedos", "ArmidMines",   "LimpetMines",
-    "Beacons",        "Photons",         "Detonators",     "CorbomiteLevel", "EtherProbes",
-    "MineDisruptors", "PsychicProbes",   "PlanetScanner",  "AttachedLimpets", "InterdictorOn",
+// A term of a ship or planet: its key in the values file and the field of
+// the record it weighs.
+struct ObjectTerm {
+  const char* key;
+  RecordField field;
 };
 
-constexpr std::array<const char*, 12> PlanetKeys = {
-    "ColonistsInOre", "ColonistsInOrganics", "ColonistsInEquipment", "OreOnHand",
-    "OrganicsOnHand", "EquipmentOnHand",     "FightersOnHand",       "CitadelLevel",
-    "ShieldLevel",    "TreasuryCredits",     "TransporterLevel",     "InterdictorGeneratorOn",
+consteval ObjectTerm ShipTerm(const char* key, std::string_view field) {
+  return {key, FindField(ShipRecordFields, field)};
+}
+consteval ObjectTerm PlanetTerm(const char* key, std::string_view field) {
+  return {key, FindField(PlanetRecordFields, field)};
+}
+
+// In the order of ObjectWeights::ship.
+constexpr std::array<ObjectTerm, 25> ShipTerms = {
+    ShipTerm("Kills", "kills"),
+    ShipTerm("Shields", "shields"),
+    ShipTerm("Fighters", "fighters"),
+    ShipTerm("Holds", "holds"),
+    ShipTerm("OreInventory", "oreInventory"),
+    ShipTerm("OrganicsInventory", "organicsInventory"),
+    ShipTerm("EquipmentInventory", "equipmentInventory"),
+    ShipTerm("Colonists", "colonists"),
+    ShipTerm("TranswarpAvailable", "transwarpAvailable"),
+    ShipTerm("CloakingDevices", "cloakingDevices"),
+    ShipTerm("Cloaked", "cloaked"),
+    ShipTerm("LongRangeScanner", "longRangeScanner"),
+    ShipTerm("GenesisTorpedos", "genesisTorpedos"),
+    ShipTerm("ArmidMines", "armidMines"),
+    ShipTerm("LimpetMines", "limpetMines"),
+    ShipTerm("Beacons", "beacons"),
+    ShipTerm("Photons", "photons"),
+    ShipTerm("Detonators", "detonators"),
+    ShipTerm("CorbomiteLevel", "corbomiteLevel"),
+    ShipTerm("EtherProbes", "etherProbes"),
+    ShipTerm("MineDisruptors", "mineDisruptors"),
+    ShipTerm("PsychicProbes", "psychicProbes"),
+    ShipTerm("PlanetScanner", "planetScanner"),
+    ShipTerm("AttachedLimpets", "attachedLimpets"),
+    ShipTerm("InterdictorOn", "interdictorOn"),
 };
 
-std::uint16_t Slot(std::int16_t owner) { return static_cast<std::uint16_t>(owner); }
+// In the order of ObjectWeights::planet; the treasury is the one real.
+constexpr std::array<ObjectTerm, 12> PlanetTerms = {
+    PlanetTerm("ColonistsInOre", "colonistsInOre"),
+    PlanetTerm("ColonistsInOrganics", "colonistsInOrganics"),
+    PlanetTerm("ColonistsInEquipment", "colonistsInEquipment"),
+    PlanetTerm("OreOnHand", "oreOnHand"),
+    PlanetTerm("OrganicsOnHand", "organicsOnHand"),
+    PlanetTerm("EquipmentOnHand", "equipmentOnHand"),
+    PlanetTerm("FightersOnHand", "fightersOnHand"),
+    PlanetTerm("CitadelLevel", "citadelLevel"),
+    PlanetTerm("ShieldLevel", "shieldLevel"),
+    PlanetTerm("TreasuryCredits", "treasuryCredits"),
+    PlanetTerm("TransporterLevel", "transporterLevel"),
+    PlanetTerm("InterdictorGeneratorOn", "interdictorGeneratorOn"),
+};
+constexpr std::size_t TreasuryTerm = 9;
+using PlanetIntegerTerms = std::index_sequence<0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11>;
+
+// The fields read besides the weighted ones.
+constexpr RecordField ShipActive = FindField(ShipRecordFields, "active");
+constexpr RecordField ShipOwner = FindField(ShipRecordFields, "owner");
+constexpr RecordField PlanetActive = FindField(PlanetRecordFields, "active");
+constexpr RecordField PlanetOwner = FindField(PlanetRecordFields, "owner");
+constexpr RecordField SectorFighters = FindField(SectorRecordFields, "deployedFighters");
+constexpr RecordField SectorFighterOwner = FindField(SectorRecordFields, "fighterOwner");
+constexpr RecordField SectorArmidMines = FindField(SectorRecordFields, "deployedArmidMines");
+constexpr RecordField SectorLimpetMines = FindField(SectorRecordFields, "deployedLimpetMines");
+constexpr RecordField SectorMineOwner = FindField(SectorRecordFields, "mineOwner");
+
+// One of the fields above from a record's bytes.
+template <const RecordField& f>
+std::int32_t Read(const std::uint8_t* record) {
+  return IntegerField<f.type, f.offset>(record);
+}
+
+// The weighted sum of the terms i of a table, read straight from a record's
+// bytes: unrolled at compile time, each field read at its fixed offset.
+template <const auto& terms, std::size_t... i>
+std::uint32_t WeightedSum(const std::uint8_t* record, const std::int32_t* weights, std::index_sequence<i...>) {
+  return (0u + ... + Term(weights[i], IntegerField<terms[i].field.type, terms[i].field.offset>(record)));
+}
+
+// The index of an owner field's sum in OwnerSums: OwnerSums::Unranked for
+// an owner whose things count for no one ranked. Without a branch: owners
+// come in no order a branch could foresee.
+std::size_t SlotOf(std::int32_t owner) {
+  const auto index = static_cast<std::uint32_t>(owner - OwnerSums::FirstOwner);
+  return index < OwnerSums::Unranked ? index : OwnerSums::Unranked;
+}
 
 // The per-run weights and owner sums, read at the first calculation of a run.
 UserWeights UserTermWeights;
 OwnerSums Sums;
 bool SumsRead = false;
 
-// Each file is read once per run, in order and in blocks.
-template <typename Record, typename Decode, typename Add>
-void ReadAll(HostFile file, std::uint16_t count, Decode decode, Add add) {
-  // One record for all: decoding sets every field, and initialising a
-  // fresh one per record costs as much as decoding it.
-  Record r;
-  ForEachRecord(file, 1, count, [&](const std::uint8_t* bytes) {
-    decode(bytes, r);
-    add(r);
-  });
-}
-
+// Each file is read once per run, in order and in blocks; only the fields
+// that weigh are read from each record.
 void ReadOwnerSums() {
   UserTermWeights = LookupUserWeights();
-  Sums = OwnerSums{};
+  Sums.sum.fill(0);
   const ObjectWeights w = LookupObjectWeights();
-  ReadAll<SectorRecord>(HostFile::Sectors, Config.sectorCount, DecodeSector,
-                        [&](const SectorRecord& r) { AddSector(r, w, Sums); });
-  ReadAll<ShipRecord>(HostFile::Ships, Config.shipCount, DecodeShip,
-                      [&](const ShipRecord& r) { AddShip(r, w, Sums); });
-  ReadAll<PlanetRecord>(HostFile::Planets, Config.planetCount, DecodePlanet,
-                        [&](const PlanetRecord& r) { AddPlanet(r, w, Sums); });
+  ForEachRecord(HostFile::Sectors, 1, Config.sectorCount, [&](const std::uint8_t* r) { AddSector(r, w, Sums); });
+  ForEachRecord(HostFile::Ships, 1, Config.shipCount, [&](const std::uint8_t* r) { AddShip(r, w, Sums); });
+  ForEachRecord(HostFile::Planets, 1, Config.planetCount, [&](const std::uint8_t* r) { AddPlanet(r, w, Sums); });
   SumsRead = true;
 }
 
@@ -68,8 +134,8 @@ ObjectWeights LookupObjectWeights() {
   w.deployedFighters = LookupWeight("DeployedFighters");
   w.deployedArmidMines = LookupWeight("DeployedArmidMines");
   w.deployedLimpetMines = LookupWeight("DeployedLimpetMines");
-  for (std::size_t i = 0; i < ShipKeys.size(); ++i) w.ship[i] = LookupWeight(ShipKeys[i]);
-  for (std::size_t i = 0; i < PlanetKeys.size(); ++i) w.planet[i] = LookupWeight(PlanetKeys[i]);
+  for (std::size_t i = 0; i < ShipTerms.size(); ++i) w.ship[i] = LookupWeight(ShipTerms[i].key);
+  for (std::size_t i = 0; i < PlanetTerms.size(); ++i) w.planet[i] = LookupWeight(PlanetTerms[i].key);
   return w;
 }
 
@@ -145,46 +211,40 @@ std::int32_t OwnTerms(const UserRecord& user, std::uint16_t sectorCount, const U
   return static_cast<std::int32_t>(v);
 }
 
-void AddSector(const SectorRecord& s, const ObjectWeights& w, OwnerSums& sums) {
-  if (s.deployedFighters > 0) sums.sum[Slot(s.fighterOwner)] += Term(w.deployedFighters, s.deployedFighters);
-  if (s.deployedArmidMines > 0) sums.sum[Slot(s.mineOwner)] += Term(w.deployedArmidMines, s.deployedArmidMines);
-  if (s.deployedLimpetMines > 0) sums.sum[Slot(s.mineOwner)] += Term(w.deployedLimpetMines, s.deployedLimpetMines);
+// Every sector adds to two sums, most of them nothing: which sectors hold
+// something follows no order a branch could foresee.
+void AddSector(const std::uint8_t* sector, const ObjectWeights& w, OwnerSums& sums) {
+  const std::int32_t fighters = Read<SectorFighters>(sector);
+  sums.sum[SlotOf(Read<SectorFighterOwner>(sector))] += Term(w.deployedFighters, fighters > 0 ? fighters : 0);
+  sums.sum[SlotOf(Read<SectorMineOwner>(sector))] +=
+      Term(w.deployedArmidMines, Read<SectorArmidMines>(sector)) + Term(w.deployedLimpetMines, Read<SectorLimpetMines>(sector));
 }
 
-// Term by term: gathering the fields into a table first costs more than
-// the products.
-void AddShip(const ShipRecord& s, const ObjectWeights& w, OwnerSums& sums) {
-  if (s.active != 1) return;
-  const auto& k = w.ship;
-  std::uint32_t v = Term(k[0], s.kills) + Term(k[1], s.shields) + Term(k[2], s.fighters) + Term(k[3], s.holds) +
-                    Term(k[4], s.oreInventory) + Term(k[5], s.organicsInventory) +
-                    Term(k[6], s.equipmentInventory) + Term(k[7], s.colonists) + Term(k[8], s.transwarpAvailable) +
-                    Term(k[9], s.cloakingDevices) + Term(k[10], s.cloaked) + Term(k[11], s.longRangeScanner);
-  v += Term(k[12], s.genesisTorpedos) + Term(k[13], s.armidMines) + Term(k[14], s.limpetMines) +
-       Term(k[15], s.beacons) + Term(k[16], s.photons) + Term(k[17], s.detonators) + Term(k[18], s.corbomiteLevel) +
-       Term(k[19], s.etherProbes) + Term(k[20], s.mineDisruptors) + Term(k[21], s.psychicProbes) +
-       Term(k[22], s.planetScanner) + Term(k[23], s.attachedLimpets) + Term(k[24], s.interdictorOn);
-  sums.sum[Slot(s.owner)] += v;
+// The owner is looked at before the terms: most ships and planets of a
+// large game belong to users who are not ranked.
+void AddShip(const std::uint8_t* ship, const ObjectWeights& w, OwnerSums& sums) {
+  if (Read<ShipActive>(ship) != 1) return;
+  const std::size_t slot = SlotOf(Read<ShipOwner>(ship));
+  if (slot == OwnerSums::Unranked) return;
+  sums.sum[slot] += WeightedSum<ShipTerms>(ship, w.ship.data(), std::make_index_sequence<ShipTerms.size()>{});
 }
 
-void AddPlanet(const PlanetRecord& p, const ObjectWeights& w, OwnerSums& sums) {
-  if (p.active != 1) return;
+void AddPlanet(const std::uint8_t* planet, const ObjectWeights& w, OwnerSums& sums) {
+  if (Read<PlanetActive>(planet) != 1) return;
+  const std::size_t slot = SlotOf(Read<PlanetOwner>(planet));
+  if (slot == OwnerSums::Unranked) return;
   const auto& k = w.planet;
-  std::uint32_t v = Term(k[0], p.colonistsInOre) + Term(k[1], p.colonistsInOrganics) +
-                    Term(k[2], p.colonistsInEquipment) + Term(k[3], p.oreOnHand) + Term(k[4], p.organicsOnHand) +
-                    Term(k[5], p.equipmentOnHand) + Term(k[6], p.fightersOnHand) + Term(k[7], p.citadelLevel) +
-                    Term(k[8], p.shieldLevel) + Term(k[10], p.transporterLevel) +
-                    Term(k[11], p.interdictorGeneratorOn);
+  std::uint32_t v = WeightedSum<PlanetTerms>(planet, k.data(), PlanetIntegerTerms{});
   // The rounding costs more than the other terms together; a zero weight needs none.
-  if (k[9] != 0) v += Term(k[9], RoundAmount(p.treasuryCredits));
-  sums.sum[Slot(p.owner)] += v;
+  if (k[TreasuryTerm] != 0)
+    v += Term(k[TreasuryTerm], RoundAmount(GetDouble(planet + PlanetTerms[TreasuryTerm].field.offset)));
+  sums.sum[slot] += v;
 }
 
 std::int32_t OwnedTerms(const OwnerSums& sums, std::uint16_t n, const UserRecord& user) {
   std::uint32_t v = 0;
-  // An owner field is a signed 16-bit number: higher user numbers own nothing.
-  if (n <= 32767) v += sums.sum[n];
-  if (user.corpNumber != 0) v += sums.sum[Slot(static_cast<std::int16_t>(-user.corpNumber))];
+  if (n <= RankPositions) v += sums.sum[SlotOf(n)];
+  if (user.corpNumber != 0) v += sums.sum[SlotOf(-static_cast<std::int32_t>(user.corpNumber))];
   return static_cast<std::int32_t>(v);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "host/records.h"
+#include "scoring/ranktable.h"
 
 // The weights of the terms that come from sectors, ships and planets,
 // looked up once.
@@ -16,10 +17,14 @@ struct ObjectWeights {
 };
 ObjectWeights LookupObjectWeights();
 
-// Wrapped sums of the object terms per owner field (index: the owner as
-// unsigned 16 bits, so corporation c is at 65536 - c).
+// Wrapped sums of the object terms per owner that a value takes them from:
+// corporation c (owner -c, 1 to 255), owner 0 and the ranked players 1 to
+// 500, owner o at o - FirstOwner. What any other owner owns counts for no
+// one ranked: it goes to the last sum, which nothing reads.
 struct OwnerSums {
-  std::array<std::uint32_t, 65536> sum{};
+  static constexpr std::int32_t FirstOwner = -255, LastOwner = RankPositions;
+  static constexpr std::size_t Unranked = static_cast<std::size_t>(LastOwner - FirstOwner + 1);
+  std::array<std::uint32_t, Unranked + 1> sum{};
 };
 
 // A real amount as a score quantity: nearest integer, halves to even;
@@ -37,10 +42,14 @@ struct UserWeights {
 UserWeights LookupUserWeights();
 // The eleven terms of the user record itself.
 std::int32_t OwnTerms(const UserRecord& user, std::uint16_t sectorCount, const UserWeights& w);
-void AddSector(const SectorRecord& sector, const ObjectWeights& w, OwnerSums& sums);
-void AddShip(const ShipRecord& ship, const ObjectWeights& w, OwnerSums& sums);
-void AddPlanet(const PlanetRecord& planet, const ObjectWeights& w, OwnerSums& sums);
-// What the owner sums give the player: his own number and his corporation's.
+// The terms of one encoded sector, ship or planet record to its owner's
+// sum. Only the fields that weigh are read, and nothing of an inactive ship
+// or planet but its active byte: the records are not decoded whole.
+void AddSector(const std::uint8_t* sector, const ObjectWeights& w, OwnerSums& sums);
+void AddShip(const std::uint8_t* ship, const ObjectWeights& w, OwnerSums& sums);
+void AddPlanet(const std::uint8_t* planet, const ObjectWeights& w, OwnerSums& sums);
+// What the owner sums give the player n (0 to 500): his own number and his
+// corporation's.
 std::int32_t OwnedTerms(const OwnerSums& sums, std::uint16_t n, const UserRecord& user);
 
 // Sets the value of RankTable position n (1 to 500) for the user record of

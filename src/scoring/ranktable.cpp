@@ -1,5 +1,6 @@
 #include "scoring/ranktable.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "util/text.h"
 
 std::array<RankEntry, RankPositions> RankTable;
+std::array<RankedUser, RankPositions> RankedUsers;
 
 void ResetRankTable() {
   RankTable.fill(RankEntry{});
@@ -17,34 +19,62 @@ void ResetRankTable() {
 void CollectPlayers(bool calculate, void (*valueCalculated)(std::int32_t value)) {
   ResetCalculation();
   int leftOut = 0;
+  std::uint32_t n = 1;
   UserRecord user;
-  auto collect = [&](std::uint32_t n) {
-    if (user.active != 1) return;
-    if (n > RankPositions) {
+  ForEachRecord(HostFile::Users, 1, Config.userCount, [&](const std::uint8_t* bytes) {
+    const std::uint32_t number = n++;
+    // Most users of a large game are not active: only the active byte of
+    // their records is looked at.
+    if (!IsActiveUser(bytes)) return;
+    if (number > RankPositions) {
       ++leftOut;
       return;
     }
-    RankTable[n - 1] = RankEntry{static_cast<std::uint16_t>(n), user.experience};
-    if (!calculate) return;
-    CalculateValue(static_cast<std::uint16_t>(n), user);
-    if (valueCalculated != nullptr) valueCalculated(RankTable[n - 1].value);
-  };
-  std::uint32_t n = 1;
-  ForEachRecord(HostFile::Users, 1, Config.userCount, [&](const std::uint8_t* bytes) {
     DecodeUser(bytes, user);
-    collect(n++);
+    RankTable[number - 1] = RankEntry{static_cast<std::uint16_t>(number), user.experience};
+    RankedUser& kept = RankedUsers[number - 1];
+    kept.name = user.name;
+    kept.alignment = user.alignment;
+    kept.experience = user.experience;
+    kept.corpNumber = user.corpNumber;
+    kept.shipNumber = user.shipNumber;
+    if (!calculate) return;
+    CalculateValue(static_cast<std::uint16_t>(number), user);
+    if (valueCalculated != nullptr) valueCalculated(RankTable[number - 1].value);
   });
   if (leftOut > 0)
     ProgressLine(2, "Leaving out " + IntToText(leftOut, 0) + (leftOut == 1 ? " active user" : " active users") +
                         " numbered above 500...");
 }
 
+namespace {
+
+// True when no two entries of different players have the same value: the
+// exchange sort then gives the one order by value there is.
+bool ValuesTellAllApart(const std::array<RankEntry, RankPositions>& table) {
+  std::array<RankEntry, RankPositions> byValue = table;
+  std::sort(byValue.begin(), byValue.end(), [](const RankEntry& a, const RankEntry& b) {
+    return a.value != b.value ? a.value > b.value : a.userNumber < b.userNumber;
+  });
+  for (std::size_t p = 0; p + 1 < byValue.size(); ++p)
+    if (byValue[p].value == byValue[p + 1].value && byValue[p].userNumber != byValue[p + 1].userNumber) return false;
+  return true;
+}
+
+}  // namespace
+
 void SortRankEntries(std::array<RankEntry, RankPositions>& table) {
+  // Without ties between players (empty positions are all alike) any sort
+  // by value gives the exchange sort's order, in far fewer steps.
+  if (ValuesTellAllApart(table)) {
+    std::sort(table.begin(), table.end(), [](const RankEntry& a, const RankEntry& b) { return a.value > b.value; });
+    return;
+  }
   // Equal neighbours are exchanged too: the order of ties depends on it.
   bool exchanged = true;
   for (int pass = 1; exchanged; ++pass) {
     exchanged = false;
-    for (int j = 0; j < RankPositions - pass; ++j) {
+    for (std::size_t j = 0; j + static_cast<std::size_t>(pass) < RankPositions; ++j) {
       if (table[j].value <= table[j + 1].value) {
         std::swap(table[j], table[j + 1]);
         exchanged = true;

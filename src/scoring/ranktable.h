@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 
 // The order of the ranking: experience, the game's titles, or the value
 // calculated from the Sysop's weights.
@@ -15,6 +16,17 @@ struct RankEntry {
 constexpr int RankPositions = 500;
 // Position p (1 to 500) is RankTable[p - 1].
 extern std::array<RankEntry, RankPositions> RankTable;
+// What the bulletins show of a user CollectPlayers ranked, kept from the
+// record it decoded: user n (1 to 500) is RankedUsers[n - 1]. The bulletins
+// are written from them without reading the users again.
+struct RankedUser {
+  std::string name;
+  std::int32_t alignment = 0;
+  std::int32_t experience = 0;
+  std::uint8_t corpNumber = 0;
+  std::uint16_t shipNumber = 0;
+};
+extern std::array<RankedUser, RankPositions> RankedUsers;
 
 void ResetRankTable();
 // Active users 1 to 500 get the position of their number, with their

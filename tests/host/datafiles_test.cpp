@@ -440,6 +440,50 @@ TEST_F(Readers, BlockReadEqualsRecordByRecordReading) {
   }
 }
 
+// Records that blocks from page boundaries cut in two: whole, in order,
+// from any first record, and a file that ends inside one of them reported
+// there, after the records before it.
+TEST_F(Readers, BlockReadJoinsTheRecordsBlocksCut) {
+  WriteAllHostFiles();
+  const auto pattern = [](std::size_t bytes) {
+    std::string b(bytes, '\0');
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<char>(i * 131 + i / 7);
+    return b;
+  };
+  struct File {
+    HostFile file;
+    const char* name;
+    std::size_t size;
+    std::uint32_t records;
+  } files[] = {{HostFile::Users, "SLUSER.DAT", UserRecordSize, 300},
+               {HostFile::Ships, "SLSHIP.DAT", ShipRecordSize, 3000},
+               {HostFile::DailyLog, "SLOPENG.DAT", LogRecordSize, 2500}};
+  for (const File& f : files) WriteFile(dir / f.name, pattern(f.size * f.records));
+  OpenAll();
+  for (const File& f : files) {
+    const std::string bytes = ReadFile(dir / f.name);
+    for (std::uint32_t first : {0u, 1u, 7u, f.records / 3}) {
+      const std::uint32_t count = f.records - first;
+      Bytes block(count * f.size);
+      ReadBlock(f.file, first, count, block.data());
+      EXPECT_TRUE(std::string(block.begin(), block.end()) == bytes.substr(first * f.size)) << f.name << " " << first;
+    }
+  }
+  CloseHostFiles();
+  CloseLogFile();
+  WriteFile(dir / "SLSHIP.DAT", pattern(ShipRecordSize * 2500 + ShipRecordSize / 2));
+  OpenAll();
+  std::string visited;
+  EXPECT_EQ(ExitCodeOf([&] {
+              ForEachRecord(HostFile::Ships, 1, 2999, [&](const std::uint8_t* b) {
+                visited.append(reinterpret_cast<const char*>(b), ShipRecordSize);
+              });
+            }),
+            8);
+  EXPECT_TRUE(visited == ReadFile(dir / "SLSHIP.DAT").substr(ShipRecordSize, 2499 * ShipRecordSize));
+  EXPECT_EQ(Line(2), "This error occurred: READING Record #2500, " + PathOf("SLSHIP.DAT"));
+}
+
 TEST_F(Readers, BlockReadFailureOfTheSystemNamesTheFirstRecordNotRead) {
   WriteAllHostFiles();
   WriteRecords("SLPLAN.DAT", PlanetRecordSize, 10);

@@ -72,6 +72,20 @@ TEST_F(FilesTest, ResolvesComponentsIgnoringCase) {
   EXPECT_EQ(ResolveDosName(absolute), (dir / "Game/SLUser.Dat").string());
 }
 
+TEST_F(FilesTest, ResolvesNamesBelowADirectoryResolvedOnce) {
+  Put("Game/SLUser.Dat", "u");
+  Put("Game/SLSHIP.DAT", "s");
+  Put("Game/sub/Deep.txt", "d");
+  const char* const directories[] = {"GAME\\", "game/", "", "NODIR\\", ".\\GAME\\..\\game\\", "GAME\\SUB\\"};
+  const char* const names[] = {"SLUSER.DAT", "slship.dat", "NEW.DAT", "SUB\\DEEP.TXT", "Deep.Txt"};
+  for (const char* directory : directories) {
+    const std::string resolved = ResolveDosName(directory);
+    for (const char* name : names)
+      EXPECT_EQ(ResolveDosNameIn(resolved, name), ResolveDosName(std::string(directory) + name)) << directory << name;
+  }
+  EXPECT_EQ(ResolveDosNameIn(ResolveDosName(dir.string() + "/GAME\\"), "SLUSER.DAT"), (dir / "Game/SLUser.Dat").string());
+}
+
 TEST_F(FilesTest, CreatesAsSpelledButReusesAnExistingCaseVariant) {
   Put("Data/Old.Txt", "old");
   File f;
@@ -393,6 +407,41 @@ TEST_F(FilesTest, TextOutWritesEverythingAndKeepsTheFirstError) {
   EXPECT_EQ(CreateTextOut("adir", out), 5);
   WriteText(out, "x");
   EXPECT_EQ(CloseTextOut(out), 5);
+}
+
+// The sizes of the writes a TextOut made, in order.
+std::vector<std::size_t> writeSizes;
+
+TEST_F(FilesTest, TextOutWritesWholeChunksAndKeepsTheRest) {
+  writeSizes.clear();
+  sys.write = [](int fd, const void* b, size_t n) -> ssize_t {
+    writeSizes.push_back(n);
+    return ::write(fd, b, n);
+  };
+  TextOut out;
+  ASSERT_EQ(CreateTextOut("Jrnl.Asc", out), 0);
+  std::string expected;
+  for (int k = 0; k < 3000; ++k) {  // lines of 50 to 99 bytes, as a journal's
+    const std::string line = std::to_string(k) + std::string(static_cast<std::size_t>(45 + k % 50), '~') + "\r\n";
+    WriteBuilt(out, [&](std::string& text) { text += line; });
+    expected += line;
+  }
+  const std::string big(150000, 'b');  // more than two chunks at once
+  WriteText(out, big);
+  expected += big;
+  WriteText(out, "last\r\n");
+  expected += "last\r\n";
+  EXPECT_EQ(CloseTextOut(out), 0);
+  ResetSysCalls();
+  EXPECT_EQ(ReadFile("Jrnl.Asc"), expected);
+  ASSERT_GE(writeSizes.size(), 2u);
+  std::size_t total = 0;
+  for (std::size_t k = 0; k + 1 < writeSizes.size(); ++k) {
+    EXPECT_EQ(writeSizes[k] % (64 * 1024), 0u) << "write " << k;
+    total += writeSizes[k];
+  }
+  EXPECT_LT(writeSizes.back(), 64u * 1024);
+  EXPECT_EQ(total + writeSizes.back(), expected.size());
 }
 
 TEST_F(FilesTest, TextInSplitsLines) {

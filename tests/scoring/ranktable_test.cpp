@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "scoring/ranktable.h"
@@ -34,6 +35,40 @@ TEST(SortRankEntries, TiesComeOutInTheOrderOfTheExchangeSort) {
     for (auto [user, value] : c.players) t[user - 1] = RankEntry{user, value};
     SortRankEntries(t);
     EXPECT_EQ(Listed(t), c.listed);
+  }
+}
+
+// The exchange sort step by step, as the order of ties is defined.
+void ExchangeSort(Table& t) {
+  bool exchanged = true;
+  for (int pass = 1; exchanged; ++pass) {
+    exchanged = false;
+    for (int j = 0; j < RankPositions - pass; ++j) {
+      if (t[static_cast<std::size_t>(j)].value <= t[static_cast<std::size_t>(j) + 1].value) {
+        std::swap(t[static_cast<std::size_t>(j)], t[static_cast<std::size_t>(j) + 1]);
+        exchanged = true;
+      }
+    }
+  }
+}
+
+TEST(SortRankEntries, SameOrderAsTheExchangeSortWithAndWithoutTies) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 60; ++round) {
+    Table t{};
+    const int players = round % 3 == 0 ? RankPositions : static_cast<int>(rng() % RankPositions);
+    const std::uint32_t spread = round % 2 == 0 ? 0xFFFFFFFFu : 40u;  // distinct values, or many ties
+    for (int k = 0; k < players; ++k) {
+      const std::size_t p = rng() % RankPositions;
+      t[p] = RankEntry{static_cast<std::uint16_t>(p + 1), static_cast<std::int32_t>(rng() % spread) - 20};
+    }
+    Table expected = t;
+    ExchangeSort(expected);
+    SortRankEntries(t);
+    for (std::size_t p = 0; p < t.size(); ++p) {
+      ASSERT_EQ(t[p].userNumber, expected[p].userNumber) << "round " << round << " position " << p;
+      ASSERT_EQ(t[p].value, expected[p].value) << "round " << round << " position " << p;
+    }
   }
 }
 
