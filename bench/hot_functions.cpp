@@ -188,7 +188,9 @@ void BM_RankingLine(benchmark::State& state) {
     counter = counter % 500 + 1;
   }
 }
-BENCHMARK(BM_RankingLine)->Arg(static_cast<int>(Form::Ascii))->Arg(static_cast<int>(Form::Ansi))
+BENCHMARK(BM_RankingLine)
+    ->Arg(static_cast<int>(Form::Ascii))
+    ->Arg(static_cast<int>(Form::Ansi))
     ->Arg(static_cast<int>(Form::PcBoard));
 
 const std::string LogLine = "~c Zed Starfall 17 ~Bdestroyed~c the ship of ~EKira Hale 4~c in sector ~F31337   ";

@@ -18,7 +18,12 @@ struct Window {
 // The whole screen, the banner's window, the screen with its right edge
 // past the last column, and small windows in the corners.
 constexpr std::array<Window, 6> Windows = {{
-    {1, 1, 80, 25}, {1, 6, 80, 25}, {1, 1, 81, 25}, {1, 1, 80, 24}, {70, 20, 80, 25}, {5, 3, 5, 3},
+    {1, 1, 80, 25},
+    {1, 6, 80, 25},
+    {1, 1, 81, 25},
+    {1, 1, 80, 24},
+    {70, 20, 80, 25},
+    {5, 3, 5, 3},
 }};
 
 Window PickWindow(std::uint8_t choice, std::uint8_t seed) {
@@ -73,7 +78,7 @@ void CheckInvariants(const Window& w) {
   FUZZ_CHECK(left == w.left && top == w.top && right == w.right && bottom == w.bottom, "window unchanged");
   const int x = platform::WhereX(), y = platform::WhereY();
   FUZZ_CHECK(x >= 1 && x <= right - left + 1 && y >= 1 && y <= bottom - top + 1, "cursor inside the window",
-              std::to_string(x) + "," + std::to_string(y));
+             std::to_string(x) + "," + std::to_string(y));
   FUZZ_CHECK(AnsiInterpreter.escState <= 2, "escape state");
   FUZZ_CHECK(AnsiInterpreter.escParams.size() <= 255, "parameters bounded");
   FUZZ_CHECK(AnsiInterpreter.escState == 2 || AnsiInterpreter.escParams.empty(), "parameters only inside a sequence");
@@ -110,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (column >= w.left && column <= w.right && row >= w.top && row <= w.bottom) continue;
       const std::size_t i = static_cast<std::size_t>((row - 1) * platform::ScreenColumns + column - 1);
       FUZZ_CHECK(SameCell(before.cells[i], split.cells[i]), "cell outside the window written",
-                  std::to_string(column) + "," + std::to_string(row));
+                 std::to_string(column) + "," + std::to_string(row));
     }
 
   // Where the text is split makes no difference.

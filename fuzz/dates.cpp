@@ -31,11 +31,10 @@ void CheckDayNumber(std::int32_t n) {
   FUZZ_CHECK(compact.size() == 8, "compact date length", compact);
   FUZZ_CHECK(IsValidDate(compact), "compact date not valid", compact);
   FUZZ_CHECK(DayNumber(compact) == n, "day number round trip", compact + " " + std::to_string(n));
-  FUZZ_CHECK(day >= 1 && day <= 31 && month >= 1 && month <= 12 && year >= 1901 && year <= 2099,
-              "date of day number");
+  FUZZ_CHECK(day >= 1 && day <= 31 && month >= 1 && month <= 12 && year >= 1901 && year <= 2099, "date of day number");
   const std::string separated = SeparatedDate(compact);
-  FUZZ_CHECK(separated.size() == 10 && separated[Dates.yearPos == 5 ? 2 : 4] == Dates.dateSeparator,
-              "separated date", separated);
+  FUZZ_CHECK(separated.size() == 10 && separated[Dates.yearPos == 5 ? 2 : 4] == Dates.dateSeparator, "separated date",
+             separated);
 }
 
 void CheckTyped(const std::string& typed) {
@@ -44,7 +43,7 @@ void CheckTyped(const std::string& typed) {
   // A typed date is only cut to 10 characters, so more never matters.
   if (typed.size() > 10) {
     FUZZ_CHECK(valid == IsValidDate(typed.substr(0, 10)) && n == DayNumber(typed.substr(0, 10)),
-                "characters past the tenth count");
+               "characters past the tenth count");
   }
   if (valid && Exact(n)) {
     const std::string compact = CompactDate(n);
@@ -61,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   InitDates(country);
   Dates.centuryText = (data[0] & 4) ? "19" : "20";
   const int flags = data[1] & 63;
-  const std::int32_t n = static_cast<std::int32_t>(static_cast<std::uint32_t>(data[2]) | data[3] << 8 |
-                                                    data[4] << 16 | static_cast<std::uint32_t>(data[5]) << 24);
+  const std::int32_t n = static_cast<std::int32_t>(static_cast<std::uint32_t>(data[2]) | data[3] << 8 | data[4] << 16 |
+                                                   static_cast<std::uint32_t>(data[5]) << 24);
 
   const std::string rest(reinterpret_cast<const char*>(data + 6), size - 6);
   const std::size_t lf = rest.find('\n');

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "bulletins/markup.h"
-#include "host/records.h"
 #include "console/ansi.h"
+#include "host/records.h"
 #include "support.h"
 #include "util/text.h"
 
@@ -69,8 +69,8 @@ std::string WithoutAtCodes(const std::string& text, Form form) {
     if (text[i] == '@') {
       const std::size_t digits = i + (pcb ? 2 : 1);
       FUZZ_CHECK(digits + 2 <= text.size() && (!pcb || text[i + 1] == 'X') && IsHex(text[digits]) &&
-                      IsHex(text[digits + 1]) && (pcb || (digits + 2 < text.size() && text[digits + 2] == '@')),
-                  "@-code shape", fuzz::Shown(text.substr(i, 5)));
+                     IsHex(text[digits + 1]) && (pcb || (digits + 2 < text.size() && text[digits + 2] == '@')),
+                 "@-code shape", fuzz::Shown(text.substr(i, 5)));
       i = digits + (pcb ? 1 : 2);
     } else if (text[i] != Block) {
       out += text[i];
@@ -102,7 +102,7 @@ bool EndsInBlank(const std::string& text) { return !text.empty() && text.back() 
 // colour form dropped its trailing blanks.
 void CheckVisible(const std::string& visible, const std::string& plain, const char* what) {
   FUZZ_CHECK(plain.compare(0, visible.size(), visible) == 0 && TrimRight(visible) == TrimRight(plain), what,
-              fuzz::Shown(visible) + " / " + fuzz::Shown(plain));
+             fuzz::Shown(visible) + " / " + fuzz::Shown(plain));
 }
 
 }  // namespace
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string ansi = TranslateMarkup(line, Form::Ansi);
   const std::string reset = AnsiLightGray();
   FUZZ_CHECK(ansi.size() >= reset.size() && ansi.compare(ansi.size() - reset.size(), reset.size(), reset) == 0,
-              "ANSI form ends with light grey");
+             "ANSI form ends with light grey");
   const std::string ansiBody = ansi.substr(0, ansi.size() - reset.size());
   FUZZ_CHECK(!EndsInBlank(ansiBody), "ANSI form keeps a trailing blank");
   FUZZ_CHECK(ansi.size() <= 15 * line.size() + reset.size(), "ANSI form length");
@@ -163,9 +163,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto macroFree = [](const std::string& text) {
     bool open = false;
     for (char ch : text) {
-      if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n') open = false;
-      else if (ch == '@' && open) return false;
-      else if (ch == '@') open = true;
+      if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n')
+        open = false;
+      else if (ch == '@' && open)
+        return false;
+      else if (ch == '@')
+        open = true;
     }
     return true;
   };

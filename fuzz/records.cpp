@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support.h"
 #include "host/records.h"
+#include "support.h"
 
 namespace {
 
@@ -33,9 +33,7 @@ Bytes Canonical(const Bytes& in, std::span<const RecordField> fields) {
       case FieldType::Real48:
         if (in[f.offset] != 0) std::copy_n(in.begin() + f.offset, FieldSize(f), out.begin() + f.offset);
         break;
-      default:
-        std::copy_n(in.begin() + f.offset, FieldSize(f), out.begin() + f.offset);
-        break;
+      default: std::copy_n(in.begin() + f.offset, FieldSize(f), out.begin() + f.offset); break;
     }
   }
   return out;
@@ -102,9 +100,7 @@ void CheckUser(const Bytes& b) {
   FUZZ_CHECK(OwnedBy(owner, userNumber, user) == want, "OwnedBy");
 }
 
-void CheckShip(const Bytes& b) {
-  CheckRoundTrip<ShipRecord>("ship", b, DecodeShip, EncodeShip, ShipRecordFields);
-}
+void CheckShip(const Bytes& b) { CheckRoundTrip<ShipRecord>("ship", b, DecodeShip, EncodeShip, ShipRecordFields); }
 
 void CheckPlanet(const Bytes& b) {
   CheckRoundTrip<PlanetRecord>("planet", b, DecodePlanet, EncodePlanet, PlanetRecordFields);
@@ -118,9 +114,7 @@ void CheckMessage(const Bytes& b) {
   CheckRoundTrip<MessageRecord>("message", b, DecodeMessage, EncodeMessage, MessageRecordFields);
 }
 
-void CheckLog(const Bytes& b) {
-  CheckRoundTrip<LogRecord>("log", b, DecodeLog, EncodeLog, LogRecordFields);
-}
+void CheckLog(const Bytes& b) { CheckRoundTrip<LogRecord>("log", b, DecodeLog, EncodeLog, LogRecordFields); }
 
 // Texts longer than their field are cut to it, never past it.
 void CheckLongTexts(const std::uint8_t* data, std::size_t size) {
@@ -164,8 +158,8 @@ void CheckReal48Bytes(const std::uint8_t* p) {
   const int e = p[0];
   std::uint64_t m = 0;
   for (int i = 5; i >= 1; --i) m = (m << 8) | p[i];
-  const double magnitude = std::ldexp(1.0 + std::ldexp(static_cast<double>(m & ((std::uint64_t{1} << 39) - 1)), -39),
-                                      e - 129);
+  const double magnitude =
+      std::ldexp(1.0 + std::ldexp(static_cast<double>(m & ((std::uint64_t{1} << 39) - 1)), -39), e - 129);
   const double want = e == 0 ? 0.0 : ((m >> 39) & 1 ? -magnitude : magnitude);
   if (v != want || !std::isfinite(v)) fuzz::Fail("Real48 value", std::to_string(e));
   std::uint8_t out[6];

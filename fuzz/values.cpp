@@ -44,7 +44,8 @@ void CheckLookups(std::size_t seed) {
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const std::int32_t weight = LookupWeight(keys[i]);
     FUZZ_CHECK(weight == ExpectedWeight(keys[i]), "LookupWeight", fuzz::Shown(keys[i]));
-    if (i < 8) FUZZ_CHECK(LookupWeight(AsciiLower(keys[i])) == weight, "LookupWeight depends on case", fuzz::Shown(keys[i]));
+    if (i < 8)
+      FUZZ_CHECK(LookupWeight(AsciiLower(keys[i])) == weight, "LookupWeight depends on case", fuzz::Shown(keys[i]));
   }
 }
 
@@ -85,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadValuesFile();
   }
   for (std::size_t i = 0; i < lines.size(); ++i)
-    FUZZ_CHECK(ValueLines[i] == lines[i], "line read from the file", std::to_string(i + 1) + ": " + fuzz::Shown(ValueLines[i]));
+    FUZZ_CHECK(ValueLines[i] == lines[i], "line read from the file",
+               std::to_string(i + 1) + ": " + fuzz::Shown(ValueLines[i]));
   return 0;
 }

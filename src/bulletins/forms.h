@@ -81,15 +81,17 @@ inline constexpr auto FormTable = std::to_array<FormRow>({
      AtCodeHead, nullptr, "\r\n", true, nullptr, nullptr, true},
     {Form::CtrlA, "CTRLA", "Specifies that you want Synchronet Ctrl-A bulletins.", "Ctrl-A", ".MSG", CtrlAColour,
      CtrlAHead, nullptr, "\r\n", true, CtrlAText, nullptr, true},
-    {Form::Html, "HTML", "Specifies that you want HTML bulletins for the web.", "HTML", ".HTM", HtmlColour,
-     HtmlHead, HtmlTail, "\n", true, HtmlText, HtmlDropEmptyRuns, false},
+    {Form::Html, "HTML", "Specifies that you want HTML bulletins for the web.", "HTML", ".HTM", HtmlColour, HtmlHead,
+     HtmlTail, "\n", true, HtmlText, HtmlDropEmptyRuns, false},
 });
 constexpr std::size_t FormCount = FormTable.size();
-static_assert([] {
-  for (std::size_t k = 0; k < FormCount; ++k)
-    if (IndexOf(FormTable[k].form) != k) return false;
-  return true;
-}(), "every row of FormTable stands at the index of its form");
+static_assert(
+    [] {
+      for (std::size_t k = 0; k < FormCount; ++k)
+        if (IndexOf(FormTable[k].form) != k) return false;
+      return true;
+    }(),
+    "every row of FormTable stands at the index of its form");
 
 inline const FormRow& FormOf(Form form) { return FormTable[IndexOf(form)]; }
 

@@ -7,9 +7,7 @@
 #include "console/report.h"
 #include "host/datafiles.h"
 
-std::uint32_t JournalWindowStart(std::uint32_t count, std::uint32_t lines) {
-  return lines < count ? count - lines : 0;
-}
+std::uint32_t JournalWindowStart(std::uint32_t count, std::uint32_t lines) { return lines < count ? count - lines : 0; }
 
 void WriteJournals(BulletinFiles& files, std::uint32_t lines) {
   OpenLogFile();

@@ -14,12 +14,11 @@ struct MarkupColour {
 };
 
 constexpr MarkupColour MarkupColours[] = {
-    {'0', {15, 0}},       {'H', {15, 0}},  {'1', {3, 0}},  {'g', {3, 0}},  {'2', {14, 0}},
-    {'7', {14, 0}},       {'D', {14, 0}},  {'3', {5, 0}},  {'f', {5, 0}},  {'4', {15, 1}},
-    {'5', {10, 0}},       {'C', {10, 0}},  {'6', {12, 0, true}},           {'A', {8, 0}},
-    {'B', {12, 0}},       {'E', {9, 0}},   {'F', {13, 0}}, {'G', {11, 0}}, {'I', {1, 7}},
-    {'J', {4, 7}},        {'K', {14, 1}},  {'b', {4, 0}},  {'c', {2, 0}},  {'d', {6, 0}},
-    {'e', {1, 0}},        {'r', {1, 0}},   {'h', {7, 0}},  {'i', {7, 0}},  {'q', {9, 0, true}},
+    {'0', {15, 0}},       {'H', {15, 0}}, {'1', {3, 0}},  {'g', {3, 0}},  {'2', {14, 0}},      {'7', {14, 0}},
+    {'D', {14, 0}},       {'3', {5, 0}},  {'f', {5, 0}},  {'4', {15, 1}}, {'5', {10, 0}},      {'C', {10, 0}},
+    {'6', {12, 0, true}}, {'A', {8, 0}},  {'B', {12, 0}}, {'E', {9, 0}},  {'F', {13, 0}},      {'G', {11, 0}},
+    {'I', {1, 7}},        {'J', {4, 7}},  {'K', {14, 1}}, {'b', {4, 0}},  {'c', {2, 0}},       {'d', {6, 0}},
+    {'e', {1, 0}},        {'r', {1, 0}},  {'h', {7, 0}},  {'i', {7, 0}},  {'q', {9, 0, true}},
 };
 
 // "~Z", the alarm: two flashing blocks in swapped colours.
@@ -93,8 +92,7 @@ const Replacements& ReplacementsOf(Form form) {
 
 // Every "~" takes the character after it as its code; no replacement holds
 // a "~", so one pass from left to right is enough.
-void AppendTranslationBySegments(std::string& out, std::string_view line, const FormRow& row,
-                                 const Replacements& r) {
+void AppendTranslationBySegments(std::string& out, std::string_view line, const FormRow& row, const Replacements& r) {
   std::size_t i = 0;
   while (i < line.size()) {
     const std::size_t tilde = line.find('~', i);

@@ -21,8 +21,8 @@ constexpr Colour Green{2, 0}, Red{4, 0}, Magenta{5, 0}, LightBlue{9, 0}, LightGr
     LightRed{12, 0}, WhiteOnBlue{15, 1};
 
 constexpr std::array<Colour, 20> ShipColours = {{
-    {9, 0, true}, Green,    Magenta, {6, 0},  {14, 0}, Red,      {3, 0},   LightBlue, LightGreen, {11, 1},
-    {13, 0},      LightCyan, {1, 7}, LightRed, {14, 1}, {4, 7},  {0, 4},   LightRed,  LightRed,   LightRed,
+    {9, 0, true}, Green,     Magenta, {6, 0},   {14, 0}, Red,    {3, 0}, LightBlue, LightGreen, {11, 1},
+    {13, 0},      LightCyan, {1, 7},  LightRed, {14, 1}, {4, 7}, {0, 4}, LightRed,  LightRed,   LightRed,
 }};
 
 const std::string& Paint(Form form, Colour c) { return ColourText(form, c); }
@@ -166,12 +166,11 @@ void OpenBulletins(BulletinFiles& files, const FormSet& forms, const BulletinNam
   for (const FormRow& row : FormTable) {
     if (!forms[IndexOf(row.form)]) continue;
     ProgressLine(1, std::string("Opening ") + row.word + " bulletins...");
-    CreateBulletin(files.ranking[IndexOf(row.form)], row,
-                   BulletinFileName(names.directory, names.ranking, row.form), "Ranking", RankingTitle(stamp));
+    CreateBulletin(files.ranking[IndexOf(row.form)], row, BulletinFileName(names.directory, names.ranking, row.form),
+                   "Ranking", RankingTitle(stamp));
     if (journals)
-      CreateBulletin(files.journal[IndexOf(row.form)], row,
-                     BulletinFileName(names.directory, names.journal, row.form), "Journal",
-                     JournalTitlePrefix + stamp);
+      CreateBulletin(files.journal[IndexOf(row.form)], row, BulletinFileName(names.directory, names.journal, row.form),
+                     "Journal", JournalTitlePrefix + stamp);
   }
 }
 

@@ -100,46 +100,36 @@ void FinalCharacter(char ch) {
       platform::GotoXY(newColumn, newRow);
       break;
     }
-    case 'A':
-      platform::GotoXY(column, std::max(row - TakeCount(), 1));
-      break;
-    case 'B':
-      platform::GotoXY(column, std::min(row + TakeCount(), LastRow));
-      break;
-    case 'C':
-      platform::GotoXY(std::min(column + TakeCount(), LastColumn), row);
-      break;
-    case 'D':
-      platform::GotoXY(std::max(column - TakeCount(), 1), row);
-      break;
-    case 'J':
-      platform::ClearWindow();
-      break;
-    case 'K':
-      platform::ClearToEndOfLine();
-      break;
+    case 'A': platform::GotoXY(column, std::max(row - TakeCount(), 1)); break;
+    case 'B': platform::GotoXY(column, std::min(row + TakeCount(), LastRow)); break;
+    case 'C': platform::GotoXY(std::min(column + TakeCount(), LastColumn), row); break;
+    case 'D': platform::GotoXY(std::max(column - TakeCount(), 1), row); break;
+    case 'J': platform::ClearWindow(); break;
+    case 'K': platform::ClearToEndOfLine(); break;
     case 's':
       AnsiInterpreter.savedColumn = static_cast<std::uint8_t>(column);
       AnsiInterpreter.savedRow = static_cast<std::uint8_t>(row);
       break;
-    case 'u':
-      platform::GotoXY(AnsiInterpreter.savedColumn, AnsiInterpreter.savedRow);
-      break;
-    case 'm':
-      SelectRendition();
-      break;
-    default:
-      break;
+    case 'u': platform::GotoXY(AnsiInterpreter.savedColumn, AnsiInterpreter.savedRow); break;
+    case 'm': SelectRendition(); break;
+    default: break;
   }
 }
 
 bool IsFinalCharacter(char ch) {
   switch (ch) {
-    case 'A': case 'B': case 'C': case 'D': case 'H': case 'f':
-    case 'J': case 'K': case 'm': case 's': case 'u':
-      return true;
-    default:
-      return false;
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'H':
+    case 'f':
+    case 'J':
+    case 'K':
+    case 'm':
+    case 's':
+    case 'u': return true;
+    default: return false;
   }
 }
 

@@ -144,15 +144,15 @@ void SaveConfig() {
 
 void OpenHostFiles() {
   ProgressLine(1, "Opening Star Lanes Data files...");
-  for (HostFile f : {HostFile::Users, HostFile::Ships, HostFile::Messages, HostFile::Planets,
-                     HostFile::Corporations, HostFile::Sectors})
+  for (HostFile f : {HostFile::Users, HostFile::Ships, HostFile::Messages, HostFile::Planets, HostFile::Corporations,
+                     HostFile::Sectors})
     OpenGameFile(f);
 }
 
 void CloseHostFiles() {
   ProgressLine(1, "Closing Star Lanes Data files...");
-  for (HostFile f : {HostFile::Users, HostFile::Ships, HostFile::Planets, HostFile::Messages,
-                     HostFile::Corporations, HostFile::Sectors})
+  for (HostFile f : {HostFile::Users, HostFile::Ships, HostFile::Planets, HostFile::Messages, HostFile::Corporations,
+                     HostFile::Sectors})
     CloseGameFile(f);
 }
 

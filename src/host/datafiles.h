@@ -74,14 +74,14 @@ void ForEachRecord(HostFile file, std::uint32_t first, std::uint32_t count, Visi
   const std::size_t size = InfoOf(file).recordSize;
   const std::uint64_t begin = static_cast<std::uint64_t>(first) * size;
   const std::uint64_t end = begin + static_cast<std::uint64_t>(count) * size;
-  std::uint64_t offset = begin / Page * Page;  // of the next block
+  std::uint64_t offset = begin / Page * Page;                               // of the next block
   const std::size_t lead = (size + Alignment - 1) / Alignment * Alignment;  // room for a record's first part
   const std::size_t blockSize = static_cast<std::size_t>(std::min<std::uint64_t>(Block, end - offset));
   // Not cleared: every byte visited is read first.
   const auto storage = std::make_unique_for_overwrite<std::uint8_t[]>(lead + blockSize + Alignment);
   std::uint8_t* const start = storage.get() + lead;
   std::uint8_t* const block = start + (Alignment - reinterpret_cast<std::uintptr_t>(start) % Alignment) % Alignment;
-  std::size_t carried = 0;                                  // of record n, just before the block
+  std::size_t carried = 0;                                      // of record n, just before the block
   std::size_t skip = static_cast<std::size_t>(begin - offset);  // the bytes of the first block before record first
   for (std::uint32_t n = first, last = first + count; n < last;) {
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, end - offset));

@@ -140,7 +140,7 @@ void DecodeSector(const std::uint8_t* bytes, SectorRecord& r);
 void EncodeSector(const SectorRecord& r, std::uint8_t* bytes);
 
 struct MessageRecord {
-  std::string text;      // each text at most its field's capacity
+  std::string text;  // each text at most its field's capacity
   std::int16_t toUser = 0;
   std::int16_t kind = 0;
   std::string timeText;

@@ -34,11 +34,10 @@ const std::array<TitleRow, 23> TitleRows{{
 }};
 
 const std::array<const char*, 20> ShipTypeNames{
-    "*** Escape Pod *** ", "Merchant Cruiser   ", "Scout Marauder     ", "Missile Frigate    ",
-    "BattleShip         ", "Corporate FlagShip ", "Colonial Transport ", "CargoTran          ",
-    "Merchant Freighter ", "Imperial StarShip  ", "Havoc GunStar      ", "StarMaster         ",
-    "Constellation      ", "T'Khasi Orion      ", "Tholian Sentinel   ", "Taurean Mule       ",
-    "Interdictor Cruisor", "Assault Trader     ", "Battle Cruiser     ", "Dreadnought        ",
+    "*** Escape Pod *** ", "Merchant Cruiser   ", "Scout Marauder     ", "Missile Frigate    ", "BattleShip         ",
+    "Corporate FlagShip ", "Colonial Transport ", "CargoTran          ", "Merchant Freighter ", "Imperial StarShip  ",
+    "Havoc GunStar      ", "StarMaster         ", "Constellation      ", "T'Khasi Orion      ", "Tholian Sentinel   ",
+    "Taurean Mule       ", "Interdictor Cruisor", "Assault Trader     ", "Battle Cruiser     ", "Dreadnought        ",
 };
 
 std::string RankTitle(std::int32_t experience, std::int32_t alignment) {

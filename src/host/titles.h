@@ -9,7 +9,7 @@ struct TitleRow {
   const char* good;
   const char* evil;
 };
-extern const std::array<TitleRow, 23> TitleRows;  // GoodTitles and EvilTitles side by side
+extern const std::array<TitleRow, 23> TitleRows;         // GoodTitles and EvilTitles side by side
 extern const std::array<const char*, 20> ShipTypeNames;  // padded to 19
 
 std::string RankTitle(std::int32_t experience, std::int32_t alignment);

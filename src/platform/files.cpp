@@ -262,9 +262,8 @@ int ReadSome(const File& file, std::uint64_t offset, void* buffer, std::size_t c
   if (!FitsOffset(offset, count)) return DiskReadError;
   char* data = static_cast<char*>(buffer);
   while (got < count) {
-    ssize_t n = RetryOnInterrupt([&] {
-      return sys.pread(file.fd, data + got, count - got, static_cast<off_t>(offset + got));
-    });
+    ssize_t n =
+        RetryOnInterrupt([&] { return sys.pread(file.fd, data + got, count - got, static_cast<off_t>(offset + got)); });
     if (n < 0) return DosErrorOf(errno);
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
@@ -277,9 +276,8 @@ int WriteAt(const File& file, std::uint64_t offset, const void* buffer, std::siz
   const char* data = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
-    ssize_t n = RetryOnInterrupt([&] {
-      return sys.pwrite(file.fd, data + done, count - done, static_cast<off_t>(offset + done));
-    });
+    ssize_t n = RetryOnInterrupt(
+        [&] { return sys.pwrite(file.fd, data + done, count - done, static_cast<off_t>(offset + done)); });
     if (n < 0) return WriteErrorOf(errno);
     if (n == 0) return DiskWriteError;
     done += static_cast<std::size_t>(n);
@@ -393,12 +391,10 @@ void RemoveLeftTemporaries(const std::string& dir, const std::string& stem) {
   std::vector<std::string> left;
   while (struct dirent* entry = sys.readdir(d)) {
     const std::string name = entry->d_name;
-    if (name.size() <= stem.size() + 4 || name.compare(0, stem.size(), stem) != 0 || !name.ends_with(".tmp"))
-      continue;
+    if (name.size() <= stem.size() + 4 || name.compare(0, stem.size(), stem) != 0 || !name.ends_with(".tmp")) continue;
     const std::string rest = name.substr(stem.size(), name.size() - stem.size() - 4);  // "<pid>.<n>"
     const std::size_t dot = rest.find('.');
-    if (dot == 0 || dot == std::string::npos || rest.find_first_not_of("0123456789.") != std::string::npos ||
-        dot > 9)
+    if (dot == 0 || dot == std::string::npos || rest.find_first_not_of("0123456789.") != std::string::npos || dot > 9)
       continue;
     if (!ProcessExists(std::stol(rest.substr(0, dot)))) left.push_back(dir + name);
   }
@@ -417,8 +413,8 @@ int OpenUniqueTemporary(const std::string& path, std::string& temporary, File& f
   RemoveLeftTemporaries(dir, stem);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = dir + stem + std::to_string(::getpid()) + "." + std::to_string(sequence++) + ".tmp";
-    const int fd = RetryOnInterrupt(
-        [&] { return sys.open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+    const int fd =
+        RetryOnInterrupt([&] { return sys.open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
     if (fd >= 0) {
       file.fd = fd;
       return 0;
@@ -512,9 +508,8 @@ int OpenReplacement(const std::string& path, TextOut& out, bool& inPlace) {
   }
   out.temporary = DirectoryOf(plan.target) + "." + BaseOf(plan.target) + ".tmp";
   sys.unlink(out.temporary.c_str());
-  const int fd = RetryOnInterrupt([&] {
-    return sys.open(out.temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  });
+  const int fd = RetryOnInterrupt(
+      [&] { return sys.open(out.temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); });
   if (fd < 0) {
     out.temporary.clear();
     return NameErrorOf(path, errno);

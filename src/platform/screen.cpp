@@ -237,8 +237,7 @@ void ScreenShutDown() {
     case ScreenOutput::Transcript:
       if (!screen.line.empty()) TranscriptLineEnd();
       break;
-    case ScreenOutput::None:
-      break;
+    case ScreenOutput::None: break;
   }
 }
 
@@ -248,9 +247,7 @@ void ClearWindow() {
   screen.y = 1;
 }
 
-void ClearToEndOfLine() {
-  BlankCells(screen.top + screen.y - 1, screen.left + screen.x - 1, screen.right);
-}
+void ClearToEndOfLine() { BlankCells(screen.top + screen.y - 1, screen.left + screen.x - 1, screen.right); }
 
 void GotoXY(int column, int row) {
   if (column < 1 || row < 1 || column > WindowWidth() || row > WindowHeight()) return;
@@ -289,9 +286,7 @@ void TextColor(int color) {
   screen.attr = static_cast<std::uint8_t>((screen.attr & 0x70) | foreground);
 }
 
-void TextBackground(int color) {
-  screen.attr = static_cast<std::uint8_t>((screen.attr & 0x8F) | ((color & 7) << 4));
-}
+void TextBackground(int color) { screen.attr = static_cast<std::uint8_t>((screen.attr & 0x8F) | ((color & 7) << 4)); }
 
 void SetTextAttr(std::uint8_t attr) { screen.attr = attr; }
 std::uint8_t TextAttr() { return screen.attr; }
@@ -313,11 +308,8 @@ void PutChar(std::uint8_t ch) {
       if (transcript) TranscriptLineEnd();
       if (screen.output == ScreenOutput::Terminal) ScreenFlush();
       return;
-    case 13:
-      screen.x = 1;
-      return;
-    default:
-      break;
+    case 13: screen.x = 1; return;
+    default: break;
   }
   StoreCell(screen.left + screen.x - 1, screen.top + screen.y - 1, ch);
   if (transcript) TranscriptChar(ch);

@@ -117,8 +117,7 @@ TimeOfDayParts TimeOfDay() {
 std::uint32_t ClockSeed() {
   const timespec now = Now();
   const auto seconds = static_cast<std::uint64_t>(now.tv_sec);
-  return static_cast<std::uint32_t>(seconds ^ (seconds >> 32)) * 2654435761u ^
-         static_cast<std::uint32_t>(now.tv_nsec);
+  return static_cast<std::uint32_t>(seconds ^ (seconds >> 32)) * 2654435761u ^ static_cast<std::uint32_t>(now.tv_nsec);
 }
 
 CountryInfo CountryFromFormats(const char* dateFormat, const char* timeFormat, const char* radix) {
@@ -128,9 +127,16 @@ CountryInfo CountryFromFormats(const char* dateFormat, const char* timeFormat, c
         dateFormat,
         [](char c) -> char {
           switch (c) {
-            case 'd': case 'e': return 'D';
-            case 'm': case 'b': case 'B': case 'h': return 'M';
-            case 'y': case 'Y': case 'G': case 'g': return 'Y';
+            case 'd':
+            case 'e': return 'D';
+            case 'm':
+            case 'b':
+            case 'B':
+            case 'h': return 'M';
+            case 'y':
+            case 'Y':
+            case 'G':
+            case 'g': return 'Y';
             default: return 0;
           }
         },
@@ -155,7 +161,10 @@ CountryInfo CountryFromFormats(const char* dateFormat, const char* timeFormat, c
         timeFormat,
         [](char c) -> char {
           switch (c) {
-            case 'H': case 'I': case 'k': case 'l': return 'H';
+            case 'H':
+            case 'I':
+            case 'k':
+            case 'l': return 'H';
             case 'M': return 'M';
             case 'S': return 'S';
             default: return 0;

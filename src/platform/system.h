@@ -23,7 +23,7 @@ struct CountryInfo {
   char dateSeparator = '-';
   char timeSeparator = ':';
   char decimalSeparator = '.';
-  bool hasCaseMap = false;                // false: keep the built-in folding
+  bool hasCaseMap = false;                  // false: keep the built-in folding
   std::array<std::uint8_t, 128> caseMap{};  // upper case of 128 + i
 };
 // From the environment's locale (LC_ALL, LC_TIME, LC_NUMERIC, LANG); the

@@ -53,8 +53,7 @@ bool ParseLockLine(const std::string& text, std::string& host, long& pid) {
   if (blank == 0 || blank == std::string::npos || text.size() < blank + 4 || text.compare(text.size() - 2, 2, "\r\n"))
     return false;
   const std::string digits = text.substr(blank + 1, text.size() - blank - 3);
-  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
-    return false;
+  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
   host = text.substr(0, blank);
   if (host.find_first_of(" \r\n") != std::string::npos) return false;
   pid = std::stol(digits);

@@ -37,10 +37,14 @@ void EvaluateDay() {
 
 void EvaluateMode() {
   std::string value = ParamValue("MODE");
-  if (value == "BYRANK") Settings.rankingMode = RankingMode::byRank;
-  else if (value == "BYTITLE") Settings.rankingMode = RankingMode::byTitle;
-  else if (value == "BYCALC") Settings.rankingMode = RankingMode::byCalc;
-  else WarningLine("Unknown mode " + value + " for /MODE ignored: the ranking is BYRANK...");
+  if (value == "BYRANK")
+    Settings.rankingMode = RankingMode::byRank;
+  else if (value == "BYTITLE")
+    Settings.rankingMode = RankingMode::byTitle;
+  else if (value == "BYCALC")
+    Settings.rankingMode = RankingMode::byCalc;
+  else
+    WarningLine("Unknown mode " + value + " for /MODE ignored: the ranking is BYRANK...");
 }
 
 // The options the program reads, besides the forms' own.
@@ -60,8 +64,8 @@ bool KnownOption(const std::string& name) {
 // says what it ignored or cut.
 void WarnAboutOptions() {
   if (!ParamFileNameCut.empty())
-    WarningLine("Parameter file name cut to " + std::to_string(ParamFileNameCut.size()) + " characters: " +
-                ParamFileNameCut + "...");
+    WarningLine("Parameter file name cut to " + std::to_string(ParamFileNameCut.size()) +
+                " characters: " + ParamFileNameCut + "...");
   for (const ParamEntry& row : ParamTable) {
     if (row.name.empty()) continue;
     const std::string shown = "/" + row.name + (row.value.empty() ? "" : ":" + row.value);
@@ -126,9 +130,7 @@ void ShowHelp() {
   EndProgram(0);
 }
 
-bool HelpWanted() {
-  return ParamExists("?") || ParamExists("H") || ParamExists("HELP") || ParamArgumentCount == 0;
-}
+bool HelpWanted() { return ParamExists("?") || ParamExists("H") || ParamExists("HELP") || ParamArgumentCount == 0; }
 
 void ReadOptions() {
   if (HelpWanted()) ShowHelp();

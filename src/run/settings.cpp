@@ -128,5 +128,6 @@ std::int32_t ParamNumber(const std::string& name) {
     return static_cast<std::int32_t>(pattern);
   }
   if (!negative && magnitude > 2147483647ull) return 0;
-  return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude)) : static_cast<std::int32_t>(magnitude);
+  return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
+                  : static_cast<std::int32_t>(magnitude);
 }

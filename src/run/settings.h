@@ -23,7 +23,7 @@ struct RunSettings {
   bool gameOver = false;  // only ever goes from false to true
   bool sendMessages = false;
   int playersMessaged = 0;  // players sent the game-over message
-  std::string dataPath;  // from /DP, for the host files
+  std::string dataPath;     // from /DP, for the host files
 };
 extern RunSettings Settings;
 
@@ -34,7 +34,7 @@ struct ParamEntry {
 };
 constexpr int ParamRows = 20;
 extern std::array<ParamEntry, ParamRows> ParamTable;
-extern int ParamArgumentCount;  // command-line arguments seen by LoadParams
+extern int ParamArgumentCount;        // command-line arguments seen by LoadParams
 extern std::string ParamFileNameCut;  // the parameter file's name when it was cut, else empty
 
 // Command-line arguments, kept for the option and switch scans.

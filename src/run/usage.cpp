@@ -27,8 +27,8 @@ std::string UsageText() {
     std::string what = row.help;  // "Specifies that you want X bulletins."
     const std::string lead = "Specifies that you want ";
     if (what.starts_with(lead)) what = what.substr(lead.size(), what.size() - lead.size() - 1);
-    text += OptionLine(std::string("/") + row.option,
-                       what + (*row.extension ? std::string(" (") + row.extension + ")" : std::string(" (no extension)")));
+    text += OptionLine(std::string("/") + row.option, what + (*row.extension ? std::string(" (") + row.extension + ")"
+                                                                             : std::string(" (no extension)")));
   }
   text += OptionLine("/JOURNAL", "journal bulletins of the game's daily log too");
   text += OptionLine("/MODE:mode", "BYRANK (default), BYTITLE or BYCALC (weights in SLVICTOR.VAL)");

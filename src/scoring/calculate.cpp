@@ -216,8 +216,8 @@ std::int32_t OwnTerms(const UserRecord& user, std::uint16_t sectorCount, const U
 void AddSector(const std::uint8_t* sector, const ObjectWeights& w, OwnerSums& sums) {
   const std::int32_t fighters = Read<SectorFighters>(sector);
   sums.sum[SlotOf(Read<SectorFighterOwner>(sector))] += Term(w.deployedFighters, fighters > 0 ? fighters : 0);
-  sums.sum[SlotOf(Read<SectorMineOwner>(sector))] +=
-      Term(w.deployedArmidMines, Read<SectorArmidMines>(sector)) + Term(w.deployedLimpetMines, Read<SectorLimpetMines>(sector));
+  sums.sum[SlotOf(Read<SectorMineOwner>(sector))] += Term(w.deployedArmidMines, Read<SectorArmidMines>(sector)) +
+                                                     Term(w.deployedLimpetMines, Read<SectorLimpetMines>(sector));
 }
 
 // The owner is looked at before the terms: most ships and planets of a
@@ -255,6 +255,4 @@ void CalculateValue(std::uint16_t n, const UserRecord& user) {
   if (n >= 1 && n <= RankPositions) RankTable[n - 1].value = static_cast<std::int32_t>(v);
 }
 
-void ResetCalculation() {
-  SumsRead = false;
-}
+void ResetCalculation() { SumsRead = false; }

@@ -35,9 +35,8 @@ std::int32_t CountExploredSectors(const UserRecord& user, std::uint16_t sectorCo
 
 // The weights of the eleven terms of the user record, looked up once.
 struct UserWeights {
-  std::int32_t sectorsExplored = 0, bountyAmount = 0, numberOfBounties = 0, contractAmount = 0,
-               numberOfContracts = 0, bankBalance = 0, timesBlownUp = 0, inCorp = 0, alignment = 0,
-               experience = 0, creditsOnHand = 0;
+  std::int32_t sectorsExplored = 0, bountyAmount = 0, numberOfBounties = 0, contractAmount = 0, numberOfContracts = 0,
+               bankBalance = 0, timesBlownUp = 0, inCorp = 0, alignment = 0, experience = 0, creditsOnHand = 0;
 };
 UserWeights LookupUserWeights();
 // The eleven terms of the user record itself.

@@ -12,9 +12,7 @@
 std::array<RankEntry, RankPositions> RankTable;
 std::array<RankedUser, RankPositions> RankedUsers;
 
-void ResetRankTable() {
-  RankTable.fill(RankEntry{});
-}
+void ResetRankTable() { RankTable.fill(RankEntry{}); }
 
 void CollectPlayers(bool calculate, void (*valueCalculated)(std::int32_t value)) {
   ResetCalculation();

@@ -56,12 +56,8 @@ bool IsLeap(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || ye
 
 void InitDates(const platform::CountryInfo& country) {
   switch (country.dateFormat) {
-    case 1:
-      Dates.monthPos = 3, Dates.dayPos = 1, Dates.yearPos = 5;
-      break;
-    case 2:
-      Dates.monthPos = 5, Dates.dayPos = 7, Dates.yearPos = 1;
-      break;
+    case 1: Dates.monthPos = 3, Dates.dayPos = 1, Dates.yearPos = 5; break;
+    case 2: Dates.monthPos = 5, Dates.dayPos = 7, Dates.yearPos = 1; break;
     default:  // month, day, year: also for codes DOS does not define
       Dates.monthPos = 1, Dates.dayPos = 3, Dates.yearPos = 5;
       break;
@@ -88,8 +84,7 @@ std::string NowText() {
 bool IsValidDate(const std::string& text) {
   const TypedDate date = NormaliseDate(text);
   if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31) return false;
-  if ((date.month == 4 || date.month == 6 || date.month == 9 || date.month == 11) && date.day > 30)
-    return false;
+  if ((date.month == 4 || date.month == 6 || date.month == 9 || date.month == 11) && date.day > 30) return false;
   if (date.month == 2) return date.day <= (IsLeap(date.year) ? 29 : 28);
   return true;
 }
@@ -147,7 +142,6 @@ std::string FormatTime(const std::string& text, int flags) {
   if (flags & 4) result += Dates.timeSeparator + Part(text, 5, 2);
   if (flags & 8) result += Dates.decimalSeparator + Part(text, 7, 2);
   if (flags & 16) result += suffix;
-  if (!result.empty() && (result[0] == Dates.timeSeparator || result[0] == Dates.decimalSeparator))
-    result.erase(0, 1);
+  if (!result.empty() && (result[0] == Dates.timeSeparator || result[0] == Dates.decimalSeparator)) result.erase(0, 1);
   return result;
 }

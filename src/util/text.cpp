@@ -19,10 +19,9 @@ constexpr std::array<std::uint8_t, 256> BuiltInCaseTable() {
   for (std::size_t code = 0; code < 256; ++code) table[code] = static_cast<std::uint8_t>(code);
   for (std::size_t code = 'a'; code <= 'z'; ++code) table[code] = static_cast<std::uint8_t>(code - 'a' + 'A');
   constexpr std::uint8_t folding[][2] = {
-      {129, 154}, {130, 144}, {131, 65}, {132, 142}, {133, 65}, {134, 143}, {135, 128},
-      {136, 69},  {137, 69},  {138, 69}, {139, 73},  {140, 73}, {141, 73},  {145, 146},
-      {147, 79},  {148, 153}, {149, 79}, {150, 85},  {151, 85}, {152, 89},  {160, 65},
-      {161, 73},  {162, 79},  {163, 85}, {164, 165}};
+      {129, 154}, {130, 144}, {131, 65}, {132, 142}, {133, 65},  {134, 143}, {135, 128}, {136, 69}, {137, 69},
+      {138, 69},  {139, 73},  {140, 73}, {141, 73},  {145, 146}, {147, 79},  {148, 153}, {149, 79}, {150, 85},
+      {151, 85},  {152, 89},  {160, 65}, {161, 73},  {162, 79},  {163, 85},  {164, 165}};
   for (const auto& pair : folding) table[pair[0]] = pair[1];
   return table;
 }
@@ -93,9 +92,7 @@ std::string CenterText(const std::string& text, int width) {
   return PadText(PadText(text, wanted - surplus / 2, true), wanted, false);
 }
 
-std::string IntToText(std::int32_t value, int width) {
-  return PadText(std::to_string(value), width, false);
-}
+std::string IntToText(std::int32_t value, int width) { return PadText(std::to_string(value), width, false); }
 
 std::string RealToText(double value, int width, int decimals) {
   const int places = std::clamp(decimals, 0, 18);

@@ -11,8 +11,14 @@ TEST(JournalWindowStart, LastLinesOfTheLog) {
   struct Case {
     std::uint32_t count, lines, start;
   };
-  for (Case c : {Case{10, 3, 7}, {10, 10, 0}, {10, 11, 0}, {10, 0, 10}, {0, 5, 0}, {32767, 32767, 0},
-                 {70000, 32767, 37233}, {4000000000u, 65535, 4000000000u - 65535}})
+  for (Case c : {Case{10, 3, 7},
+                 {10, 10, 0},
+                 {10, 11, 0},
+                 {10, 0, 10},
+                 {0, 5, 0},
+                 {32767, 32767, 0},
+                 {70000, 32767, 37233},
+                 {4000000000u, 65535, 4000000000u - 65535}})
     EXPECT_EQ(JournalWindowStart(c.count, c.lines), c.start) << c.count << " " << c.lines;
 }
 

@@ -15,8 +15,7 @@ std::string MarkupToAnsi(const std::string& line) { return TranslateMarkup(line,
 std::string MarkupToAtCode(const std::string& line, Form form) {
   const std::string out = TranslateMarkup(line, form);
   const std::string reset = form == PCB ? "@X07" : "@07@";
-  EXPECT_TRUE(out.size() >= reset.size() && out.compare(out.size() - reset.size(), reset.size(), reset) == 0)
-      << out;
+  EXPECT_TRUE(out.size() >= reset.size() && out.compare(out.size() - reset.size(), reset.size(), reset) == 0) << out;
   return out.substr(0, out.size() - std::min(out.size(), reset.size()));
 }
 
@@ -32,14 +31,62 @@ TEST(ColourText, EveryFormWithBlinkWhereTheFormPutsIt) {
       {{2, 0}, "\x1B[0;32;40m", "@X02", "@02@", "\1N\1G", "f2 b0"},
       {{12, 0, true}, "\x1B[0;1;5;31;40m", "@X8C", "@8C@", "\1N\1H\1I\1R", "f12 b0 blink"},
       {{9, 0, true}, "\x1B[0;1;5;34;40m", "@X89", "@89@", "\1N\1H\1I\1B", "f9 b0 blink"},
-      {{15, 1}, "\x1B[0;1;37;44m", "@X1F", "@1F@", "\1N\1H\1" "4\1W", "f15 b1"},
-      {{4, 7, true}, "\x1B[0;5;31;47m", "@XF4", "@F4@", "\1N\1I\1" "7\1R", "f4 b7 blink"},
-      {{11, 1}, "\x1B[0;1;36;44m", "@X1B", "@1B@", "\1N\1H\1" "4\1C", "f11 b1"},
-      {{0, 4}, "\x1B[0;30;41m", "@X40", "@40@", "\1N\1" "1\1K", "f0 b4"},
-      {{6, 2}, "\x1B[0;33;42m", "@X26", "@26@", "\1N\1" "2\1Y", "f6 b2"},
-      {{13, 3}, "\x1B[0;1;35;46m", "@X3D", "@3D@", "\1N\1H\1" "6\1M", "f13 b3"},
-      {{8, 5}, "\x1B[0;1;30;45m", "@X58", "@58@", "\1N\1H\1" "5\1K", "f8 b5"},
-      {{7, 6}, "\x1B[0;37;43m", "@X67", "@67@", "\1N\1" "3\1W", "f7 b6"},
+      {{15, 1},
+       "\x1B[0;1;37;44m",
+       "@X1F",
+       "@1F@",
+       "\1N\1H\1"
+       "4\1W",
+       "f15 b1"},
+      {{4, 7, true},
+       "\x1B[0;5;31;47m",
+       "@XF4",
+       "@F4@",
+       "\1N\1I\1"
+       "7\1R",
+       "f4 b7 blink"},
+      {{11, 1},
+       "\x1B[0;1;36;44m",
+       "@X1B",
+       "@1B@",
+       "\1N\1H\1"
+       "4\1C",
+       "f11 b1"},
+      {{0, 4},
+       "\x1B[0;30;41m",
+       "@X40",
+       "@40@",
+       "\1N\1"
+       "1\1K",
+       "f0 b4"},
+      {{6, 2},
+       "\x1B[0;33;42m",
+       "@X26",
+       "@26@",
+       "\1N\1"
+       "2\1Y",
+       "f6 b2"},
+      {{13, 3},
+       "\x1B[0;1;35;46m",
+       "@X3D",
+       "@3D@",
+       "\1N\1H\1"
+       "6\1M",
+       "f13 b3"},
+      {{8, 5},
+       "\x1B[0;1;30;45m",
+       "@X58",
+       "@58@",
+       "\1N\1H\1"
+       "5\1K",
+       "f8 b5"},
+      {{7, 6},
+       "\x1B[0;37;43m",
+       "@X67",
+       "@67@",
+       "\1N\1"
+       "3\1W",
+       "f7 b6"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ColourText(Form::Ascii, c.colour), "");
@@ -68,16 +115,16 @@ TEST(Markup, EveryCodeCharacterInEveryForm) {
     const char* pcb;
   };
   const Case cases[] = {
-      {'0', "\x1B[0;1;37;40m", "@X0F"}, {'H', "\x1B[0;1;37;40m", "@X0F"}, {'1', "\x1B[0;36;40m", "@X03"},
-      {'g', "\x1B[0;36;40m", "@X03"},   {'2', "\x1B[0;1;33;40m", "@X0E"}, {'7', "\x1B[0;1;33;40m", "@X0E"},
-      {'D', "\x1B[0;1;33;40m", "@X0E"}, {'3', "\x1B[0;35;40m", "@X05"},   {'f', "\x1B[0;35;40m", "@X05"},
-      {'4', "\x1B[0;1;37;44m", "@X1F"}, {'5', "\x1B[0;1;32;40m", "@X0A"}, {'C', "\x1B[0;1;32;40m", "@X0A"},
-      {'6', "\x1B[0;1;5;31;40m", "@X8C"}, {'A', "\x1B[0;1;30;40m", "@X08"}, {'B', "\x1B[0;1;31;40m", "@X0C"},
-      {'E', "\x1B[0;1;34;40m", "@X09"}, {'F', "\x1B[0;1;35;40m", "@X0D"}, {'G', "\x1B[0;1;36;40m", "@X0B"},
-      {'I', "\x1B[0;34;47m", "@X71"},   {'J', "\x1B[0;31;47m", "@X74"},   {'K', "\x1B[0;1;33;44m", "@X1E"},
-      {'b', "\x1B[0;31;40m", "@X04"},   {'c', "\x1B[0;32;40m", "@X02"},   {'d', "\x1B[0;33;40m", "@X06"},
-      {'e', "\x1B[0;34;40m", "@X01"},   {'r', "\x1B[0;34;40m", "@X01"},   {'h', "\x1B[0;37;40m", "@X07"},
-      {'i', "\x1B[0;37;40m", "@X07"},   {'q', "\x1B[0;1;5;34;40m", "@X89"},
+      {'0', "\x1B[0;1;37;40m", "@X0F"},   {'H', "\x1B[0;1;37;40m", "@X0F"},   {'1', "\x1B[0;36;40m", "@X03"},
+      {'g', "\x1B[0;36;40m", "@X03"},     {'2', "\x1B[0;1;33;40m", "@X0E"},   {'7', "\x1B[0;1;33;40m", "@X0E"},
+      {'D', "\x1B[0;1;33;40m", "@X0E"},   {'3', "\x1B[0;35;40m", "@X05"},     {'f', "\x1B[0;35;40m", "@X05"},
+      {'4', "\x1B[0;1;37;44m", "@X1F"},   {'5', "\x1B[0;1;32;40m", "@X0A"},   {'C', "\x1B[0;1;32;40m", "@X0A"},
+      {'6', "\x1B[0;1;5;31;40m", "@X8C"}, {'A', "\x1B[0;1;30;40m", "@X08"},   {'B', "\x1B[0;1;31;40m", "@X0C"},
+      {'E', "\x1B[0;1;34;40m", "@X09"},   {'F', "\x1B[0;1;35;40m", "@X0D"},   {'G', "\x1B[0;1;36;40m", "@X0B"},
+      {'I', "\x1B[0;34;47m", "@X71"},     {'J', "\x1B[0;31;47m", "@X74"},     {'K', "\x1B[0;1;33;44m", "@X1E"},
+      {'b', "\x1B[0;31;40m", "@X04"},     {'c', "\x1B[0;32;40m", "@X02"},     {'d', "\x1B[0;33;40m", "@X06"},
+      {'e', "\x1B[0;34;40m", "@X01"},     {'r', "\x1B[0;34;40m", "@X01"},     {'h', "\x1B[0;37;40m", "@X07"},
+      {'i', "\x1B[0;37;40m", "@X07"},     {'q', "\x1B[0;1;5;34;40m", "@X89"},
   };
   for (const Case& c : cases) {
     const std::string line = std::string("a~") + c.code + "b";
@@ -127,16 +174,24 @@ TEST(Markup, ExamplesOfTheScan) {
 TEST(Markup, GameTextCannotMakeCodesOrMarkup) {
   // Synchronet would read the game's own Ctrl-A as a code.
   EXPECT_EQ(TranslateMarkup("~Bx\x01y\x01", Form::CtrlA), "\1N\1H\1Rx y\1N\1W");
-  EXPECT_EQ(TranslateMarkup("\x01" "Ahoy", Form::PcBoard), "\x01" "Ahoy@X07");
+  EXPECT_EQ(TranslateMarkup("\x01"
+                            "Ahoy",
+                            Form::PcBoard),
+            "\x01"
+            "Ahoy@X07");
   // A page shows markup characters as characters, code page 437 as Unicode,
   // and no control character.
   const std::string html = TranslateMarkup("~B</pre><b>&amp; \"\xAF\xFA\xC4\x07\x1B", Form::Html);
-  EXPECT_EQ(html, "</span><span class=\"f12 b0\">&lt;/pre&gt;&lt;b&gt;&amp;amp; &quot;\u00BB\u00B7\u2500"
-                  "</span><span class=\"f7 b0\">");
+  EXPECT_EQ(html,
+            "</span><span class=\"f12 b0\">&lt;/pre&gt;&lt;b&gt;&amp;amp; &quot;\u00BB\u00B7\u2500"
+            "</span><span class=\"f7 b0\">");
   EXPECT_EQ(TranslateMarkup("~Z", Form::Html),
             "</span><span class=\"f4 b7 blink\">\u2588</span><span class=\"f7 b4 blink\">\u2588"
             "</span><span class=\"f7 b0\">");
-  EXPECT_EQ(TranslateMarkup("~Zx", Form::CtrlA), "\1N\1I\1" "7\1R\xDB\1N\1I\1" "1\1W\xDBx\1N\1W");
+  EXPECT_EQ(TranslateMarkup("~Zx", Form::CtrlA),
+            "\1N\1I\1"
+            "7\1R\xDB\1N\1I\1"
+            "1\1W\xDBx\1N\1W");
   // The long-line path escapes the same way.
   const std::string longLine = std::string(300, '<') + "~c";
   EXPECT_EQ(TranslateMarkup(longLine, Form::Html).substr(0, 8), "&lt;&lt;");

@@ -35,8 +35,8 @@ ShipRecord Ship(int type, int active = 1) {
 }
 
 TEST(RankingLine, ByRankInTheThreeForms) {
-  const std::string ascii = "  1" + B(1) + B(5) + "1234" + B(1) + B(7) + "-56" + B(2) + " 3" + B(1) + "Zed" + B(27) +
-                            B(1) + "CargoTran";
+  const std::string ascii =
+      "  1" + B(1) + B(5) + "1234" + B(1) + B(7) + "-56" + B(2) + " 3" + B(1) + "Zed" + B(27) + B(1) + "CargoTran";
   EXPECT_EQ(RankingLine(Form::Ascii, RankingMode::byRank, 1, Zed(), Ship(7), 0), ascii);
   std::string buffered = "kept";
   AppendRankingLine(buffered, Form::Ascii, RankingMode::byRank, 1, Zed(), Ship(7), 0);
@@ -51,8 +51,7 @@ TEST(RankingLine, ByRankInTheThreeForms) {
   good.alignment = 0;
   good.corpNumber = 0;
   const std::string ansiFront = Green + " 12 " + WhiteOnBlue;
-  EXPECT_EQ(RankingLine(Form::Ansi, RankingMode::byRank, 12, good, Ship(7), 0).substr(0, ansiFront.size()),
-            ansiFront);
+  EXPECT_EQ(RankingLine(Form::Ansi, RankingMode::byRank, 12, good, Ship(7), 0).substr(0, ansiFront.size()), ansiFront);
   const std::string asciiFront = " 12" + B(6) + "1234" + B(10) + "0" + B(2) + "** ";
   EXPECT_EQ(RankingLine(Form::Ascii, RankingMode::byRank, 12, good, Ship(7), 0).substr(0, asciiFront.size()),
             asciiFront);
@@ -101,9 +100,23 @@ TEST(RankingLine, ShipField) {
     int type;
     const char* pcb;
   };
-  for (Colour c : {Colour{1, "@X02"}, {2, "@X05"}, {3, "@X06"}, {4, "@X0E"}, {5, "@X04"}, {6, "@X03"}, {8, "@X0A"},
-                   {9, "@X1B"}, {10, "@X0D"}, {11, "@X0B"}, {12, "@X71"}, {14, "@X1E"}, {15, "@X74"}, {16, "@X40"},
-                   {17, "@X0C"}, {18, "@X0C"}, {19, "@X0C"}}) {
+  for (Colour c : {Colour{1, "@X02"},
+                   {2, "@X05"},
+                   {3, "@X06"},
+                   {4, "@X0E"},
+                   {5, "@X04"},
+                   {6, "@X03"},
+                   {8, "@X0A"},
+                   {9, "@X1B"},
+                   {10, "@X0D"},
+                   {11, "@X0B"},
+                   {12, "@X71"},
+                   {14, "@X1E"},
+                   {15, "@X74"},
+                   {16, "@X40"},
+                   {17, "@X0C"},
+                   {18, "@X0C"},
+                   {19, "@X0C"}}) {
     const std::string field = ShipField(Ship(c.type), Form::PcBoard);
     EXPECT_EQ(field.substr(0, 4), c.pcb) << c.type;
     EXPECT_EQ(field.size(), 4u + 19) << c.type;
@@ -115,11 +128,9 @@ TEST(RankingLine, ByCalcShowsTheGroupedValue) {
   u.experience = 0;
   u.corpNumber = 7;
   const std::string front = "  3 Civilian" + B(12) + B(2) + " 7" + B(1) + "Vi" + B(28) + B(1);
-  EXPECT_EQ(RankingLine(Form::Ascii, RankingMode::byCalc, 3, u, Ship(1, 0), 1234567),
-            front + B(8) + "1,234,567");
+  EXPECT_EQ(RankingLine(Form::Ascii, RankingMode::byCalc, 3, u, Ship(1, 0), 1234567), front + B(8) + "1,234,567");
   EXPECT_EQ(RankingLine(Form::Ascii, RankingMode::byCalc, 3, u, Ship(1), -5), front + B(15) + "-5");
-  EXPECT_EQ(RankingLine(Form::Ascii, RankingMode::byCalc, 3, u, Ship(1), INT32_MIN),
-            front + B(3) + "-2,147,483,648");
+  EXPECT_EQ(RankingLine(Form::Ascii, RankingMode::byCalc, 3, u, Ship(1), INT32_MIN), front + B(3) + "-2,147,483,648");
   EXPECT_EQ(RankingLine(Form::Ansi, RankingMode::byCalc, 3, u, Ship(1), 999),
             Green + "  3 " + WhiteOnBlue + "Civilian" + B(13) + LightCyan + " " + Green + " 7 " + LightCyan + "Vi" +
                 B(29) + Green + B(14) + "999");
@@ -140,8 +151,8 @@ TEST(RankingLine, HeaderBlock) {
   const std::string over = RankingHeaderText(Form::Ansi, RankingMode::byCalc, true, stamp);
   EXPECT_EQ(over, LightBlue + sep + "\r\n" + LightGreen + "This Bulletin Was Created With SL-VICTOR.\r\n" + LightBlue +
                       sep + "\r\n\r\n" + LightGreen + B(9) +
-                      "THE WINNERS HAVE BEEN DECLARED - THE GAME IS OFFICIALLY OVER!" + B(9) + "\r\n\r\n" +
-                      LightCyan + B(12) + title + B(13) + "\r\n\r\n" + Magenta +
+                      "THE WINNERS HAVE BEEN DECLARED - THE GAME IS OFFICIALLY OVER!" + B(9) + "\r\n\r\n" + LightCyan +
+                      B(12) + title + B(13) + "\r\n\r\n" + Magenta +
                       "         Rank Title      Corp         Trader Name            Calculated Value\r\n" + LightCyan +
                       dashes + "\r\n");
   const std::string at = RankingHeaderText(Form::WildCat, RankingMode::byTitle, false, stamp);

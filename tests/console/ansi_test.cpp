@@ -38,11 +38,9 @@ TEST_F(AnsiTest, RenditionSequences) {
     std::uint8_t after;
   };
   const Case cases[] = {
-      {0x9E, "", 0x07},          {0x9E, "0", 0x07},         {0x07, "1;33", 0x0E},
-      {0x0E, "33", 0x0E},        {0x1B, "7", 0x31},         {0x9B, "7", 0xB1},
-      {0x07, "5", 0x87},         {0x07, "0;1;5;37;47", 0xFF}, {0x1F, "41", 0x4F},
-      {0x4F, "30", 0x48},        {0x07, ";1", 0x0F},        {0x0C, "99", 0x0C},
-      {0x0C, "2;38;48;99999", 0x0C}, {0x0C, "1;", 0x0C},    {0x04, "1;", 0x0C},
+      {0x9E, "", 0x07},   {0x9E, "0", 0x07},  {0x07, "1;33", 0x0E},          {0x0E, "33", 0x0E}, {0x1B, "7", 0x31},
+      {0x9B, "7", 0xB1},  {0x07, "5", 0x87},  {0x07, "0;1;5;37;47", 0xFF},   {0x1F, "41", 0x4F}, {0x4F, "30", 0x48},
+      {0x07, ";1", 0x0F}, {0x0C, "99", 0x0C}, {0x0C, "2;38;48;99999", 0x0C}, {0x0C, "1;", 0x0C}, {0x04, "1;", 0x0C},
   };
   for (const Case& c : cases) {
     platform::SetTextAttr(c.before);
@@ -75,18 +73,30 @@ TEST_F(AnsiTest, ColourTexts) {
     int fg, bg;
   };
   const Shortcut shortcuts[] = {
-      {AnsiBlue, 1, 0},          {AnsiGreen, 2, 0},
-      {AnsiCyan, 3, 0},          {AnsiRed, 4, 0},
-      {AnsiMagenta, 5, 0},       {AnsiBrown, 6, 0},
-      {AnsiLightGray, 7, 0},     {AnsiDarkGray, 8, 0},
-      {AnsiLightBlue, 9, 0},     {AnsiBlinkLightBlue, 25, 0},
-      {AnsiLightGreen, 10, 0},   {AnsiLightCyan, 11, 0},
-      {AnsiLightRed, 12, 0},     {AnsiBlinkLightRed, 28, 0},
-      {AnsiLightMagenta, 13, 0}, {AnsiYellow, 14, 0},
-      {AnsiWhite, 15, 0},        {AnsiLightCyanOnBlue, 11, 1},
-      {AnsiYellowOnBlue, 14, 1}, {AnsiWhiteOnBlue, 15, 1},
-      {AnsiBlackOnRed, 0, 4},    {AnsiBlinkLightGrayOnRed, 23, 4},
-      {AnsiBlueOnLightGray, 1, 7}, {AnsiRedOnLightGray, 4, 7},
+      {AnsiBlue, 1, 0},
+      {AnsiGreen, 2, 0},
+      {AnsiCyan, 3, 0},
+      {AnsiRed, 4, 0},
+      {AnsiMagenta, 5, 0},
+      {AnsiBrown, 6, 0},
+      {AnsiLightGray, 7, 0},
+      {AnsiDarkGray, 8, 0},
+      {AnsiLightBlue, 9, 0},
+      {AnsiBlinkLightBlue, 25, 0},
+      {AnsiLightGreen, 10, 0},
+      {AnsiLightCyan, 11, 0},
+      {AnsiLightRed, 12, 0},
+      {AnsiBlinkLightRed, 28, 0},
+      {AnsiLightMagenta, 13, 0},
+      {AnsiYellow, 14, 0},
+      {AnsiWhite, 15, 0},
+      {AnsiLightCyanOnBlue, 11, 1},
+      {AnsiYellowOnBlue, 14, 1},
+      {AnsiWhiteOnBlue, 15, 1},
+      {AnsiBlackOnRed, 0, 4},
+      {AnsiBlinkLightGrayOnRed, 23, 4},
+      {AnsiBlueOnLightGray, 1, 7},
+      {AnsiRedOnLightGray, 4, 7},
       {AnsiBlinkRedOnLightGray, 20, 7},
   };
   for (const Shortcut& s : shortcuts) EXPECT_EQ(s.text(), AnsiColor(s.fg, s.bg)) << s.fg << "/" << s.bg;

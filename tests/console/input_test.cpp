@@ -41,9 +41,7 @@ void ScriptSetPosition(int x, int y) {
 }
 void ScriptSetRatio(int h, int v) { scripted.ratios.emplace_back(h, v); }
 
-MouseReadingScript AtCell(int column, int row, int buttons = 0) {
-  return {buttons, column * 8 - 5, row * 8 - 5};
-}
+MouseReadingScript AtCell(int column, int row, int buttons = 0) { return {buttons, column * 8 - 5, row * 8 - 5}; }
 
 class InputTest : public ::testing::Test {
  protected:
@@ -129,12 +127,9 @@ TEST_F(InputTest, ButtonsGiveTheirKeys) {
     MouseKey key;
   };
   const Case cases[] = {
-      {{1, 1, 1, 0}, MouseLeftButton},
-      {{2, 2, 2, 2, 0}, MouseRightButton},
-      {{3, 3, 3, 0}, MouseOtherButtons},
-      {{4, 4, 4, 0}, MouseOtherButtons},
-      {{1, 1, 3, 3, 0}, MouseOtherButtons},  // the second button 50 ms later
-      {{1, 1, 0}, MouseLeftButton},          // released before the second look
+      {{1, 1, 1, 0}, MouseLeftButton},   {{2, 2, 2, 2, 0}, MouseRightButton},  {{3, 3, 3, 0}, MouseOtherButtons},
+      {{4, 4, 4, 0}, MouseOtherButtons}, {{1, 1, 3, 3, 0}, MouseOtherButtons},  // the second button 50 ms later
+      {{1, 1, 0}, MouseLeftButton},                                             // released before the second look
   };
   for (const Case& c : cases) {
     StartUp({"/NOIDLE"});

@@ -9,10 +9,10 @@
 
 namespace {
 
-using e2e::Expected;
-using testsupport::ReadFile;
-using e2e::RunSlvictor;
 using e2e::Contains;
+using e2e::Expected;
+using e2e::RunSlvictor;
+using testsupport::ReadFile;
 namespace fs = std::filesystem;
 
 struct Bulletins : ::testing::Test {
@@ -133,8 +133,8 @@ TEST(GameText, MakesNoMacroInAnyFormButTheEscapedPage) {
   for (const char* atCode : {"/PCB", "/WC"}) {
     auto r = RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/ANSI", atCode, "/CTRLA", "/HTML", "/JOURNAL"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    for (const char* name : {"SLX1BULL.ASC", "SLX1BULL.ANS", "SLX1BULL", "SLX1BULL.MSG", "SLX1JRNL.ASC",
-                             "SLX1JRNL.ANS", "SLX1JRNL", "SLX1JRNL.MSG"}) {
+    for (const char* name : {"SLX1BULL.ASC", "SLX1BULL.ANS", "SLX1BULL", "SLX1BULL.MSG", "SLX1JRNL.ASC", "SLX1JRNL.ANS",
+                             "SLX1JRNL", "SLX1JRNL.MSG"}) {
       const std::string text = ReadFile(box / name);
       for (const char* macro : {"@TYPE:", "@EXEC:", "@INCLUDE:", "a@b", "b@c"})
         EXPECT_FALSE(Contains(text, macro)) << name << " " << atCode << " holds " << macro;
@@ -151,7 +151,8 @@ TEST(GameText, MakesNoMacroInAnyFormButTheEscapedPage) {
   for (const char* name : {"SLX1BULL.ASC", "SLX1JRNL.ASC"}) {
     bool open = false;
     for (char ch : ReadFile(box / name)) {
-      if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n') open = false;
+      if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n')
+        open = false;
       else if (ch == '@') {
         EXPECT_FALSE(open) << name;
         open = true;

@@ -30,8 +30,8 @@ void MakeGame(const e2e::Sandbox& box) {
   ASSERT_EQ(r.exitCode, 0) << r.output;
 }
 
-const std::vector<std::string> Args = {"/DP:GAME", "/DAY:A", "/ASCII", "/ANSI", "/PCB",
-                                       "/JOURNAL", "/MODE:BYCALC", "/ENDBYSCORE:1"};
+const std::vector<std::string> Args = {"/DP:GAME", "/DAY:A",   "/ASCII",       "/ANSI",
+                                       "/PCB",     "/JOURNAL", "/MODE:BYCALC", "/ENDBYSCORE:1"};
 
 TEST(CalculationFailure, ShortFileStopsTheRunWhereRecordByRecordReadingWould) {
   // What a sound run prints before it collects the players.

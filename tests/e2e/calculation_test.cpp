@@ -65,10 +65,10 @@
 
 namespace {
 
-using testsupport::ReadFile;
-using e2e::RunSlvictor;
 using e2e::Column;
+using e2e::RunSlvictor;
 using e2e::ValueColumn;
+using testsupport::ReadFile;
 namespace fs = std::filesystem;
 
 struct Calc : ::testing::Test {
@@ -88,10 +88,10 @@ TEST_F(Calc, TermFamiliesAndOwnership) {
     const char* eve;
   } cases[] = {
       {"SectorsExplored=1", "5", "1", "0", "0"},
-      {"BountyAmount=1", "1,234", "0", "0", "0"},    // 1234.5
-      {"ContractAmount=1", "1,236", "0", "0", "0"},  // 1235.5
-      {"BankBalance=1", "-2", "0", "0", "0"},        // -2.5
-      {"CreditsOnHand=1", "2", "0", "0", "0"},       // 2.5
+      {"BountyAmount=1", "1,234", "0", "0", "0"},             // 1234.5
+      {"ContractAmount=1", "1,236", "0", "0", "0"},           // 1235.5
+      {"BankBalance=1", "-2", "0", "0", "0"},                 // -2.5
+      {"CreditsOnHand=1", "2", "0", "0", "0"},                // 2.5
       {"ContractAmount=10000", "12,360,000", "0", "0", "0"},  // rounded before weighing
       {"NumberOfBounties=-5\r\nNumberOfContracts=-10\r\nTimesBlownUp=-5", "-60", "0", "-15", "0"},
       {"InCorp=10", "0", "10", "10", "0"},

@@ -35,12 +35,23 @@ std::string Generate(const e2e::Sandbox& box, const std::string& dir, const std:
 // one has tried, however fast the runs are. What it wrote is kept as held.ASC.
 std::string RaceScript(const std::string& dir, int count, const std::string& command) {
   const std::string n = std::to_string(count);
-  return "cd " + dir + " && rm -f go ready.* && mkfifo go SLX1JRNL.ASC && exec 3<>go && "
-         "for i in $(seq " + n + "); do "
-         "( exec 3>&-; : > ready.$i; read x < go; " + command + " > out.$i 2>&1; echo $? > rc.$i ) & done; "
-         "while [ $(ls ready.* | wc -l) -lt " + n + " ]; do sleep 0.01; done; "
-         "for i in $(seq " + n + "); do echo; done >&3; "
-         "while [ $(ls rc.* 2>/dev/null | wc -l) -lt " + std::to_string(count - 1) + " ]; do sleep 0.01; done; "
+  return "cd " + dir +
+         " && rm -f go ready.* && mkfifo go SLX1JRNL.ASC && exec 3<>go && "
+         "for i in $(seq " +
+         n +
+         "); do "
+         "( exec 3>&-; : > ready.$i; read x < go; " +
+         command +
+         " > out.$i 2>&1; echo $? > rc.$i ) & done; "
+         "while [ $(ls ready.* | wc -l) -lt " +
+         n +
+         " ]; do sleep 0.01; done; "
+         "for i in $(seq " +
+         n +
+         "); do echo; done >&3; "
+         "while [ $(ls rc.* 2>/dev/null | wc -l) -lt " +
+         std::to_string(count - 1) +
+         " ]; do sleep 0.01; done; "
          "timeout 60 cat SLX1JRNL.ASC > held.ASC; wait; exec 3>&-; rm -f go ready.* SLX1JRNL.ASC";
 }
 
@@ -53,8 +64,7 @@ std::string DefaultValuesText() {
 TEST(ConcurrentNodes, OneMakesTheBulletinsTheOthersSeeTheLock) {
   e2e::Sandbox box;
   // 4,000 log lines make an ASCII journal of some 200 KiB, far more than a pipe holds.
-  ASSERT_EQ(Generate(box, "GAME", "--users 100 --active 80 --sectors 2000 --ships 500 --planets 500 --log 4000"),
-            "");
+  ASSERT_EQ(Generate(box, "GAME", "--users 100 --active 80 --sectors 2000 --ships 500 --planets 500 --log 4000"), "");
   const std::vector<std::string> args = {"/DP:../GAME", "/ASCII", "/ANSI", "/PCB", "/JOURNAL", "/MODE:BYCALC"};
   fs::create_directory(box / "single");
   auto single = e2e::RunSlvictorGuarded(box, args, e2e::Friday, "single");
@@ -91,7 +101,8 @@ TEST(ConcurrentNodes, OneMakesTheBulletinsTheOthersSeeTheLock) {
     }
     for (const auto& entry : fs::directory_iterator(box / "nodes")) {
       const std::string name = entry.path().filename().string();
-      const bool known = name == "SLVICTOR.VAL" || name == "held.ASC" || name.starts_with("out.") || name.starts_with("rc.") ||
+      const bool known = name == "SLVICTOR.VAL" || name == "held.ASC" || name.starts_with("out.") ||
+                         name.starts_with("rc.") ||
                          std::find(BulletinFiles.begin(), BulletinFiles.end(), name) != BulletinFiles.end();
       EXPECT_TRUE(known) << "left behind: " << name;
     }
@@ -107,8 +118,7 @@ std::string ThisHost() {
 
 TEST(ConcurrentNodes, ALockLeftByAnEndedRunIsTakenOverByExactlyOne) {
   e2e::Sandbox box;
-  ASSERT_EQ(Generate(box, "GAME", "--users 100 --active 80 --sectors 2000 --ships 500 --planets 500 --log 4000"),
-            "");
+  ASSERT_EQ(Generate(box, "GAME", "--users 100 --active 80 --sectors 2000 --ships 500 --planets 500 --log 4000"), "");
   const std::vector<std::string> args = {"/DP:../GAME", "/ASCII", "/JOURNAL", "/DAY:A"};
   const pid_t child = ::fork();
   if (child == 0) ::_exit(0);
@@ -171,13 +181,13 @@ TEST(ConcurrentNodes, MessagesAppendedAlongsideAnotherWriterStayWhole) {
     SCOPED_TRACE("round " + std::to_string(round));
     fs::remove(box / "stop");
     // The writer runs before, during and after the program's appends.
-    const std::string script =
-        e2e::Python() + " writer.py GAME/SLSMF.DAT > written & "
-        "while [ $(stat -c %s GAME/SLSMF.DAT) -lt " + std::to_string(expectedSize + 186 * 100) +
-        " ]; do sleep 0.005; done; " +
-        "timeout -k 5 60 env " +
-        e2e::SlvictorCommand({"/DP:GAME", "/ASCII", "/ENDBYDATE:12/25/2026", "/SENDMSG"}) +
-        " > run.out 2>&1; echo $? > run.rc; : > stop; wait";
+    const std::string script = e2e::Python() +
+                               " writer.py GAME/SLSMF.DAT > written & "
+                               "while [ $(stat -c %s GAME/SLSMF.DAT) -lt " +
+                               std::to_string(expectedSize + 186 * 100) + " ]; do sleep 0.005; done; " +
+                               "timeout -k 5 60 env " +
+                               e2e::SlvictorCommand({"/DP:GAME", "/ASCII", "/ENDBYDATE:12/25/2026", "/SENDMSG"}) +
+                               " > run.out 2>&1; echo $? > run.rc; : > stop; wait";
     auto r = e2e::RunShell(box, script);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     ASSERT_EQ(testsupport::ReadFile(box / "run.rc"), "1\n") << testsupport::ReadFile(box / "run.out");

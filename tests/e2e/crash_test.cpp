@@ -30,8 +30,8 @@ using testsupport::ReadFile;
 constexpr const char* EarlierFriday = "2026-12-18 21:00:00";
 constexpr std::size_t MessageSize = 186;
 
-const std::vector<std::string> Forms = {"/DP:GAME", "/DAY:A", "/ASCII", "/ANSI", "/PCB", "/CTRLA", "/HTML", "/JOURNAL",
-                                        "/MODE:BYCALC"};
+const std::vector<std::string> Forms = {"/DP:GAME", "/DAY:A", "/ASCII",   "/ANSI",       "/PCB",
+                                        "/CTRLA",   "/HTML",  "/JOURNAL", "/MODE:BYCALC"};
 const std::vector<std::string> GameOver = {"/ENDBYSCORE:1", "/SENDMSG"};
 
 std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -135,8 +135,7 @@ std::string CheckEnded(const World& w, const e2e::Sandbox& box, const std::strin
     else if (now.at(name) != w.previous.at(name) && now.at(name) != w.next.at(name))
       problems += std::string(name) + " neither the old nor the new bulletin; ";
   }
-  if (fs::exists(box / "SLVICTOR.VAL") && ReadFile(box / "SLVICTOR.VAL") != w.defaults)
-    problems += "values file cut; ";
+  if (fs::exists(box / "SLVICTOR.VAL") && ReadFile(box / "SLVICTOR.VAL") != w.defaults) problems += "values file cut; ";
   if (fs::exists(box / "ENDGAME.$$$")) {
     const std::string marker = ReadFile(box / "ENDGAME.$$$");
     if (!marker.empty() && marker != "\r\n") problems += "end marker holds something else; ";
@@ -197,8 +196,8 @@ TEST(Crashes, EndedAtAnySystemCallLeaveOldOrNewAndTheNextRunSucceeds) {
   const auto problems = SideBySide(points.size(), workers, [&](std::size_t i) {
     e2e::Sandbox box;
     w.Copy(box);
-    const auto r = e2e::RunShell(
-        box, e2e::ProgramCommand(CRASHRUN_BIN, With({std::to_string(points[i])}, With(Forms, GameOver))));
+    const auto r =
+        e2e::RunShell(box, e2e::ProgramCommand(CRASHRUN_BIN, With({std::to_string(points[i])}, With(Forms, GameOver))));
     // faketime, which starts it, reports the kill as "Caught Killed".
     if (r.exitCode != 128 + 9 && !Contains(r.output, "Caught Killed"))
       return "not ended by the kill: exit " + std::to_string(r.exitCode) + "\n" + r.output;
@@ -211,7 +210,8 @@ TEST(Crashes, EndedAtAnySystemCallLeaveOldOrNewAndTheNextRunSucceeds) {
 
 std::string FakeTimeLibrary() {
   for (const auto& arch : fs::directory_iterator("/usr/lib"))
-    if (fs::exists(arch.path() / "faketime/libfaketime.so.1")) return (arch.path() / "faketime/libfaketime.so.1").string();
+    if (fs::exists(arch.path() / "faketime/libfaketime.so.1"))
+      return (arch.path() / "faketime/libfaketime.so.1").string();
   throw std::runtime_error("libfaketime.so.1 not found under /usr/lib/*/faketime (Debian's faketime)");
 }
 
@@ -222,7 +222,8 @@ TEST(Crashes, RealKillsAtRandomMoments) {
   std::mt19937 random(20261222);
   std::vector<double> moments;
   moments.reserve(Kills);
-  for (int k = 0; k < Kills; ++k) moments.push_back(std::uniform_real_distribution<double>(0.1, 1.0)(random) * w.seconds);
+  for (int k = 0; k < Kills; ++k)
+    moments.push_back(std::uniform_real_distribution<double>(0.1, 1.0)(random) * w.seconds);
   std::atomic<int> landed{0};
   // One at a time, so that each run takes as long as the one measured.
   const auto problems = SideBySide(Kills, 1, [&](std::size_t i) {

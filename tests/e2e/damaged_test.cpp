@@ -54,8 +54,8 @@ constexpr GameFile Config{"SLCFIG.DAT", 354}, Users{"SLUSER.DAT", 1426}, Ships{"
 constexpr GameFile AllFiles[] = {Config, Users, Ships, Messages, Planets, Corps, Sectors, DailyLog};
 
 struct Outcome {
-  int exit = 0;          // 0: bulletins are made
-  int code = 0;          // error code of the report
+  int exit = 0;           // 0: bulletins are made
+  int code = 0;           // error code of the report
   std::string operation;  // its second line, after "This error occurred: "
 };
 
@@ -77,7 +77,7 @@ Outcome ReadFails(const GameFile& f, int exit, unsigned record) {
 
 struct Case {
   std::string name;
-  std::vector<std::string> lines;              // replace the base game's lines of the same record
+  std::vector<std::string> lines;               // replace the base game's lines of the same record
   std::function<void(const fs::path&)> damage;  // applied to the built game directory
   Outcome byRank, byCalc;
 };
@@ -137,13 +137,15 @@ std::vector<Case> FileCases() {
       directory = Report(exit, 5, "OPENING " + path);
     }
     cases.push_back({name + " missing", {}, [name](const fs::path& g) { fs::remove(g / name); }, missing, missing});
-    cases.push_back({name + " a directory", {},
+    cases.push_back({name + " a directory",
+                     {},
                      [name](const fs::path& g) {
                        fs::remove(g / name);
                        fs::create_directory(g / name);
                        testsupport::WriteFile(g / name / "inside", "x");
                      },
-                     directory, directory});
+                     directory,
+                     directory});
   }
 
   // Cut to `records` whole records and `extra` bytes of the next one.
@@ -187,8 +189,11 @@ std::vector<Case> FileCases() {
   for (const CutRow& row : rows) {
     const std::size_t size = row.records * row.file.recordSize + row.extra;
     const std::string name = row.file.name;
-    cases.push_back({name + " cut to " + std::to_string(size) + " bytes", {},
-                     [name, size](const fs::path& g) { Cut(g / name, size); }, row.byRank, row.byCalc});
+    cases.push_back({name + " cut to " + std::to_string(size) + " bytes",
+                     {},
+                     [name, size](const fs::path& g) { Cut(g / name, size); },
+                     row.byRank,
+                     row.byCalc});
   }
   return cases;
 }
@@ -206,8 +211,11 @@ std::vector<Case> CountCases() {
       {"shipCount 0", {}, count(129, 0), Fine, Fine},
       {"planetCount 0", {}, count(133, 0), Fine, Fine},
       {"sectorCount 0", {}, count(124, 0), Fine, Fine},
-      {"every count 0", {"config fallbackDay=366 gameDay=400 sectorCount=0 userCount=0 shipCount=0 planetCount=0"},
-       nullptr, Fine, Fine},
+      {"every count 0",
+       {"config fallbackDay=366 gameDay=400 sectorCount=0 userCount=0 shipCount=0 planetCount=0"},
+       nullptr,
+       Fine,
+       Fine},
   };
 }
 
@@ -222,27 +230,43 @@ const char* const Tiny = "0100000000000000";  // the smallest denormal
 std::vector<Case> FieldCases() {
   std::vector<Case> cases = {
       {"name length 255", {"user 1 active=1 experience=300 shipNumber=1 @0=FF"}, nullptr, Fine, Fine},
-      {"name of 92 characters", {"user 1 active=1 experience=300 shipNumber=1 name=\"" + std::string(92, 'N') + "\""},
-       nullptr, Fine, Fine},
+      {"name of 92 characters",
+       {"user 1 active=1 experience=300 shipNumber=1 name=\"" + std::string(92, 'N') + "\""},
+       nullptr,
+       Fine,
+       Fine},
       {"ship type 255", {"ship 1 active=1 owner=1 shipType=255"}, nullptr, Fine, Fine},
       {"ship active 255", {"ship 2 active=255 owner=2 shipType=3"}, nullptr, Fine, Fine},
-      {"shipNumber past the ship file", {"user 2 active=1 experience=200 shipNumber=60000"}, nullptr,
-       ReadFails(Ships, 8, 60000), ReadFails(Ships, 8, 60000)},
-      {"shipNumber 65535", {"user 3 active=1 experience=100 shipNumber=65535"}, nullptr, ReadFails(Ships, 8, 65535),
+      {"shipNumber past the ship file",
+       {"user 2 active=1 experience=200 shipNumber=60000"},
+       nullptr,
+       ReadFails(Ships, 8, 60000),
+       ReadFails(Ships, 8, 60000)},
+      {"shipNumber 65535",
+       {"user 3 active=1 experience=100 shipNumber=65535"},
+       nullptr,
+       ReadFails(Ships, 8, 65535),
        ReadFails(Ships, 8, 65535)},
       {"shipNumber 0", {"user 1 active=1 experience=300 shipNumber=0"}, nullptr, Fine, Fine},
       {"corporation 255",
        {"user 1 name=\"Ann\" active=1 corpNumber=255 experience=300 shipNumber=1", "ship 4 active=1 owner=-255",
         "planet 2 active=1 owner=-255 oreOnHand=9", "sector 3 deployedFighters=9 fighterOwner=-255 mineOwner=-255"},
-       nullptr, Fine, Fine},
+       nullptr,
+       Fine,
+       Fine},
       {"owners at the ends",
-       {"ship 4 active=1 owner=-32768", "planet 2 active=1 owner=32767", "sector 3 fighterOwner=-32768 mineOwner=32767"},
-       nullptr, Fine, Fine},
+       {"ship 4 active=1 owner=-32768", "planet 2 active=1 owner=32767",
+        "sector 3 fighterOwner=-32768 mineOwner=32767"},
+       nullptr,
+       Fine,
+       Fine},
       {"active 2", {"user 2 active=2 experience=200 shipNumber=2"}, nullptr, Fine, Fine},
       {"active 255", {"user 2 active=255 experience=200 shipNumber=65535"}, nullptr, Fine, Fine},
       {"nobody active",
-       {"user 1 active=0 shipNumber=1", "user 2 active=2 shipNumber=2", "user 3 active=255 shipNumber=3"}, nullptr,
-       Fine, Fine},
+       {"user 1 active=0 shipNumber=1", "user 2 active=2 shipNumber=2", "user 3 active=255 shipNumber=3"},
+       nullptr,
+       Fine,
+       Fine},
       {"longints at the ends",
        {"user 1 active=1 alignment=-2147483648 experience=2147483647 shipNumber=1",
         "user 2 active=1 alignment=2147483647 experience=-2147483648 shipNumber=2",
@@ -250,16 +274,23 @@ std::vector<Case> FieldCases() {
         ("planet 1 active=1 owner=1 colonistsInOre=2147483647 colonistsInOrganics=2147483647 "
          "fightersOnHand=-2147483648 oreOnHand=2147483647"),
         "sector 1 deployedFighters=2147483647 fighterOwner=1"},
-       nullptr, Fine, Fine},
+       nullptr,
+       Fine,
+       Fine},
       {"words at the ends",
        {"user 1 active=1 experience=300 shipNumber=1 numberOfBounties=65535 numberOfContracts=65535",
         "ship 1 active=1 owner=1 kills=65535 beacons=65535 corbomiteLevel=65535 etherProbes=65535 "
         "mineDisruptors=65535 attachedLimpets=65535",
         "planet 1 active=1 owner=1 shieldLevel=65535 transporterLevel=65535"},
-       nullptr, Fine, Fine},
+       nullptr,
+       Fine,
+       Fine},
       {"user all 0xFF", {"user 2 fill=FF"}, nullptr, Fine, Fine},
       {"user all 0xFF but active", {"user 2 fill=FF active=1 shipNumber=2"}, nullptr, Fine, Fine},
-      {"user all 0xFF, active, its ship 65535", {"user 2 fill=FF active=1"}, nullptr, ReadFails(Ships, 8, 65535),
+      {"user all 0xFF, active, its ship 65535",
+       {"user 2 fill=FF active=1"},
+       nullptr,
+       ReadFails(Ships, 8, 65535),
        ReadFails(Ships, 8, 65535)},
       {"user all zero but active", {"user 2 fill=00 active=1"}, nullptr, Fine, Fine},
       {"ship all 0xFF", {"ship 1 fill=FF"}, nullptr, Fine, Fine},
@@ -273,15 +304,24 @@ std::vector<Case> FieldCases() {
       {"log record all zero", {"log fill=00"}, nullptr, Fine, Fine},
       {"message record all 0xFF", {"message fill=FF"}, nullptr, Fine, Fine},
       {"config all 0xFF but the counts",
-       {"config fill=FF sectorCount=4 userCount=3 shipCount=4 planetCount=2"}, nullptr, Fine, Fine},
+       {"config fill=FF sectorCount=4 userCount=3 shipCount=4 planetCount=2"},
+       nullptr,
+       Fine,
+       Fine},
       {"gameDay 0 is repaired from fallbackDay -32768", {"config fallbackDay=-32768 gameDay=0"}, nullptr, Fine, Fine},
       {"gameDay 0 with the rest 0xFF",
-       {"config fill=FF gameDay=0 sectorCount=4 userCount=3 shipCount=4 planetCount=2"}, nullptr, Fine, Fine},
+       {"config fill=FF gameDay=0 sectorCount=4 userCount=3 shipCount=4 planetCount=2"},
+       nullptr,
+       Fine,
+       Fine},
       {"gameDay 32767", {"config fallbackDay=1 gameDay=32767"}, nullptr, Fine, Fine},
       {"gameDay -32768", {"config fallbackDay=1 gameDay=-32768"}, nullptr, Fine, Fine},
       {"gameDay 0 and fallbackDay 0", {"config fallbackDay=0 gameDay=0"}, nullptr, Fine, Fine},
-      {"explored bitmap full", {"user 1 active=1 experience=300 shipNumber=1 @93=" + std::string(625 * 2, 'F')},
-       nullptr, Fine, Fine},
+      {"explored bitmap full",
+       {"user 1 active=1 experience=300 shipNumber=1 @93=" + std::string(625 * 2, 'F')},
+       nullptr,
+       Fine,
+       Fine},
   };
 
   // Every real field with every awkward value.
@@ -294,14 +334,17 @@ std::vector<Case> FieldCases() {
     const std::string base = std::string(f.kind) == "user 1" ? bases[0] : bases[1];
     for (const char* v : {NaN, NegativeNaN, Infinity, MinusInfinity, Huge, Tiny}) {
       cases.push_back({std::string(f.kind) + " double at " + std::to_string(f.offset) + " = " + v,
-                       {base + " @" + std::to_string(f.offset) + "=" + v}, nullptr, Fine, Fine});
+                       {base + " @" + std::to_string(f.offset) + "=" + v},
+                       nullptr,
+                       Fine,
+                       Fine});
     }
   }
   // creditsOnHand is a Real48; exponent 255 is far beyond any 32-bit value.
-  for (const char* v : {"FFFFFFFFFF7F", "FFFFFFFFFFFF", "FF0000000000", "FF0000000080", "A0FFFFFFFF7F",
-                        "9F0000000000", "010000000000", "00FFFFFFFFFF", "81FFFFFFFFFF"}) {
-    cases.push_back({std::string("creditsOnHand Real48 = ") + v, {bases[0] + std::string(" @1420=") + v}, nullptr,
-                     Fine, Fine});
+  for (const char* v : {"FFFFFFFFFF7F", "FFFFFFFFFFFF", "FF0000000000", "FF0000000080", "A0FFFFFFFF7F", "9F0000000000",
+                        "010000000000", "00FFFFFFFFFF", "81FFFFFFFFFF"}) {
+    cases.push_back(
+        {std::string("creditsOnHand Real48 = ") + v, {bases[0] + std::string(" @1420=") + v}, nullptr, Fine, Fine});
   }
   return cases;
 }

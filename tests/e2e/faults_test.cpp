@@ -81,8 +81,10 @@ struct Faults : ::testing::Test {
     for (const char* dir : {"ref", "refOver", "run"}) fs::create_directory(box / dir);
     ASSERT_EQ(e2e::RunSlvictorGuarded(box, Forms, e2e::Friday, "ref").exitCode, 0);
     e2e::BuildGame(box, Game, "GAME2");
-    ASSERT_EQ(e2e::RunSlvictorGuarded(box, With({"/DP:../GAME2", "/ASCII", "/ANSI", "/PCB", "/JOURNAL",
-                                                 "/MODE:BYCALC"}, GameOver), e2e::Friday, "refOver").exitCode,
+    ASSERT_EQ(e2e::RunSlvictorGuarded(
+                  box, With({"/DP:../GAME2", "/ASCII", "/ANSI", "/PCB", "/JOURNAL", "/MODE:BYCALC"}, GameOver),
+                  e2e::Friday, "refOver")
+                  .exitCode,
               1);
     fs::remove_all(box / "GAME2");
   }
@@ -119,14 +121,16 @@ TEST_F(Faults, BulletinOnAFullDiskIsReportedAndTheOthersAreWhole) {
 // A disk that fills up part of the way: every bulletin either is whole or
 // is reported, never cut off in silence.
 TEST_F(Faults, DiskFillingUpMidwayLosesNoBulletinSilently) {
-  auto g = e2e::RunShell(box, e2e::ShellQuote(SLGAME_BIN) + " generate BIG --users 40 --sectors 50 --ships 40 "
-                                                            "--planets 20 --log 4");
+  auto g = e2e::RunShell(box, e2e::ShellQuote(SLGAME_BIN) +
+                                  " generate BIG --users 40 --sectors 50 --ships 40 "
+                                  "--planets 20 --log 4");
   ASSERT_EQ(g.exitCode, 0) << g.output;
   std::vector<std::string> args = Forms;
   args[0] = "/DP:../BIG";
   fs::create_directory(box / "refBig");
   ASSERT_EQ(e2e::RunSlvictorGuarded(box, args, e2e::Friday, "refBig").exitCode, 0);
-  for (const Bulletin& b : Bulletins) testsupport::WriteFile(box / "run" / b.file, std::string("last week's ") + b.file);
+  for (const Bulletin& b : Bulletins)
+    testsupport::WriteFile(box / "run" / b.file, std::string("last week's ") + b.file);
   auto r = Run(args, FileSizeLimit(2));
   EXPECT_EQ(r.exitCode, 0) << r.output;
   int reported = 0, whole = 0;
@@ -223,8 +227,9 @@ TEST_F(Faults, ConfigRepairThatCannotBeWrittenLeavesTheOldFile) {
   const std::string config = WithGameDayZero(testsupport::ReadFile(box / "GAME/SLCFIG.DAT"));
   testsupport::WriteFile(box / "GAME/SLCFIG.DAT", config);
   auto r = Run(Forms, FileSizeLimit(0));
-  EXPECT_TRUE(r.output.starts_with("**ERROR** [101] - Disk write error.\n"
-                                   "This error occurred: Writing ../GAME\\SLCFIG.DAT\n"))
+  EXPECT_TRUE(
+      r.output.starts_with("**ERROR** [101] - Disk write error.\n"
+                           "This error occurred: Writing ../GAME\\SLCFIG.DAT\n"))
       << r.output;
   EXPECT_EQ(r.exitCode, 0) << r.output;  // the run goes on with the record in memory
   EXPECT_TRUE(Contains(r.output, "End SL-VICTOR Run...")) << r.output;
@@ -255,8 +260,9 @@ TEST_F(Faults, ConfigRepairWritesThroughALinkAndNotOverADevice) {
   fs::remove(box / "GAME/SLCFIG.DAT");
   fs::create_symlink("/dev/zero", box / "GAME/SLCFIG.DAT");
   r = Run(Forms);
-  EXPECT_TRUE(r.output.starts_with("**ERROR** [5] - File access denied.\n"
-                                   "This error occurred: Creating ../GAME\\SLCFIG.DAT\n"))
+  EXPECT_TRUE(
+      r.output.starts_with("**ERROR** [5] - File access denied.\n"
+                           "This error occurred: Creating ../GAME\\SLCFIG.DAT\n"))
       << r.output;
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(fs::is_symlink(box / "GAME/SLCFIG.DAT"));
@@ -322,8 +328,9 @@ TEST_F(ReadOnly, ConfigDirectoryKeepsTheOldConfig) {
   fs::permissions(box / "GAME", fs::perms(0555));
   auto r = RunLimited(Forms);
   fs::permissions(box / "GAME", fs::perms::all);
-  EXPECT_TRUE(r.output.starts_with("**ERROR** [5] - File access denied.\n"
-                                   "This error occurred: Creating ../GAME\\SLCFIG.DAT\n"))
+  EXPECT_TRUE(
+      r.output.starts_with("**ERROR** [5] - File access denied.\n"
+                           "This error occurred: Creating ../GAME\\SLCFIG.DAT\n"))
       << r.output;
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(testsupport::ReadFile(box / "GAME/SLCFIG.DAT"), config);

@@ -9,14 +9,14 @@
 
 namespace {
 
-using testsupport::ReadFile;
-using e2e::RunSlvictor;
 using e2e::Contains;
+using e2e::RunSlvictor;
+using testsupport::ReadFile;
 namespace fs = std::filesystem;
 
 const std::string Marker = "ENDGAME.$$$";
-const std::string Winners = std::string(9, ' ') + "THE WINNERS HAVE BEEN DECLARED - THE GAME IS OFFICIALLY OVER!" +
-                            std::string(9, ' ');
+const std::string Winners =
+    std::string(9, ' ') + "THE WINNERS HAVE BEEN DECLARED - THE GAME IS OFFICIALLY OVER!" + std::string(9, ' ');
 constexpr std::size_t MessageSize = 186;
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -97,9 +97,8 @@ TEST_F(GameEnd, EndByDate) {
     const char* date;
     bool over;
   } cases[] = {
-      {"12252026", true},   {"12/25/2026", true}, {"12-25-2026", true}, {"12-25-26", true},
-      {"12242026", true},   {"12/24/2026", true}, {"12-31-2025", true}, {"12262026", false},
-      {"12/26/2026", false}, {"01-01-2027", false},
+      {"12252026", true},   {"12/25/2026", true}, {"12-25-2026", true}, {"12-25-26", true},    {"12242026", true},
+      {"12/24/2026", true}, {"12-31-2025", true}, {"12262026", false},  {"12/26/2026", false}, {"01-01-2027", false},
   };
   for (const auto& c : cases) {
     auto r = Run({"/DAY:A", std::string("/ENDBYDATE:") + c.date});
@@ -111,8 +110,9 @@ TEST_F(GameEnd, EndDateReachedOnADayWithoutBulletins) {
   fs::remove(box / "SLVICTOR.VAL");
   auto r = Run({"/ENDBYDATE:12/21/2026", "/SENDMSG"}, e2e::Tuesday);
   EXPECT_EQ(r.exitCode, 1) << r.output;
-  EXPECT_TRUE(Contains(r.output, "Today is not SL-VICTOR's day to run...\n\xC2\xBB The game is over: no "
-                                 "game-over messages were sent...\n"))
+  EXPECT_TRUE(Contains(r.output,
+                       "Today is not SL-VICTOR's day to run...\n\xC2\xBB The game is over: no "
+                       "game-over messages were sent...\n"))
       << r.output;
   EXPECT_EQ(ReadFile(box / Marker), "\r\n");
   EXPECT_FALSE(fs::exists(box / "SLX1BULL.ASC"));
@@ -126,9 +126,9 @@ TEST_F(GameEnd, EndByScoreCountsInCalculatedRankingOnly) {
     const char* score;
     bool over;
   } cases[] = {
-      {"BYCALC", "1000", true},   {"BYCALC", "5000", true},  {"BYCALC", "5001", false},
-      {"BYCALC", "9999", false},  // only the inactive trader has it
-      {"BYRANK", "1", false},     {"BYTITLE", "1", false},
+      {"BYCALC", "1000", true},  {"BYCALC", "5000", true},
+      {"BYCALC", "5001", false}, {"BYCALC", "9999", false},  // only the inactive trader has it
+      {"BYRANK", "1", false},    {"BYTITLE", "1", false},
   };
   for (const auto& c : cases) {
     auto r = Run({"/DAY:A", std::string("/MODE:") + c.mode, std::string("/ENDBYSCORE:") + c.score});
@@ -152,8 +152,9 @@ TEST_F(GameEnd, GameOverMessageToEveryActivePlayer) {
     options.insert(options.end(), c.options.begin(), c.options.end());
     auto r = Run(options, c.clock);
     EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_TRUE(Contains(r.output, "\xC2\xBB The game is over: 12 messages sent to 3 players...\n\xC2\xBB End "
-                                   "SL-VICTOR Run...\n"))
+    EXPECT_TRUE(Contains(r.output,
+                         "\xC2\xBB The game is over: 12 messages sent to 3 players...\n\xC2\xBB End "
+                         "SL-VICTOR Run...\n"))
         << r.output;
     std::string expected = messagesBefore;
     for (int user : {1, 2, 4})

@@ -16,10 +16,8 @@ constexpr int TimedOut = 124;
 // Runs slvictor like RunSlvictor, but killed after `seconds`. The shell text
 // `limits` (ulimit, trap) is run in the shell that then becomes slvictor,
 // after faketime has started, so only the program itself is limited.
-RunResult RunSlvictorGuarded(const Sandbox& box, const std::vector<std::string>& args,
-                             const std::string& date = Friday, const std::string& dir = "", int seconds = 20,
-                             const std::string& limits = "");
-
+RunResult RunSlvictorGuarded(const Sandbox& box, const std::vector<std::string>& args, const std::string& date = Friday,
+                             const std::string& dir = "", int seconds = 20, const std::string& limits = "");
 
 // A time limit hit or a death by a signal (the shell gives 128 + signal).
 bool Crashed(const RunResult& r);

@@ -50,8 +50,7 @@ RunResult RunShell(const Sandbox& box, const std::string& commandLine) {
   return r;
 }
 
-std::string SlvictorCommand(const std::vector<std::string>& args, const std::string& date,
-                            const std::string& limits) {
+std::string SlvictorCommand(const std::vector<std::string>& args, const std::string& date, const std::string& limits) {
   return ProgramCommand(SLVICTOR_BIN, args, date, limits);
 }
 
@@ -59,8 +58,8 @@ std::string ProgramCommand(const std::string& program, const std::vector<std::st
                            const std::string& limits) {
   // Symbolizing a sanitizer report under faketime's preload can abort the
   // report itself; unsymbolized it still says what went wrong.
-  std::string cmd = "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:symbolize=0\" DONT_FAKE_MONOTONIC=1 faketime -f " +
-                    ShellQuote(date) + " ";
+  std::string cmd =
+      "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:symbolize=0\" DONT_FAKE_MONOTONIC=1 faketime -f " + ShellQuote(date) + " ";
   if (!limits.empty()) cmd += "bash -c " + ShellQuote(limits + " exec \"$0\" \"$@\"") + " ";
   cmd += ShellQuote(program);
   for (const auto& a : args) cmd += " " + ShellQuote(a);

@@ -31,8 +31,8 @@ std::string ProgramCommand(const std::string& program, const std::vector<std::st
 
 // Runs slvictor in dir (relative to the sandbox, "" for its root) at the
 // faked date (the clock stands still), with standard input from /dev/null.
-RunResult RunSlvictor(const Sandbox& box, const std::vector<std::string>& args,
-                      const std::string& date = Friday, const std::string& dir = "");
+RunResult RunSlvictor(const Sandbox& box, const std::vector<std::string>& args, const std::string& date = Friday,
+                      const std::string& dir = "");
 // Builds a game from a description text into the sandbox folder gameDir.
 void BuildGame(const Sandbox& box, const std::string& description, const std::string& gameDir = "GAME");
 // Runs any shell command line in the sandbox.

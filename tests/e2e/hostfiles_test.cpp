@@ -9,8 +9,8 @@
 
 namespace {
 
-using e2e::RunSlvictor;
 using e2e::Contains;
+using e2e::RunSlvictor;
 namespace fs = std::filesystem;
 
 const char* TwoUsers = R"(config fallbackDay=366 gameDay=400
@@ -36,7 +36,7 @@ TEST_F(HostFiles, GameDayZeroIsRepairedChangingNothingElse) {
   ASSERT_EQ(config.size(), 354u);
   for (std::size_t i = 0; i < config.size(); ++i)
     if (i < 124 || i > 135) config[i] = static_cast<char>(i * 7 + 1);  // keep the record counts
-  config[148] = config[149] = 0;  // gameDay 0
+  config[148] = config[149] = 0;                                       // gameDay 0
   config += "trailing bytes that the rewrite drops";
   testsupport::WriteFile(box / "GAME/SLCFIG.DAT", config);
   fs::permissions(box / "GAME/SLCFIG.DAT", fs::perms(0640));
@@ -82,8 +82,8 @@ TEST_F(HostFiles, MissingFilesEndWithTheirCodes) {
     fs::remove(box / "GAME" / c.file);
     auto r = Run();
     EXPECT_EQ(r.exitCode, c.code) << c.file;
-    EXPECT_TRUE(Contains(r.output, "**ERROR** [2] - File not found.\nThis error occurred: OPENING GAME\\" +
-                                       std::string(c.file) + "\n"))
+    EXPECT_TRUE(Contains(
+        r.output, "**ERROR** [2] - File not found.\nThis error occurred: OPENING GAME\\" + std::string(c.file) + "\n"))
         << r.output;
     EXPECT_TRUE(Contains(r.output, "Opening Star Lanes Data files...")) << c.file;
     // The lock goes with the run, so the next run meets the same fault and
@@ -101,7 +101,8 @@ TEST_F(HostFiles, DirectoryInPlaceOfAFileIsAccessDenied) {
   fs::create_directory(box / "GAME/SLSHIP.DAT");
   auto r = Run();
   EXPECT_EQ(r.exitCode, 8);
-  EXPECT_TRUE(Contains(r.output, "**ERROR** [5] - File access denied.\nThis error occurred: OPENING GAME\\SLSHIP.DAT\n"))
+  EXPECT_TRUE(
+      Contains(r.output, "**ERROR** [5] - File access denied.\nThis error occurred: OPENING GAME\\SLSHIP.DAT\n"))
       << r.output;
 }
 
@@ -109,7 +110,8 @@ TEST_F(HostFiles, ShortUserFileIsADiskReadError) {
   fs::resize_file(box / "GAME/SLUSER.DAT", 1426 * 2 + 100);  // user 2 cut in the middle
   auto r = Run();
   EXPECT_EQ(r.exitCode, 9) << r.output;
-  EXPECT_TRUE(Contains(r.output, "**ERROR** [100] - Disk read error.\nThis error occurred: READING Record #2, GAME\\SLUSER.DAT\n"))
+  EXPECT_TRUE(Contains(
+      r.output, "**ERROR** [100] - Disk read error.\nThis error occurred: READING Record #2, GAME\\SLUSER.DAT\n"))
       << r.output;
 }
 

@@ -11,8 +11,8 @@
 
 namespace {
 
-using e2e::RunSlvictor;
 using e2e::Contains;
+using e2e::RunSlvictor;
 namespace fs = std::filesystem;
 
 const char* SmallGame = R"(config fallbackDay=366 gameDay=400
@@ -50,9 +50,9 @@ TEST_F(RunFixture, DayOptionChoosesTheDays) {
     const char* date;
     bool runs;
   } cases[] = {
-      {"/DAY:3", e2e::Tuesday, true},   {"/DAY:17", e2e::Tuesday, false}, {"/DAY:A", e2e::Tuesday, true},
-      {"/day:a", e2e::Tuesday, true},   {"/DAY", e2e::Friday, false},     {"/DAY:5", e2e::Friday, false},
-      {"/DAY:6", e2e::Friday, true},    {"/DAY:xyz", e2e::Friday, false},
+      {"/DAY:3", e2e::Tuesday, true}, {"/DAY:17", e2e::Tuesday, false}, {"/DAY:A", e2e::Tuesday, true},
+      {"/day:a", e2e::Tuesday, true}, {"/DAY", e2e::Friday, false},     {"/DAY:5", e2e::Friday, false},
+      {"/DAY:6", e2e::Friday, true},  {"/DAY:xyz", e2e::Friday, false},
   };
   for (const auto& c : cases) {
     fs::remove(box / "SLX1BULL.ASC");
@@ -92,7 +92,8 @@ TEST_F(RunFixture, InvalidOptionsStopWithTheirMessage) {
       {{"/ASCII", "/BLTNAME:MY*FILE"}, "\xC2\xBB Invalid filename specified for /BLTNAME."},
       {{"/ASCII", "/JNLNAME:A;B"}, "\xC2\xBB Invalid filename specified for /JNLNAME."},
       {{"/ASCII", "/ENDBYDATE:02302027"}, "\xC2\xBB INVALID DATE specified for /ENDBYDATE."},
-      {{"/ASCII", "/ENDBYSCORE:0"}, "\xC2\xBB INVALID SCORE VALUE specified for /ENDBYSCORE.\n  Range is 1 - 2,147,483,647."},
+      {{"/ASCII", "/ENDBYSCORE:0"},
+       "\xC2\xBB INVALID SCORE VALUE specified for /ENDBYSCORE.\n  Range is 1 - 2,147,483,647."},
       {{"/ASCII", "/ENDBYSCORE:-5"}, "INVALID SCORE VALUE"},
       {{"/ASCII", "/ENDBYSCORE:X"}, "INVALID SCORE VALUE"},
       {{"/ASCII", "/ENDBYSCORE:2147483648"}, "INVALID SCORE VALUE"},
@@ -113,10 +114,12 @@ TEST_F(RunFixture, InvalidOptionsStopWithTheirMessage) {
 
 TEST_F(RunFixture, HelpShowsBothPagesWithoutWaitingInABatch) {
   e2e::BuildGame(box, SmallGame, ".");  // the configuration is read before the options
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/?"}, {"-h"}, {"help"}, {"?"}, {"/ASCII", "/HELP"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"/?"}, {"-h"}, {"help"}, {"?"}, {"/ASCII", "/HELP"}}) {
     auto r = RunSlvictor(box, args, e2e::Friday);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(Contains(r.output, " /DP:[path]          Specifies where to find the Star Lanes data files.")) << r.output;
+    EXPECT_TRUE(Contains(r.output, " /DP:[path]          Specifies where to find the Star Lanes data files."))
+        << r.output;
     EXPECT_TRUE(Contains(r.output, "[More - Press any key]"));
     EXPECT_TRUE(Contains(r.output, " /JLINES:[Lines]     Causes journal bulletins to not exceed [Lines] lines."));
     EXPECT_TRUE(Contains(r.output, " /?, /H, /HELP       Displays this help screen."));
@@ -241,8 +244,7 @@ TEST(Startup, MissingConfigEndsWith99BeforeTheBanner) {
   e2e::Sandbox box;
   auto r = RunSlvictor(box, {"/DP:NOGAME", "/ASCII"}, e2e::Friday);
   EXPECT_EQ(r.exitCode, 99);
-  EXPECT_EQ(r.output,
-            "**ERROR** [3] - Path not found.\nThis error occurred: Opening NOGAME\\SLCFIG.DAT\n");
+  EXPECT_EQ(r.output, "**ERROR** [3] - Path not found.\nThis error occurred: Opening NOGAME\\SLCFIG.DAT\n");
 }
 
 }  // namespace
@@ -257,8 +259,8 @@ struct Streams {
 
 Streams RunApart(const e2e::Sandbox& box, const std::vector<std::string>& args, const std::string& dir) {
   fs::create_directories(box / dir);
-  auto r = e2e::RunShell(box, "cd " + e2e::ShellQuote((box / dir).string()) + " && " + e2e::SlvictorCommand(args) +
-                                  " 2> ../stderr.txt");
+  auto r = e2e::RunShell(
+      box, "cd " + e2e::ShellQuote((box / dir).string()) + " && " + e2e::SlvictorCommand(args) + " 2> ../stderr.txt");
   Streams s{r.exitCode, r.output, testsupport::ReadFile(box / "stderr.txt")};
   fs::remove(box / "stderr.txt");
   return s;
@@ -268,9 +270,9 @@ TEST_F(RunFixture, HelpAndVersionNeedNoGame) {
   auto s = RunApart(box, {"--help"}, "empty");
   EXPECT_EQ(s.exitCode, 0);
   EXPECT_TRUE(s.out.starts_with("Usage: slvictor [option...]\n")) << s.out;
-  for (const char* option : {"/DP:", "/DAY", "/ASCII", "/ANSI", "/PCB", "/WC", "/CTRLA", "/HTML", "/JOURNAL", "/MODE:",
-                             "/ENDBYDATE:", "/ENDBYSCORE:", "/SENDMSG", "/BLTNAME:", "/JNLNAME:", "/BLTDIR:", "/JLINES:",
-                             "Exit status", "man slvictor"})
+  for (const char* option : {"/DP:", "/DAY", "/ASCII", "/ANSI", "/PCB", "/WC", "/CTRLA", "/HTML", "/JOURNAL",
+                             "/MODE:", "/ENDBYDATE:", "/ENDBYSCORE:", "/SENDMSG",
+                             "/BLTNAME:", "/JNLNAME:", "/BLTDIR:", "/JLINES:", "Exit status", "man slvictor"})
     EXPECT_TRUE(Contains(s.out, option)) << option;
   EXPECT_EQ(s.err, "");
   s = RunApart(box, {"/ASCII", "--version"}, "empty");
@@ -303,8 +305,9 @@ TEST_F(RunFixture, ErrorsGoToStandardErrorAndTheRestToStandardOutput) {
   EXPECT_EQ(s.out, "");
   // Both into one file: in the order they were written.
   auto r = e2e::RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/BLTDIR:NOWHERE"});
-  EXPECT_TRUE(Contains(r.output, "  \xC2\xBB Opening ASCII bulletins...\nERROR: Unable to create ASCII Ranking "
-                                 "bulletin.\n    \xC2\xBB Reading Users...\n"))
+  EXPECT_TRUE(Contains(r.output,
+                       "  \xC2\xBB Opening ASCII bulletins...\nERROR: Unable to create ASCII Ranking "
+                       "bulletin.\n    \xC2\xBB Reading Users...\n"))
       << r.output;
 }
 

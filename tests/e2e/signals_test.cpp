@@ -30,8 +30,8 @@ struct Probed {
 Probed RunProbe(const e2e::Sandbox& box, const std::string& mode, const std::string& options,
                 const std::string& command) {
   Probed p;
-  p.run = e2e::RunShell(box, e2e::Python() + " " + e2e::ShellQuote(Probe) + " " + mode + " probe.out " + options + " -- " +
-                                 command);
+  p.run = e2e::RunShell(
+      box, e2e::Python() + " " + e2e::ShellQuote(Probe) + " " + mode + " probe.out " + options + " -- " + command);
   p.output = fs::exists(box / "probe.out") ? testsupport::ReadFile(box / "probe.out") : "";
   return p;
 }
@@ -87,7 +87,11 @@ TEST_F(Signals, TerminalIsAsBeforeAfterEveryEnd) {
       {"lock taken", "", "LOCKED", {"/DP:" + game, "/ASCII", "/DAY:A"}, 0, "LOCKED by another node..."},
       {"configuration missing", "", ".", {"/DP:NOGAME", "/ASCII"}, 99, "This error occurred: Opening NOGAME\\"},
       {"data file missing", "", ".", {"/DP:NOUSERS", "/ASCII", "/DAY:A"}, 9, "This error occurred: OPENING NOUSERS\\"},
-      {"run-time error on the lock file", "--deleted-cwd", ".", {"/DP:" + game, "/ASCII", "/DAY:A"}, 2,
+      {"run-time error on the lock file",
+       "--deleted-cwd",
+       ".",
+       {"/DP:" + game, "/ASCII", "/DAY:A"},
+       2,
        "Runtime error 2: File not found. PADLOCK.$$$"},
   };
   for (const Case& c : cases) {

@@ -10,11 +10,11 @@
 
 namespace {
 
-using testsupport::ReadFile;
-using e2e::RunSlvictor;
-using e2e::Contains;
 using e2e::Column;
+using e2e::Contains;
+using e2e::RunSlvictor;
 using e2e::ValueColumn;
+using testsupport::ReadFile;
 namespace fs = std::filesystem;
 
 // Ann: experience 7, 3 times blown up, one ship with 2 kills and 100 fighters.
@@ -80,16 +80,16 @@ TEST_F(Values, LinesOfACustomFile) {
       {" Kills = 1 0\r\n", "20"},
       {"Kills=-3\r\n", "-6"},
       {"timesblownup=-5\r\n", "-15"},
-      {"KILLS=5\r\nKills=7\r\nkills=9\r\n", "10"},              // the first line of a key wins
-      {"[Ships]\r\nKills=4\r\n[Users]\r\n", "8"},               // sections group, keys are global
-      {"[Kills]\r\nKills\r\n", "0"},                            // no "=": no key
+      {"KILLS=5\r\nKills=7\r\nkills=9\r\n", "10"},  // the first line of a key wins
+      {"[Ships]\r\nKills=4\r\n[Users]\r\n", "8"},   // sections group, keys are global
+      {"[Kills]\r\nKills\r\n", "0"},                // no "=": no key
       {"FightersOnHand=1\r\nFighter=5\r\nDeployedFighters=3\r\n", "0"},
       {"Fighters=1\r\nFightersOnHand=5\r\n", "100"},
-      {"Kills=1x\r\nExperience=1\r\n", "7"},                    // not a number: 0
-      {sixty + "Kills=9\r\n", "7"},                             // line 61 is not read
-      {sixtyWithEmptyLines + "Kills=9\r\n", "25"},              // empty lines are not counted
+      {"Kills=1x\r\nExperience=1\r\n", "7"},        // not a number: 0
+      {sixty + "Kills=9\r\n", "7"},                 // line 61 is not read
+      {sixtyWithEmptyLines + "Kills=9\r\n", "25"},  // empty lines are not counted
       {"", "0"},
-      {"Fighters=2000000000\r\n", "-1,863,462,912"},            // 2e11 wraps
+      {"Fighters=2000000000\r\n", "-1,863,462,912"},  // 2e11 wraps
   };
   for (const auto& c : cases) {
     testsupport::WriteFile(box / "SLVICTOR.VAL", c.file);

@@ -32,8 +32,14 @@ TEST(EndScoreReached, AnyValueAtOrAboveASetScore) {
     std::int32_t value, endScore;
     bool reached;
   };
-  for (Case c : {Case{999, 1000, false}, {-5000, 1000, false}, {INT32_MIN, 1000, false}, {1000, 1000, true},
-                 {INT32_MAX, 1000, true}, {INT32_MAX, 0, false}, {0, 0, false}, {INT32_MAX, -10, false}})
+  for (Case c : {Case{999, 1000, false},
+                 {-5000, 1000, false},
+                 {INT32_MIN, 1000, false},
+                 {1000, 1000, true},
+                 {INT32_MAX, 1000, true},
+                 {INT32_MAX, 0, false},
+                 {0, 0, false},
+                 {INT32_MAX, -10, false}})
     EXPECT_EQ(EndScoreReached(c.value, c.endScore), c.reached) << c.value << " " << c.endScore;
 }
 

@@ -11,10 +11,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "console/report.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/syscalls.h"
-#include "console/report.h"
 #include "support/fake_exit.h"
 #include "support/files.h"
 #include "support/tempdir.h"
@@ -164,12 +164,14 @@ TEST_F(HostFiles, StartUpReadsTheConfigurationOnThePath) {
 
 TEST_F(HostFiles, MissingEmptyOrDirectoryConfigurationEndsStartUp) {
   EXPECT_EQ(StartUpExitCode(), 99);
-  EXPECT_EQ(ScreenText(), "**ERROR** [2] - File not found.\nThis error occurred: Opening " + PathOf("SLCFIG.DAT") + "\n");
+  EXPECT_EQ(ScreenText(),
+            "**ERROR** [2] - File not found.\nThis error occurred: Opening " + PathOf("SLCFIG.DAT") + "\n");
 
   platform::ScreenStartUpWith(platform::ScreenOutput::None);
   WriteFile(dir / "SLCFIG.DAT", std::string(353, '\0'));
   EXPECT_FALSE(LoadConfig());
-  EXPECT_EQ(ScreenText(), "**ERROR** [100] - Disk read error.\nThis error occurred: Reading " + PathOf("SLCFIG.DAT") + "\n");
+  EXPECT_EQ(ScreenText(),
+            "**ERROR** [100] - Disk read error.\nThis error occurred: Reading " + PathOf("SLCFIG.DAT") + "\n");
 
   fs::remove(dir / "SLCFIG.DAT");
   fs::create_directory(dir / "SLCFIG.DAT");
@@ -304,7 +306,8 @@ TEST_F(HostFiles, ClosingOrderAndFailure) {
   };
   EXPECT_EQ(ExitCodeOf(CloseHostFiles), 2);
   platform::ResetSysCalls();
-  EXPECT_EQ(ClosedNames, (std::vector<std::string>{"SLUSER.DAT", "SLSHIP.DAT", "SLPLAN.DAT", "SLSMF.DAT", "SLCORP.DAT"}));
+  EXPECT_EQ(ClosedNames,
+            (std::vector<std::string>{"SLUSER.DAT", "SLSHIP.DAT", "SLPLAN.DAT", "SLSMF.DAT", "SLCORP.DAT"}));
   EXPECT_EQ(Line(4), "This error occurred: CLOSING " + PathOf("SLCORP.DAT"));
 }
 
@@ -335,11 +338,31 @@ class Readers : public HostFiles {
  protected:
   std::vector<ReaderCase> cases() {
     return {
-        {"SLUSER.DAT", UserRecordSize, 9, [](std::uint32_t n) { UserRecord r; ReadUserRecord(static_cast<std::uint16_t>(n), r); }},
-        {"SLSHIP.DAT", ShipRecordSize, 8, [](std::uint32_t n) { ShipRecord r; ReadShipRecord(static_cast<std::uint16_t>(n), r); }},
-        {"SLPLAN.DAT", PlanetRecordSize, 5, [](std::uint32_t n) { PlanetRecord r; ReadPlanetRecord(static_cast<std::uint16_t>(n), r); }},
-        {"SLSECT.DAT", SectorRecordSize, 7, [](std::uint32_t n) { SectorRecord r; ReadSectorRecord(static_cast<std::uint16_t>(n), r); }},
-        {"SLOPENG.DAT", LogRecordSize, 1, [](std::uint32_t n) { LogRecord r; ReadLogRecord(n, r); }},
+        {"SLUSER.DAT", UserRecordSize, 9,
+         [](std::uint32_t n) {
+           UserRecord r;
+           ReadUserRecord(static_cast<std::uint16_t>(n), r);
+         }},
+        {"SLSHIP.DAT", ShipRecordSize, 8,
+         [](std::uint32_t n) {
+           ShipRecord r;
+           ReadShipRecord(static_cast<std::uint16_t>(n), r);
+         }},
+        {"SLPLAN.DAT", PlanetRecordSize, 5,
+         [](std::uint32_t n) {
+           PlanetRecord r;
+           ReadPlanetRecord(static_cast<std::uint16_t>(n), r);
+         }},
+        {"SLSECT.DAT", SectorRecordSize, 7,
+         [](std::uint32_t n) {
+           SectorRecord r;
+           ReadSectorRecord(static_cast<std::uint16_t>(n), r);
+         }},
+        {"SLOPENG.DAT", LogRecordSize, 1,
+         [](std::uint32_t n) {
+           LogRecord r;
+           ReadLogRecord(n, r);
+         }},
     };
   }
   void OpenAll() {
@@ -363,7 +386,11 @@ TEST_F(Readers, ReadingAtOrPastTheEndEndsWithTheFilesCode) {
     }
   }
   platform::ScreenStartUpWith(platform::ScreenOutput::None);
-  EXPECT_EQ(ExitCodeOf([] { LogRecord r; ReadLogRecord(4000000000u, r); }), 1);
+  EXPECT_EQ(ExitCodeOf([] {
+              LogRecord r;
+              ReadLogRecord(4000000000u, r);
+            }),
+            1);
   EXPECT_EQ(Line(2), "This error occurred: READING Record #4000000000, " + PathOf("SLOPENG.DAT"));
 }
 
@@ -382,7 +409,11 @@ TEST_F(Readers, RecordsDecodeFromTheirOffsets) {
 }
 
 TEST_F(Readers, ReadingWithoutOpenFilesIsReported) {
-  EXPECT_EQ(ExitCodeOf([] { UserRecord r; ReadUserRecord(1, r); }), 9);
+  EXPECT_EQ(ExitCodeOf([] {
+              UserRecord r;
+              ReadUserRecord(1, r);
+            }),
+            9);
   EXPECT_EQ(ScreenText(), "**ERROR** [103] - File not open.\nThis error occurred: SEEKING During READ, Record #1, " +
                               PathOf("SLUSER.DAT") + "\n");
 }
@@ -418,8 +449,14 @@ TEST_F(Readers, BlockReadEqualsRecordByRecordReading) {
     std::uint32_t failing;
     std::function<void(std::uint32_t)> single;
   };
-  auto sector = [](std::uint32_t n) { SectorRecord r; ReadSectorRecord(static_cast<std::uint16_t>(n), r); };
-  auto ship = [](std::uint32_t n) { ShipRecord r; ReadShipRecord(static_cast<std::uint16_t>(n), r); };
+  auto sector = [](std::uint32_t n) {
+    SectorRecord r;
+    ReadSectorRecord(static_cast<std::uint16_t>(n), r);
+  };
+  auto ship = [](std::uint32_t n) {
+    ShipRecord r;
+    ReadShipRecord(static_cast<std::uint16_t>(n), r);
+  };
   const Case failing[] = {
       {HostFile::Sectors, "SLSECT.DAT", 1, sectors, SectorRecordSize, 7, sectors, sector},
       {HostFile::Sectors, "SLSECT.DAT", 9000, 5000, SectorRecordSize, 7, sectors, sector},
@@ -534,7 +571,8 @@ TEST_F(Readers, FailedAppendEndsWithFour) {
   platform::sys.write = [](int, const void*, size_t count) -> ssize_t { return static_cast<ssize_t>(count) - 1; };
   EXPECT_EQ(ExitCodeOf([] { AppendMessage(MessageRecord{}); }), 4);
   platform::ResetSysCalls();
-  EXPECT_EQ(ScreenText(), "**ERROR** [101] - Disk write error.\nThis error occurred: WRITING " + PathOf("SLSMF.DAT") + "\n");
+  EXPECT_EQ(ScreenText(),
+            "**ERROR** [101] - Disk write error.\nThis error occurred: WRITING " + PathOf("SLSMF.DAT") + "\n");
   CloseHostFiles();
 
   platform::ScreenStartUpWith(platform::ScreenOutput::None);

@@ -193,14 +193,15 @@ TEST(Ship, FieldsAtTheirOffsets) {
   EXPECT_EQ(r.active, 1);
   EXPECT_EQ(r.shields, -5);
   EXPECT_EQ(r.fighters, 100000);
-  const std::uint8_t bytes[] = {r.holds, r.oreInventory, r.organicsInventory, r.equipmentInventory, r.colonists,
-                                r.shipType, r.transwarpAvailable, r.cloakingDevices, r.cloaked,
-                                r.longRangeScanner, r.genesisTorpedos, r.armidMines, r.limpetMines, r.photons,
-                                r.detonators, r.psychicProbes, r.planetScanner, r.interdictorOn};
+  const std::uint8_t bytes[] = {r.holds,         r.oreInventory,     r.organicsInventory,  r.equipmentInventory,
+                                r.colonists,     r.shipType,         r.transwarpAvailable, r.cloakingDevices,
+                                r.cloaked,       r.longRangeScanner, r.genesisTorpedos,    r.armidMines,
+                                r.limpetMines,   r.photons,          r.detonators,         r.psychicProbes,
+                                r.planetScanner, r.interdictorOn};
   for (std::size_t k = 0; k < std::size(bytes); ++k) EXPECT_EQ(bytes[k], 200 + k) << "byte at " << bytesAt[k];
   EXPECT_EQ(r.owner, -3);
-  const std::uint16_t words[] = {r.kills, r.beacons, r.corbomiteLevel, r.etherProbes, r.mineDisruptors,
-                                 r.attachedLimpets};
+  const std::uint16_t words[] = {r.kills,       r.beacons,        r.corbomiteLevel,
+                                 r.etherProbes, r.mineDisruptors, r.attachedLimpets};
   for (std::size_t k = 0; k < std::size(words); ++k) EXPECT_EQ(words[k], 60000 + k) << "word at " << wordsAt[k];
 
   Bytes out(ShipRecordSize, 0xEE);
@@ -222,7 +223,7 @@ TEST(Planet, FieldsAtTheirOffsets) {
   PlanetRecord r;
   DecodePlanet(b.data(), r);
   const std::int32_t longs[] = {r.colonistsInOre, r.colonistsInOrganics, r.colonistsInEquipment, r.oreOnHand,
-                                r.organicsOnHand, r.equipmentOnHand, r.fightersOnHand};
+                                r.organicsOnHand, r.equipmentOnHand,     r.fightersOnHand};
   for (std::size_t k = 0; k < std::size(longs); ++k)
     EXPECT_EQ(longs[k], std::numeric_limits<std::int32_t>::min() + static_cast<std::int32_t>(k));
   EXPECT_EQ(r.citadelLevel, 5);
@@ -325,9 +326,9 @@ TEST(RecordFields, EveryFieldFitsItsRecordAndNoneOverlap) {
     std::size_t size;
   };
   const Layout layouts[] = {
-      {"config", ConfigRecordFields, ConfigRecordSize}, {"user", UserRecordFields, UserRecordSize},
-      {"ship", ShipRecordFields, ShipRecordSize},       {"planet", PlanetRecordFields, PlanetRecordSize},
-      {"sector", SectorRecordFields, SectorRecordSize}, {"log", LogRecordFields, LogRecordSize},
+      {"config", ConfigRecordFields, ConfigRecordSize},    {"user", UserRecordFields, UserRecordSize},
+      {"ship", ShipRecordFields, ShipRecordSize},          {"planet", PlanetRecordFields, PlanetRecordSize},
+      {"sector", SectorRecordFields, SectorRecordSize},    {"log", LogRecordFields, LogRecordSize},
       {"message", MessageRecordFields, MessageRecordSize},
   };
   for (const Layout& layout : layouts) {
@@ -383,9 +384,9 @@ TEST(OwnedBy, TraderAndCorporationOwners) {
     bool owned;
   };
   const Case cases[] = {
-      {5, 5, alone, true},     {5, 6, alone, false},  {-3, 3, alone, false}, {-3, 7, inCorp3, true},
-      {-3, 3, inCorp3, true},  {3, 7, inCorp3, false}, {-4, 7, inCorp3, false}, {0, 7, alone, false},
-      {0, 0, alone, false},    {0, 7, inCorp3, false}, {-1, 1, alone, false},
+      {5, 5, alone, true},    {5, 6, alone, false},   {-3, 3, alone, false},   {-3, 7, inCorp3, true},
+      {-3, 3, inCorp3, true}, {3, 7, inCorp3, false}, {-4, 7, inCorp3, false}, {0, 7, alone, false},
+      {0, 0, alone, false},   {0, 7, inCorp3, false}, {-1, 1, alone, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(OwnedBy(c.owner, c.userNumber, c.user), c.owned) << c.owner << " " << c.userNumber;

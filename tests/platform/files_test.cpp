@@ -62,7 +62,7 @@ TEST_F(FilesTest, ResolvesComponentsIgnoringCase) {
       {".\\GAME\\..\\game\\SLUSER.DAT", "./Game/../Game/SLUser.Dat"},
       {"GAME\\NewFile.Txt", "Game/NewFile.Txt"},  // new: as spelled
       {"NODIR\\SLUSER.DAT", "NODIR/SLUSER.DAT"},  // nothing below a missing directory
-      {"both\\A", "both/A"},                        // the exact spelling wins
+      {"both\\A", "both/A"},                      // the exact spelling wins
       {"both\\a", "both/a"},
       {"C:\\GAME", "C:/GAME"},  // drive letters are not translated
       {"", ""},
@@ -83,7 +83,8 @@ TEST_F(FilesTest, ResolvesNamesBelowADirectoryResolvedOnce) {
     for (const char* name : names)
       EXPECT_EQ(ResolveDosNameIn(resolved, name), ResolveDosName(std::string(directory) + name)) << directory << name;
   }
-  EXPECT_EQ(ResolveDosNameIn(ResolveDosName(dir.string() + "/GAME\\"), "SLUSER.DAT"), (dir / "Game/SLUser.Dat").string());
+  EXPECT_EQ(ResolveDosNameIn(ResolveDosName(dir.string() + "/GAME\\"), "SLUSER.DAT"),
+            (dir / "Game/SLUser.Dat").string());
 }
 
 TEST_F(FilesTest, CreatesAsSpelledButReusesAnExistingCaseVariant) {
@@ -135,9 +136,9 @@ TEST_F(FilesTest, OpenedDescriptorsAreClosedOnExec) {
 TEST(DosErrorOf, MapsHostErrors) {
   struct Case {
     int hostErrno, code;
-  } cases[] = {{0, 0},        {ENOENT, 2},  {ENOTDIR, 3},  {EMFILE, 4}, {ENFILE, 4},  {EACCES, 5},
-               {EPERM, 5},    {EISDIR, 5},  {EEXIST, 80},  {EBADF, 6},  {EIO, 100},   {ENOSPC, 101},
-               {EDQUOT, 101}, {EFBIG, 101}, {EROFS, 150},  {ENOMEM, 162}};
+  } cases[] = {{0, 0},        {ENOENT, 2},  {ENOTDIR, 3}, {EMFILE, 4},  {ENFILE, 4}, {EACCES, 5},
+               {EPERM, 5},    {EISDIR, 5},  {EEXIST, 80}, {EBADF, 6},   {EIO, 100},  {ENOSPC, 101},
+               {EDQUOT, 101}, {EFBIG, 101}, {EROFS, 150}, {ENOMEM, 162}};
   for (const auto& c : cases) EXPECT_EQ(DosErrorOf(c.hostErrno), c.code) << c.hostErrno;
 }
 

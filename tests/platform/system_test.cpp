@@ -1,8 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -75,16 +75,16 @@ TEST(CountryFromFormats, ReadsOrderAndSeparators) {
     int dateFormat;
     char dateSeparator, timeSeparator, decimalSeparator;
   } cases[] = {
-      {"%m/%d/%Y", "%r", ".", 0, '/', ':', '.'},          // en_US
-      {"%d.%m.%Y", "%T", ",", 1, '.', ':', ','},          // de_DE
-      {"%d/%m/%y", "%H:%M:%S", ".", 1, '/', ':', '.'},    // en_GB
-      {"%Y-%m-%d", "%H.%M.%S", ",", 2, '-', '.', ','},    // sv_SE, fi-style time
+      {"%m/%d/%Y", "%r", ".", 0, '/', ':', '.'},        // en_US
+      {"%d.%m.%Y", "%T", ",", 1, '.', ':', ','},        // de_DE
+      {"%d/%m/%y", "%H:%M:%S", ".", 1, '/', ':', '.'},  // en_GB
+      {"%Y-%m-%d", "%H.%M.%S", ",", 2, '-', '.', ','},  // sv_SE, fi-style time
       {"%e-%b-%Y", "%H:%M", ".", 1, '-', ':', '.'},
       {"%D", "%R", ".", 0, '/', ':', '.'},
       {"%F", "%T", ".", 2, '-', ':', '.'},
-      {"%a %d %b %Y", "%T", ".", 1, ' ', ':', '.'},       // weekday is not a field
+      {"%a %d %b %Y", "%T", ".", 1, ' ', ':', '.'},  // weekday is not a field
       {"%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5", "%H\xE6\x99\x82%M\xE5\x88\x86", ".", 2, '-', ':', '.'},
-      {"%Ey", "%X", "\xE2\x80\xA4", 0, '-', ':', '.'},    // no order: defaults
+      {"%Ey", "%X", "\xE2\x80\xA4", 0, '-', ':', '.'},  // no order: defaults
   };
   for (const auto& c : cases) {
     const CountryInfo info = CountryFromFormats(c.date, c.time, c.radix);
@@ -253,10 +253,21 @@ TEST_F(KeyboardTest, RawModeAndKeyTranslation) {
     std::string typed;
     std::uint8_t ascii, scan;
   } cases[] = {
-      {"a", 'a', 0},         {"\r", 13, 0},          {"\x1b[A", 0, 72},    {"\x1b[B", 0, 80},
-      {"\x1b[C", 0, 77},     {"\x1b[D", 0, 75},      {"\x1bOA", 0, 72},    {"\x1bOD", 0, 75},
-      {"\x1bOP", 0, 59},     {"\x1b[11~", 0, 59},    {"\x1b", 27, 0},      {"\x1b[1;5A", 27, 0},
-      {"\x1b[A" "x", 0, 72},
+      {"a", 'a', 0},
+      {"\r", 13, 0},
+      {"\x1b[A", 0, 72},
+      {"\x1b[B", 0, 80},
+      {"\x1b[C", 0, 77},
+      {"\x1b[D", 0, 75},
+      {"\x1bOA", 0, 72},
+      {"\x1bOD", 0, 75},
+      {"\x1bOP", 0, 59},
+      {"\x1b[11~", 0, 59},
+      {"\x1b", 27, 0},
+      {"\x1b[1;5A", 27, 0},
+      {"\x1b[A"
+       "x",
+       0, 72},
   };
   for (const auto& c : cases) {
     Type(c.typed);

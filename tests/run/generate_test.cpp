@@ -59,9 +59,8 @@ TEST_F(GenerateTest, EveryFormAndJournalIsWritten) {
   const std::size_t lines = ascii.find(rule);
   ASSERT_NE(lines, std::string::npos);
   EXPECT_NE(ascii.find("Star Lanes 3000 Trader Rankings : " + GameDateText() + " "), std::string::npos);
-  EXPECT_EQ(ascii.substr(lines + rule.size()),
-            "  1       900          0  ** Gamma" + B(26) + "# Ship Destroyed #\r\n" +
-                "  2       500          0  ** Alpha" + B(26) + "BattleShip\r\n");
+  EXPECT_EQ(ascii.substr(lines + rule.size()), "  1       900          0  ** Gamma" + B(26) + "# Ship Destroyed #\r\n" +
+                                                   "  2       500          0  ** Alpha" + B(26) + "BattleShip\r\n");
   const std::string ansi = File("SLX1BULL.ANS");
   EXPECT_EQ(ansi.substr(0, 6), "\x1B[2J\r\n");
   const std::string ansiEnd = "BattleShip" + B(9) + "\r\n\x1B[0;37;40m";
@@ -71,9 +70,9 @@ TEST_F(GenerateTest, EveryFormAndJournalIsWritten) {
   EXPECT_EQ(File("SLX1JRNL.ANS"), "\x1B[2J\r\n" + LightRed + "line 0\x1B[0;37;40m\r\n" + LightRed +
                                       "line 1\x1B[0;37;40m\r\n" + LightRed + "line 2\x1B[0;37;40m\r\n\x1B[0;37;40m");
   EXPECT_EQ(File("SLX1JRNL"), "@CLS@\r\n@0C@line 0@07@\r\n@0C@line 1@07@\r\n@0C@line 2@07@\r\n");
-  for (const char* step : {"  \xAF Opening ASCII bulletins...", "  \xAF Opening @Code bulletins...",
-                           "    \xAF Reading Users...", "    \xAF Writing bulletins...", "    \xAF Writing Daily Journals...",
-                           "  \xAF Closing ANSI bulletins..."})
+  for (const char* step :
+       {"  \xAF Opening ASCII bulletins...", "  \xAF Opening @Code bulletins...", "    \xAF Reading Users...",
+        "    \xAF Writing bulletins...", "    \xAF Writing Daily Journals...", "  \xAF Closing ANSI bulletins..."})
     EXPECT_TRUE(Shown(step)) << step;
 }
 

@@ -11,9 +11,8 @@ TEST(LockLine, OnlyTheFormThisProgramWritesNamesAProcess) {
   ASSERT_TRUE(ParseLockLine(LockLine("node-2", 987654321), host, pid));
   EXPECT_EQ(host, "node-2");
   EXPECT_EQ(pid, 987654321);
-  for (const char* other : {"", "\r\n", "node 12", "node 12\n", " 12\r\n", "node \r\n", "node 12x\r\n",
-                            "node -12\r\n", "node 1234567890\r\n", "no de 12\r\n", "node 12\r\nnode 13\r\n",
-                            "node\t12\r\n"})
+  for (const char* other : {"", "\r\n", "node 12", "node 12\n", " 12\r\n", "node \r\n", "node 12x\r\n", "node -12\r\n",
+                            "node 1234567890\r\n", "no de 12\r\n", "node 12\r\nnode 13\r\n", "node\t12\r\n"})
     EXPECT_FALSE(ParseLockLine(other, host, pid)) << other;
 }
 

@@ -5,9 +5,9 @@
 #include <random>
 
 #include "scoring/calculate.h"
+#include "support/fake_exit.h"
 #include "support/files.h"
 #include "support/testgame.h"
-#include "support/fake_exit.h"
 
 namespace {
 
@@ -21,9 +21,21 @@ TEST(RoundAmount, HalvesGoToEvenAndOutOfRangeSaturates) {
     double amount;
     std::int32_t rounded;
   };
-  for (Case c : {Case{2.5, 2}, {3.5, 4}, {-2.5, -2}, {1234.5, 1234}, {1235.5, 1236}, {0.49, 0}, {-7.6, -8},
-                 {2147483647.0, INT32_MAX}, {2147483647.5, INT32_MAX}, {1e20, INT32_MAX}, {inf, INT32_MAX},
-                 {-2147483648.0, INT32_MIN}, {-2147483648.5, INT32_MIN}, {-inf, INT32_MIN}, {nan, 0}})
+  for (Case c : {Case{2.5, 2},
+                 {3.5, 4},
+                 {-2.5, -2},
+                 {1234.5, 1234},
+                 {1235.5, 1236},
+                 {0.49, 0},
+                 {-7.6, -8},
+                 {2147483647.0, INT32_MAX},
+                 {2147483647.5, INT32_MAX},
+                 {1e20, INT32_MAX},
+                 {inf, INT32_MAX},
+                 {-2147483648.0, INT32_MIN},
+                 {-2147483648.5, INT32_MIN},
+                 {-inf, INT32_MIN},
+                 {nan, 0}})
     EXPECT_EQ(RoundAmount(c.amount), c.rounded) << c.amount;
 }
 
@@ -232,7 +244,9 @@ TEST_F(CalculateTest, OwnedThingsWithTheDefaultWeights) {
 TEST_F(CalculateTest, SameValuesAsRecordByRecordOnRandomGamesWithOverflow) {
   std::mt19937 rng(20240611);
   auto any32 = [&] { return static_cast<std::int32_t>(rng()); };
-  auto pick = [&](std::int32_t lo, std::int32_t hi) { return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng); };
+  auto pick = [&](std::int32_t lo, std::int32_t hi) {
+    return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng);
+  };
   auto qty32 = [&] { return pick(0, 3) == 0 ? any32() : pick(-100, 100000); };
   auto owner = [&] { return static_cast<std::int16_t>(pick(0, 4) == 0 ? pick(-6, 0) : pick(0, 45)); };
   auto amount = [&] {
@@ -275,13 +289,13 @@ TEST_F(CalculateTest, SameValuesAsRecordByRecordOnRandomGamesWithOverflow) {
     s.shields = qty32();
     s.fighters = qty32();
     // Every field, so that a field paired with the wrong weight shows.
-    for (std::uint8_t* b : {&s.holds, &s.oreInventory, &s.organicsInventory, &s.equipmentInventory, &s.colonists,
-                            &s.transwarpAvailable, &s.cloakingDevices, &s.cloaked, &s.longRangeScanner,
-                            &s.genesisTorpedos, &s.armidMines, &s.limpetMines, &s.photons, &s.detonators,
-                            &s.psychicProbes, &s.planetScanner, &s.interdictorOn})
+    for (std::uint8_t* b :
+         {&s.holds, &s.oreInventory, &s.organicsInventory, &s.equipmentInventory, &s.colonists, &s.transwarpAvailable,
+          &s.cloakingDevices, &s.cloaked, &s.longRangeScanner, &s.genesisTorpedos, &s.armidMines, &s.limpetMines,
+          &s.photons, &s.detonators, &s.psychicProbes, &s.planetScanner, &s.interdictorOn})
       *b = static_cast<std::uint8_t>(rng());
-    for (std::uint16_t* w : {&s.kills, &s.beacons, &s.corbomiteLevel, &s.etherProbes, &s.mineDisruptors,
-                             &s.attachedLimpets})
+    for (std::uint16_t* w :
+         {&s.kills, &s.beacons, &s.corbomiteLevel, &s.etherProbes, &s.mineDisruptors, &s.attachedLimpets})
       *w = static_cast<std::uint16_t>(rng());
     g.ships.push_back(s);
   }

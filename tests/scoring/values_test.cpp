@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "scoring/values.h"
 #include "support/files.h"
 #include "support/testgame.h"
-#include "scoring/values.h"
 
 namespace {
 
@@ -31,9 +31,19 @@ TEST_F(ValuesFileTest, DefaultFileIsWrittenByteForByteAndRead) {
     const char* key;
     std::int32_t weight;
   };
-  for (Case c : {Case{"Fighters", 10}, {"FightersOnHand", 2}, {"Colonists", 2}, {"ColonistsInOre", 1},
-                 {"ArmidMines", 5}, {"DeployedArmidMines", 10}, {"timesblownup", -5}, {"GenesisTorpedos", 1},
-                 {"AttachedLimpets", -20}, {"InCorp", 10}, {"Planets", 0}, {"[Planets]", 0}, {"Unknown", 0}})
+  for (Case c : {Case{"Fighters", 10},
+                 {"FightersOnHand", 2},
+                 {"Colonists", 2},
+                 {"ColonistsInOre", 1},
+                 {"ArmidMines", 5},
+                 {"DeployedArmidMines", 10},
+                 {"timesblownup", -5},
+                 {"GenesisTorpedos", 1},
+                 {"AttachedLimpets", -20},
+                 {"InCorp", 10},
+                 {"Planets", 0},
+                 {"[Planets]", 0},
+                 {"Unknown", 0}})
     EXPECT_EQ(LookupWeight(c.key), c.weight) << c.key;
   EXPECT_NE(testgame::ScreenText().find("  \xAF Writing Default Calculation Values..."), std::string::npos);
   EXPECT_NE(testgame::ScreenText().find("  \xAF Reading Calculation Values..."), std::string::npos);

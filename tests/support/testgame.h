@@ -85,7 +85,6 @@ class GameTest : public ::testing::Test {
     OpenHostFiles();
     open = true;
   }
-
 };
 
 // With the weights, the rank table and the calculation of the scoring layer

@@ -112,8 +112,8 @@ TEST_F(DatesTest, DateOfDayNumberAndCompactDate) {
 }
 
 TEST_F(DatesTest, AnyInputGivesAResult) {
-  const char* texts[] = {"", "x", "garbage!!!", "\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff",
-                         "99999999", "-9-9-999", "$F$F$FFF", "0000000000000000"};
+  const char* texts[] = {"",         "x",        "garbage!!!", "\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff",
+                         "99999999", "-9-9-999", "$F$F$FFF",   "0000000000000000"};
   for (const char* text : texts) {
     IsValidDate(text);
     DayNumber(text);

@@ -87,11 +87,25 @@ TEST(TextToInt, Cases) {
     std::int32_t value;
   };
   const Case cases[] = {
-      {" 1 2 ", 12},         {"$1F", 31},          {"$1f", 31},         {"-$10", -16},
-      {"+7", 7},             {"12a", 0},           {"2147483648", 0},   {"2147483647", 2147483647},
-      {"-2147483648", INT32_MIN}, {"-2147483649", 0}, {"$80000000", 0}, {"$7FFFFFFF", 2147483647},
-      {"", 0},               {"   ", 0},           {"-", 0},            {"$", 0},
-      {"+-1", 0},            {"$G", 0},            {"99999999999999999999999", 0},
+      {" 1 2 ", 12},
+      {"$1F", 31},
+      {"$1f", 31},
+      {"-$10", -16},
+      {"+7", 7},
+      {"12a", 0},
+      {"2147483648", 0},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"-2147483649", 0},
+      {"$80000000", 0},
+      {"$7FFFFFFF", 2147483647},
+      {"", 0},
+      {"   ", 0},
+      {"-", 0},
+      {"$", 0},
+      {"+-1", 0},
+      {"$G", 0},
+      {"99999999999999999999999", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(TextToInt(c.text), c.value) << '"' << c.text << '"';
 }
@@ -130,7 +144,9 @@ TEST_F(FileExistsTest, FilesDirectoriesAndBlanks) {
 TEST(CountryUpperText, BuiltInTable) {
   ResetCountryCaseTable();
   EXPECT_EQ(CountryUpperText("10:05:07 pm"), "10:05:07 PM");
-  EXPECT_EQ(CountryUpperText("\x82\x83"), "\x90" "A");
+  EXPECT_EQ(CountryUpperText("\x82\x83"),
+            "\x90"
+            "A");
   EXPECT_EQ(CountryUpperText("\xA4\x81\x94\xFF"), "\xA5\x9A\x99\xFF");
   EXPECT_EQ(CountryUpperText(std::string("a\0b", 3)), std::string("A\0B", 3));
   for (std::size_t code = 0; code < 128; ++code) {

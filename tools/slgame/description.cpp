@@ -40,9 +40,9 @@ struct KindInfo {
 };
 
 const KindInfo Kinds[] = {
-    {Kind::Config, "config", ConfigRecordFields, false},  {Kind::User, "user", UserRecordFields, true},
-    {Kind::Ship, "ship", ShipRecordFields, true},          {Kind::Planet, "planet", PlanetRecordFields, true},
-    {Kind::Sector, "sector", SectorRecordFields, true},    {Kind::Log, "log", LogRecordFields, false},
+    {Kind::Config, "config", ConfigRecordFields, false},    {Kind::User, "user", UserRecordFields, true},
+    {Kind::Ship, "ship", ShipRecordFields, true},           {Kind::Planet, "planet", PlanetRecordFields, true},
+    {Kind::Sector, "sector", SectorRecordFields, true},     {Kind::Log, "log", LogRecordFields, false},
     {Kind::Message, "message", MessageRecordFields, false},
 };
 
@@ -180,10 +180,9 @@ bool ParseBitmap(const std::string& text, std::uint8_t* bitmap, std::size_t size
     std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     std::size_t dash = part.find('-');
     std::int64_t from = 0, to = 0;
-    bool ok = dash == std::string::npos
-                  ? ParseInteger(part, 1, MaxSector, from)
-                  : ParseInteger(part.substr(0, dash), 1, MaxSector, from) &&
-                        ParseInteger(part.substr(dash + 1), 1, MaxSector, to);
+    bool ok = dash == std::string::npos ? ParseInteger(part, 1, MaxSector, from)
+                                        : ParseInteger(part.substr(0, dash), 1, MaxSector, from) &&
+                                              ParseInteger(part.substr(dash + 1), 1, MaxSector, to);
     if (dash == std::string::npos) to = from;
     if (!ok || to < from) {
       error = "bad sector list part \"" + part + "\" (sectors 1 to 5000, ranges a-b)";
@@ -254,8 +253,8 @@ bool SetField(const RecordField& f, const Token& t, std::uint8_t* record, std::s
         return false;
       }
       if (v.size() > f.capacity) {
-        error = std::string("field ") + f.name + " holds at most " + std::to_string(f.capacity) +
-                " characters, not " + std::to_string(v.size());
+        error = std::string("field ") + f.name + " holds at most " + std::to_string(f.capacity) + " characters, not " +
+                std::to_string(v.size());
         return false;
       }
       PutText(p, v, f.capacity);
@@ -354,8 +353,8 @@ bool ApplyRecord(const RecordLine& line, std::uint8_t* record, std::size_t size,
   return true;
 }
 
-bool ParseRecordLine(const KindInfo& kind, std::size_t recordSize, const std::vector<Token>& tokens,
-                     std::size_t first, RecordLine& out, std::string& error) {
+bool ParseRecordLine(const KindInfo& kind, std::size_t recordSize, const std::vector<Token>& tokens, std::size_t first,
+                     RecordLine& out, std::string& error) {
   std::set<std::string> seen;
   for (std::size_t k = first; k < tokens.size(); ++k) {
     const Token& t = tokens[k];
@@ -407,7 +406,8 @@ bool ParseRecordLine(const KindInfo& kind, std::size_t recordSize, const std::ve
       out.corporations = static_cast<std::uint64_t>(n);
       continue;
     }
-    auto it = std::find_if(kind.fields.begin(), kind.fields.end(), [&](const RecordField& f) { return t.key == f.name; });
+    auto it =
+        std::find_if(kind.fields.begin(), kind.fields.end(), [&](const RecordField& f) { return t.key == f.name; });
     if (it == kind.fields.end()) {
       error = "unknown field \"" + t.key + "\" for " + kind.word;
       return false;
@@ -484,8 +484,8 @@ bool ParseDescription(const std::string& text, Game& game, std::string& error) {
   fieldsOnly.fill.reset();
   fieldsOnly.overrides.clear();
   for (const CountField& count : Counts) {
-    bool explicitCount = std::any_of(config.fields.begin(), config.fields.end(),
-                                     [&](const auto& f) { return f.first == &count.field; });
+    bool explicitCount =
+        std::any_of(config.fields.begin(), config.fields.end(), [&](const auto& f) { return f.first == &count.field; });
     if (!explicitCount) {
       Token t;
       t.key = count.field.name;

@@ -54,8 +54,7 @@ bool WriteGame(const std::string& dir, const Game& game, std::string& error) {
          WriteFile(d / "SLSMF.DAT", game.messages.bytes, error) &&
          WriteFile(d / "SLPLAN.DAT", game.planets.bytes, error) &&
          WriteFile(d / "SLCORP.DAT", Bytes(game.corporations * CorpRecordSize, 0), error) &&
-         WriteFile(d / "SLSECT.DAT", game.sectors.bytes, error) &&
-         WriteFile(d / "SLOPENG.DAT", game.logs.bytes, error);
+         WriteFile(d / "SLSECT.DAT", game.sectors.bytes, error) && WriteFile(d / "SLOPENG.DAT", game.logs.bytes, error);
 }
 
 bool ReadGame(const std::string& dir, Game& game, std::string& error) {
@@ -68,14 +67,12 @@ bool ReadGame(const std::string& dir, Game& game, std::string& error) {
     return false;
   }
   Bytes corporations;
-  bool ok = ReadFile(file("SLCFIG.DAT"), game.config, error) &&
-            ReadFile(file("SLUSER.DAT"), game.users.bytes, error) &&
-            ReadFile(file("SLSHIP.DAT"), game.ships.bytes, error) &&
-            ReadFile(file("SLSMF.DAT"), game.messages.bytes, error) &&
-            ReadFile(file("SLPLAN.DAT"), game.planets.bytes, error) &&
-            ReadFile(file("SLCORP.DAT"), corporations, error) &&
-            ReadFile(file("SLSECT.DAT"), game.sectors.bytes, error) &&
-            ReadFile(file("SLOPENG.DAT"), game.logs.bytes, error);
+  bool ok =
+      ReadFile(file("SLCFIG.DAT"), game.config, error) && ReadFile(file("SLUSER.DAT"), game.users.bytes, error) &&
+      ReadFile(file("SLSHIP.DAT"), game.ships.bytes, error) &&
+      ReadFile(file("SLSMF.DAT"), game.messages.bytes, error) &&
+      ReadFile(file("SLPLAN.DAT"), game.planets.bytes, error) && ReadFile(file("SLCORP.DAT"), corporations, error) &&
+      ReadFile(file("SLSECT.DAT"), game.sectors.bytes, error) && ReadFile(file("SLOPENG.DAT"), game.logs.bytes, error);
   if (!ok) return false;
   game.config.resize(ConfigRecordSize, 0);
   game.corporations = corporations.size() / CorpRecordSize;

@@ -25,20 +25,21 @@ struct Random {
   bool Chance(int percent) { return Below(100) < static_cast<std::uint64_t>(percent); }
 };
 
-const char* const FirstParts[] = {"Zed", "Kira", "Vox", "Talon", "Nyx", "Orin", "Sable", "Quill", "Rhea",
-                                  "Dax", "Luma", "Brak", "Cyra", "Moss", "Juno", "Fenn", "Ilsa", "Kord"};
+const char* const FirstParts[] = {"Zed", "Kira", "Vox",  "Talon", "Nyx",  "Orin", "Sable", "Quill", "Rhea",
+                                  "Dax", "Luma", "Brak", "Cyra",  "Moss", "Juno", "Fenn",  "Ilsa",  "Kord"};
 const char* const LastParts[] = {"Starfall", "Voidrunner", "Blackwell", "Ironhand", "Quasar", "Hale",
-                                 "Drift", "Novak", "Ember", "Corsair", "Vance", "Orbit"};
+                                 "Drift",    "Novak",      "Ember",     "Corsair",  "Vance",  "Orbit"};
 
 std::string TraderName(Random& r, std::size_t n) {
-  std::string name = std::string(FirstParts[r.Below(std::size(FirstParts))]) + " " +
-                     LastParts[r.Below(std::size(LastParts))];
+  std::string name =
+      std::string(FirstParts[r.Below(std::size(FirstParts))]) + " " + LastParts[r.Below(std::size(LastParts))];
   if (r.Chance(3)) name += " the Magnificent Terror of the Outer Rim";
   return (name + " " + std::to_string(n)).substr(0, FieldCapacity(UserRecordFields, "name"));
 }
 
 std::int16_t OwnerOf(Random& r, std::uint32_t users, std::size_t corporations) {
-  if (corporations > 0 && r.Chance(35)) return static_cast<std::int16_t>(-r.Between(1, static_cast<std::int64_t>(corporations)));
+  if (corporations > 0 && r.Chance(35))
+    return static_cast<std::int16_t>(-r.Between(1, static_cast<std::int64_t>(corporations)));
   if (users > 0 && r.Chance(85)) return static_cast<std::int16_t>(std::min<std::int64_t>(r.Between(1, users), 32767));
   return 0;
 }
@@ -66,7 +67,9 @@ std::string LogLine(Random& r, const std::string& a, const std::string& b, std::
   return line.substr(0, FieldCapacity(LogRecordFields, "text"));
 }
 
-void SetExplored(std::uint8_t* bitmap, std::uint32_t s) { bitmap[(s - 1) / 8] |= static_cast<std::uint8_t>(0x80 >> ((s - 1) % 8)); }
+void SetExplored(std::uint8_t* bitmap, std::uint32_t s) {
+  bitmap[(s - 1) / 8] |= static_cast<std::uint8_t>(0x80 >> ((s - 1) % 8));
+}
 
 }  // namespace
 
@@ -74,8 +77,8 @@ void GenerateGame(const GenerateOptions& o, Game& game) {
   game = Game{};
   Random r{o.seed};
   const std::uint32_t users = std::min<std::uint32_t>(o.users, 65535);
-  const std::uint32_t active =
-      static_cast<std::uint32_t>(std::min<std::int64_t>(o.active < 0 ? std::min<std::uint32_t>(users, 500) : o.active, users));
+  const std::uint32_t active = static_cast<std::uint32_t>(
+      std::min<std::int64_t>(o.active < 0 ? std::min<std::uint32_t>(users, 500) : o.active, users));
   const std::uint32_t sectors = std::min<std::uint32_t>(o.sectors, 65535);
   const std::uint32_t ships = std::min<std::uint32_t>(o.ships, 65535);
   const std::uint32_t planets = std::min<std::uint32_t>(o.planets, 65535);
@@ -120,9 +123,11 @@ void GenerateGame(const GenerateOptions& o, Game& game) {
     names[n] = TraderName(r, n);
     u.name = names[n];
     u.active = isActive[n] ? 1 : static_cast<std::uint8_t>(r.Chance(50) ? 0 : 2);
-    u.corpNumber = r.Chance(60) ? static_cast<std::uint8_t>(r.Between(1, static_cast<std::int64_t>(game.corporations))) : 0;
+    u.corpNumber =
+        r.Chance(60) ? static_cast<std::uint8_t>(r.Between(1, static_cast<std::int64_t>(game.corporations))) : 0;
     u.alignment = r.Chance(10) ? 0 : static_cast<std::int32_t>(r.Between(-3000, 3000));
-    u.experience = r.Chance(5) ? lastExperience : static_cast<std::int32_t>(r.Below(std::uint64_t{1} << r.Between(0, 23)));
+    u.experience =
+        r.Chance(5) ? lastExperience : static_cast<std::int32_t>(r.Below(std::uint64_t{1} << r.Between(0, 23)));
     lastExperience = u.experience;
     u.shipNumber = ships == 0 ? 0 : static_cast<std::uint16_t>(n <= ships ? n : r.Between(1, ships));
     u.timesBlownUp = static_cast<std::uint8_t>(r.Below(6));
@@ -147,7 +152,8 @@ void GenerateGame(const GenerateOptions& o, Game& game) {
   for (std::uint32_t n = 1; n <= ships; ++n) {
     ShipRecord s;
     s.active = r.Chance(93) ? 1 : 0;
-    s.owner = n <= users ? static_cast<std::int16_t>(std::min<std::uint32_t>(n, 32767)) : OwnerOf(r, users, game.corporations);
+    s.owner = n <= users ? static_cast<std::int16_t>(std::min<std::uint32_t>(n, 32767))
+                         : OwnerOf(r, users, game.corporations);
     s.shipType = static_cast<std::uint8_t>(r.Chance(2) ? r.Between(20, 30) : static_cast<std::int64_t>(r.Below(20)));
     s.shields = static_cast<std::int32_t>(r.Below(5000));
     s.fighters = static_cast<std::int32_t>(r.Below(20000));

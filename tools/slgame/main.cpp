@@ -65,14 +65,22 @@ int Generate(int argc, char** argv) {
     bool isSeed = option == "--seed";
     if (!Number(argv[k + 1], isSeed ? UINT64_MAX : (option == "--log" ? 10000000 : 65535), v))
       return Fail(ExitUsage, std::string("bad value for ") + option + ": " + argv[k + 1]);
-    if (option == "--users") o.users = static_cast<std::uint32_t>(v);
-    else if (option == "--active") o.active = static_cast<std::int64_t>(v);
-    else if (option == "--sectors") o.sectors = static_cast<std::uint32_t>(v);
-    else if (option == "--ships") o.ships = static_cast<std::uint32_t>(v);
-    else if (option == "--planets") o.planets = static_cast<std::uint32_t>(v);
-    else if (option == "--log") o.logLines = static_cast<std::uint32_t>(v);
-    else if (isSeed) o.seed = v;
-    else return Fail(ExitUsage, "unknown option " + option);
+    if (option == "--users")
+      o.users = static_cast<std::uint32_t>(v);
+    else if (option == "--active")
+      o.active = static_cast<std::int64_t>(v);
+    else if (option == "--sectors")
+      o.sectors = static_cast<std::uint32_t>(v);
+    else if (option == "--ships")
+      o.ships = static_cast<std::uint32_t>(v);
+    else if (option == "--planets")
+      o.planets = static_cast<std::uint32_t>(v);
+    else if (option == "--log")
+      o.logLines = static_cast<std::uint32_t>(v);
+    else if (isSeed)
+      o.seed = v;
+    else
+      return Fail(ExitUsage, "unknown option " + option);
   }
   slgame::Game game;
   slgame::GenerateGame(o, game);
