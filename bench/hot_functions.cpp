@@ -28,7 +28,7 @@ std::vector<std::uint8_t> EncodedShips() {
     s.shields = static_cast<std::int32_t>(rng() % 5000);
     s.holds = static_cast<std::uint8_t>(rng());
     s.kills = static_cast<std::uint16_t>(rng() % 200);
-    EncodeShip(s, bytes.data() + k * ShipRecordSize);
+    EncodeShip(s, bytes.data() + static_cast<std::size_t>(k) * ShipRecordSize);
   }
   return bytes;
 }
@@ -42,7 +42,7 @@ std::vector<std::uint8_t> EncodedPlanets() {
     p.owner = static_cast<std::int16_t>(static_cast<int>(rng() % 700) - 100);
     p.oreOnHand = static_cast<std::int32_t>(rng() % 100000);
     p.treasuryCredits = static_cast<double>(rng() % 10000000) / 2;
-    EncodePlanet(p, bytes.data() + k * PlanetRecordSize);
+    EncodePlanet(p, bytes.data() + static_cast<std::size_t>(k) * PlanetRecordSize);
   }
   return bytes;
 }
@@ -56,7 +56,7 @@ std::vector<std::uint8_t> EncodedSectors() {
     s.fighterOwner = static_cast<std::int16_t>(rng() % 600);
     s.deployedArmidMines = static_cast<std::uint8_t>(rng());
     s.mineOwner = static_cast<std::int16_t>(rng() % 600);
-    EncodeSector(s, bytes.data() + k * SectorRecordSize);
+    EncodeSector(s, bytes.data() + static_cast<std::size_t>(k) * SectorRecordSize);
   }
   return bytes;
 }
@@ -94,7 +94,7 @@ void BM_OwnerSumsOfShips(benchmark::State& state) {
   auto sums = std::make_unique<OwnerSums>();
   for (auto _ : state) {
     for (int k = 0; k < Records; ++k) {
-      AddShip(bytes.data() + k * ShipRecordSize, w, *sums);
+      AddShip(bytes.data() + static_cast<std::size_t>(k) * ShipRecordSize, w, *sums);
     }
     benchmark::DoNotOptimize(sums->sum.data());
   }
@@ -109,7 +109,7 @@ void BM_OwnerSumsOfPlanets(benchmark::State& state) {
   auto sums = std::make_unique<OwnerSums>();
   for (auto _ : state) {
     for (int k = 0; k < Records; ++k) {
-      AddPlanet(bytes.data() + k * PlanetRecordSize, w, *sums);
+      AddPlanet(bytes.data() + static_cast<std::size_t>(k) * PlanetRecordSize, w, *sums);
     }
     benchmark::DoNotOptimize(sums->sum.data());
   }
@@ -124,7 +124,7 @@ void BM_OwnerSumsOfSectors(benchmark::State& state) {
   auto sums = std::make_unique<OwnerSums>();
   for (auto _ : state) {
     for (int k = 0; k < Records; ++k) {
-      AddSector(bytes.data() + k * SectorRecordSize, w, *sums);
+      AddSector(bytes.data() + static_cast<std::size_t>(k) * SectorRecordSize, w, *sums);
     }
     benchmark::DoNotOptimize(sums->sum.data());
   }
@@ -138,7 +138,7 @@ void BM_DecodeShip(benchmark::State& state) {
   int k = 0;
   for (auto _ : state) {
     ShipRecord s;
-    DecodeShip(bytes.data() + k * ShipRecordSize, s);
+    DecodeShip(bytes.data() + static_cast<std::size_t>(k) * ShipRecordSize, s);
     benchmark::DoNotOptimize(s);
     k = (k + 1) % Records;
   }

@@ -113,9 +113,9 @@ void HostDataStartUp(const std::string& dataPath) {
 }
 
 bool LoadConfig() {
-  std::string path = HostPath(HostFile::Config);
+  std::string path = HostPath(HostFile::Configuration);
   platform::File file;
-  LastIoResult = platform::OpenHostFile(ResolvedPathOf(HostFile::Config), platform::OpenMode::ReadWrite, file);
+  LastIoResult = platform::OpenHostFile(ResolvedPathOf(HostFile::Configuration), platform::OpenMode::ReadWrite, file);
   if (ReportIoError("Opening " + path)) return false;
   std::array<std::uint8_t, ConfigRecordSize> bytes{};
   LastIoResult = platform::ReadAt(file, 0, bytes.data(), bytes.size());
@@ -134,7 +134,7 @@ bool LoadConfig() {
 // place), so a failure leaves the old configuration intact instead of an
 // empty or half-written file.
 void SaveConfig() {
-  std::string path = HostPath(HostFile::Config);
+  std::string path = HostPath(HostFile::Configuration);
   std::array<std::uint8_t, ConfigRecordSize> bytes{};
   EncodeConfig(Config, bytes.data());
   LastIoResult = platform::ReplaceFileContents(path, bytes.data(), bytes.size());

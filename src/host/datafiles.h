@@ -12,7 +12,7 @@
 
 extern ConfigRecord Config;
 
-enum class HostFile { Config, Users, Ships, Messages, Planets, Corporations, Sectors, DailyLog };
+enum class HostFile { Configuration, Users, Ships, Messages, Planets, Corporations, Sectors, DailyLog };
 struct HostFileInfo {
   const char* name;
   std::size_t recordSize;
