@@ -224,20 +224,32 @@ void PrepareMarkup(std::string_view line, MarkupLine& prepared) {
   if (prepared.isCut) Cut(line, prepared);
 }
 
-void AppendMarkup(std::string& out, const MarkupLine& prepared, Form form, std::string_view lineEnd) {
-  const FormRow& row = FormOf(form);
+namespace {
+
+// By segments: a long line, or a form that escapes or tidies its text.
+void AppendBySegments(std::string& out, const MarkupLine& prepared, const FormRow& row, const Replacements& r,
+                      std::string_view lineEnd) {
   const std::size_t start = out.size();
-  const Replacements& r = ReplacementsOf(form);
-  // The fixed-size moves copy the text as it is.
-  if (prepared.isCut && r.slotsHoldAll && row.escape == nullptr && row.tidyLine == nullptr) {
-    AppendJoined(out, prepared, row, r, lineEnd);
-    return;
-  }
   AppendTranslationBySegments(out, prepared.line, row, r);
   if (row.trimsTrailingBlanks) TrimAppended(out, start);
-  if (row.colour != nullptr) out += ColourText(form, LightGray);
+  if (row.colour != nullptr) out += ColourText(row.form, LightGray);
   if (row.tidyLine != nullptr) row.tidyLine(out, start);
   out += lineEnd;
+}
+
+void AppendInForm(std::string& out, const MarkupLine& prepared, const FormRow& row, std::string_view lineEnd) {
+  const Replacements& r = ReplacementsOf(row.form);
+  // The fixed-size moves copy the text as it is.
+  if (prepared.isCut && r.slotsHoldAll && row.escape == nullptr && row.tidyLine == nullptr)
+    AppendJoined(out, prepared, row, r, lineEnd);
+  else
+    AppendBySegments(out, prepared, row, r, lineEnd);
+}
+
+}  // namespace
+
+void AppendMarkup(std::string& out, const MarkupLine& prepared, Form form, std::string_view lineEnd) {
+  AppendInForm(out, prepared, FormOf(form), lineEnd);
 }
 
 void PrepareGameLine(std::string_view line, GameLine& prepared) {
@@ -250,8 +262,8 @@ void PrepareGameLine(std::string_view line, GameLine& prepared) {
 }
 
 void AppendGameLine(std::string& out, const GameLine& prepared, Form form, std::string_view lineEnd) {
-  const bool defuse = prepared.hasMacro && FormOf(form).defusesMacros;
-  AppendMarkup(out, defuse ? prepared.defused : prepared.asIs, form, lineEnd);
+  const FormRow& row = FormOf(form);
+  AppendInForm(out, prepared.hasMacro && row.defusesMacros ? prepared.defused : prepared.asIs, row, lineEnd);
 }
 
 std::string TranslateMarkup(std::string_view line, Form form) {

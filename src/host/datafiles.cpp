@@ -205,7 +205,7 @@ std::size_t ReadFileBytes(HostFile which, std::uint64_t offset, std::size_t coun
   return got;
 }
 
-void AppendMessage(MessageRecord r) {
+void AppendMessage(const MessageRecord& r) {
   std::string path = HostPath(HostFile::Messages);
   const platform::File& file = HandleOf(HostFile::Messages);
   std::uint64_t size = 0;

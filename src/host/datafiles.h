@@ -37,7 +37,7 @@ void ReadShipRecord(std::uint16_t n, ShipRecord& r);
 void ReadPlanetRecord(std::uint16_t n, PlanetRecord& r);
 void ReadSectorRecord(std::uint16_t n, SectorRecord& r);
 void ReadLogRecord(std::uint32_t n, LogRecord& r);
-void AppendMessage(MessageRecord r);
+void AppendMessage(const MessageRecord& r);
 void OpenLogFile();
 void CloseLogFile();
 std::uint32_t LogRecordCount();

@@ -20,7 +20,7 @@ namespace platform {
 
 namespace {
 
-constexpr std::size_t TextChunk = 64 * 1024;
+constexpr std::size_t TextChunk = TextOutChunk;
 using namespace dos;
 
 // A failed write reports EIO as a write error, not a read error.
@@ -483,11 +483,12 @@ namespace {
 std::array<std::string, 32> unfinished;
 
 void NoteUnfinished(const std::string& temporary) {
-  for (std::string& slot : unfinished)
+  for (std::string& slot : unfinished) {
     if (slot.empty()) {
       slot = temporary;
       return;
     }
+  }
 }
 
 void NoteFinished(const std::string& temporary) {

@@ -117,10 +117,13 @@ void TextAppended(TextOut& out);
 // For a writer of many short pieces: build(std::string&) appends its text
 // straight to the file's buffer, as if it were given to WriteText, with no
 // text of its own in between.
+// The text a TextOut gathers before it writes: whole chunks of it.
+constexpr std::size_t TextOutChunk = 64 * 1024;
 template <typename Build>
 void WriteBuilt(TextOut& out, Build build) {
   if (out.error == 0) build(out.pending);
-  TextAppended(out);
+  // Most pieces only add to the buffer: no call for them.
+  if (out.error != 0 || out.pending.size() >= TextOutChunk) TextAppended(out);
 }
 // Flushes (and renames into place); returns the first error of the file.
 int CloseTextOut(TextOut& out);

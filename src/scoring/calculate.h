@@ -23,7 +23,8 @@ ObjectWeights LookupObjectWeights();
 // one ranked: it goes to the last sum, which nothing reads.
 struct OwnerSums {
   static constexpr std::int32_t FirstOwner = -255, LastOwner = RankPositions;
-  static constexpr std::size_t Unranked = static_cast<std::size_t>(LastOwner - FirstOwner + 1);
+  static constexpr std::int32_t OwnerCount = LastOwner - FirstOwner + 1;
+  static constexpr std::size_t Unranked = std::size_t{OwnerCount};
   std::array<std::uint32_t, Unranked + 1> sum{};
 };
 

@@ -1,5 +1,7 @@
 #include "scoring/values.h"
 
+#include <string_view>
+
 #include "console/report.h"
 #include "platform/files.h"
 #include "util/text.h"
@@ -67,12 +69,6 @@ const std::array<const char*, DefaultValueLineCount> DefaultValueLines = {
     "CreditsOnHand=0",
 };
 
-namespace {
-
-std::string TrimBoth(const std::string& text) { return TrimLeft(TrimRight(text)); }
-
-}  // namespace
-
 void ResetValueLines() {
   for (std::string& line : ValueLines) line.clear();
 }
@@ -116,12 +112,28 @@ void WriteDefaultValuesFile() {
   ReadValuesFile();
 }
 
+namespace {
+
+// The key without the blanks around it, in upper case, is wanted (already
+// in upper case); compared in place, as the weights are looked up by the
+// dozen.
+bool SameKey(std::string_view key, const std::string& wanted) {
+  while (!key.empty() && key.front() == ' ') key.remove_prefix(1);
+  while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+  if (key.size() != wanted.size()) return false;
+  for (std::size_t k = 0; k < key.size(); ++k)
+    if (CountryCaseTable[static_cast<unsigned char>(key[k])] != static_cast<unsigned char>(wanted[k])) return false;
+  return true;
+}
+
+}  // namespace
+
 std::int32_t LookupWeight(const std::string& key) {
   const std::string wanted = CountryUpperText(key);
   for (const std::string& line : ValueLines) {
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
-    if (CountryUpperText(TrimBoth(line.substr(0, eq))) == wanted) return TextToInt(line.substr(eq + 1));
+    if (SameKey(std::string_view(line).substr(0, eq), wanted)) return TextToInt(line.substr(eq + 1));
   }
   return 0;
 }

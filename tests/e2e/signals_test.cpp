@@ -99,9 +99,12 @@ TEST_F(Signals, TerminalIsAsBeforeAfterEveryEnd) {
     std::string command = e2e::ShellQuote(SLVICTOR_BIN);
     if (c.dir != ".") {
       std::string inDir = "sh -c ";
-      inDir += e2e::ShellQuote("cd " + c.dir + " && exec \"$0\" \"$@\"");
+      std::string script = "cd ";
+      script += c.dir;
+      script += " && exec \"$0\" \"$@\"";
+      inDir += e2e::ShellQuote(script);
       inDir += " ";
-      command = inDir + command;
+      command.insert(0, inDir);
     }
     for (const auto& a : c.args) command += " " + e2e::ShellQuote(a);
     auto p = RunProbe(box, "pty", c.options, command);

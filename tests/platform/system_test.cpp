@@ -9,7 +9,6 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
-#include <ranges>
 #include <string>
 
 #include "platform/keyboard.h"
@@ -34,7 +33,8 @@ class EnvironmentTest : public ::testing::Test {
     }
   }
   void TearDown() override {
-    for (const auto& [name, value] : std::views::reverse(saved)) {
+    for (std::size_t k = saved.size(); k-- > 0;) {
+      const auto& [name, value] = saved[k];
       if (value) {
         ::setenv(name.c_str(), value->c_str(), 1);
       } else {
