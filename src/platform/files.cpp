@@ -409,7 +409,13 @@ int OpenUniqueTemporary(const std::string& path, std::string& temporary, File& f
   // Function-local: the sequence only has to differ between calls of one process.
   static unsigned sequence = 0;
   const std::string dir = DirectoryOf(path);
-  const std::string stem = "." + BaseOf(path) + "." + HostName() + ".";
+  // Appended piece by piece: a sum that starts with the literal inlines,
+  // at -O3, into a copy that GCC takes for an overlapping one.
+  std::string stem = ".";
+  stem += BaseOf(path);
+  stem += '.';
+  stem += HostName();
+  stem += '.';
   RemoveLeftTemporaries(dir, stem);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = dir + stem + std::to_string(::getpid()) + "." + std::to_string(sequence++) + ".tmp";

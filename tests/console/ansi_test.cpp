@@ -182,13 +182,13 @@ TEST_F(AnsiTest, AbandonedAndDroppedSequences) {
   EXPECT_EQ(RowText(1, 1, 3), "ok ");
   EXPECT_EQ(platform::TextAttr(), 0x1E);
 
-  AnsiWrite("\r" + Esc("x") + "y");
+  AnsiWrite(std::string("\r") + Esc("x") + "y");
   EXPECT_EQ(RowText(1, 1, 3), "yk ");
 
-  AnsiWrite("\r" + Esc("[?7h"));
+  AnsiWrite(std::string("\r") + Esc("[?7h"));
   EXPECT_EQ(RowText(1, 1, 3), "7h ");
 
-  AnsiWrite("\r" + Esc("[5") + Esc("") + "[1mQ");
+  AnsiWrite(std::string("\r") + Esc("[5") + Esc("") + "[1mQ");
   EXPECT_EQ(RowText(1, 1, 4), "[1mQ");
   EXPECT_EQ(platform::TextAttr(), 0x1E);
 }

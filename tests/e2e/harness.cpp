@@ -62,7 +62,10 @@ std::string ProgramCommand(const std::string& program, const std::vector<std::st
       "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:symbolize=0\" DONT_FAKE_MONOTONIC=1 faketime -f " + ShellQuote(date) + " ";
   if (!limits.empty()) cmd += "bash -c " + ShellQuote(limits + " exec \"$0\" \"$@\"") + " ";
   cmd += ShellQuote(program);
-  for (const auto& a : args) cmd += " " + ShellQuote(a);
+  for (const auto& a : args) {
+    cmd += ' ';
+    cmd += ShellQuote(a);
+  }
   return cmd;
 }
 

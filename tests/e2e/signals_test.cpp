@@ -106,7 +106,10 @@ TEST_F(Signals, TerminalIsAsBeforeAfterEveryEnd) {
       inDir += " ";
       command.insert(0, inDir);
     }
-    for (const auto& a : c.args) command += " " + e2e::ShellQuote(a);
+    for (const auto& a : c.args) {
+      command += ' ';
+      command += e2e::ShellQuote(a);
+    }
     auto p = RunProbe(box, "pty", c.options, command);
     EXPECT_TRUE(Contains(p.run.output, "exit=" + std::to_string(c.exit) + "\n")) << p.run.output << p.output;
     EXPECT_TRUE(Contains(p.run.output, "termios=same\n")) << p.run.output;

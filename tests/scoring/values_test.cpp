@@ -74,7 +74,14 @@ TEST_F(ValuesFileTest, MissingFileIsReportedAndLeavesTheLinesEmpty) {
 
 TEST_F(ValuesFileTest, OnlySixtyNonEmptyLinesAreKeptEachCutTo255) {
   std::string text = "\r\n\r\nLong=" + std::string(300, '7') + "\r\n";
-  for (int k = 2; k <= 70; ++k) text += "K" + std::to_string(k) + "=" + std::to_string(k) + "\r\n\r\n";
+  for (int k = 2; k <= 70; ++k) {
+    const std::string n = std::to_string(k);
+    text += 'K';
+    text += n;
+    text += '=';
+    text += n;
+    text += "\r\n\r\n";
+  }
   testsupport::WriteFile(dir / "SLVICTOR.VAL", text);
   ReadValuesFile();
   EXPECT_EQ(ValueLines[0].size(), 255u);
