@@ -114,6 +114,14 @@ echo "Largest game: $users users ($active active), $objects sectors, ships and p
 echo
 
 read -r run_ms user_ms sys_ms floor_ms cat_ms < <(measure max "${full[@]}")
+# What every run pays before it reads a file: the start of the process and
+# of the C++ runtime (the floor starts without the latter).
+start_up=()
+for ((k = 0; k < runs; ++k)); do
+  timed "$build/slvictor" --version
+  start_up+=("$t_real")
+done
+start_up_ms=$(median "${start_up[@]}")
 peak_kb=$(cd "$work/max" && /usr/bin/time -v "$build/slvictor" "${full[@]}" 2>&1 >/dev/null |
   awk -F': ' '/Maximum resident set size/ { print $2 }')
 bulletin_bytes=$(cd "$work/max" && du -cb "${bulletins[@]}" | tail -1 | cut -f1)
@@ -133,6 +141,7 @@ row "cat of the eight data files" "$cat_ms"
 row "ratio run / floor (at most 1.3)" "$(ratio "$run_ms" "$floor_ms")"
 row "ratio user time / run (at most 0.33)" "$(ratio "$user_ms" "$run_ms")"
 row "ratio run / cat" "$(ratio "$run_ms" "$cat_ms")"
+row "start-up alone (slvictor --version)" "$start_up_ms"
 row "peak memory of the run (maximum resident set, KiB)" "$peak_kb"
 row "calculation alone (/ASCII /MODE:BYCALC, no journal)" "$calc_ms"
 row "  ratio to its floor" "$(ratio "$calc_ms" "$calc_floor_ms")"

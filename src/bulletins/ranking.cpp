@@ -62,9 +62,24 @@ std::string BulletinFileName(const std::string& directory, const std::string& ba
   return directory + baseName + FormOf(form).extension;
 }
 
+namespace {
+
+void AppendCorpField(std::string& out, std::uint8_t corpNumber, Form form) {
+  if (corpNumber == 0) {
+    out += Paint(form, LightBlue);
+    out += "**";
+  } else {
+    out += Paint(form, Green);
+    out += IntToText(corpNumber, 2);
+  }
+}
+
+}  // namespace
+
 std::string CorpField(const UserRecord& user, Form form) {
-  if (user.corpNumber == 0) return Paint(form, LightBlue) + "**";
-  return Paint(form, Green) + IntToText(user.corpNumber, 2);
+  std::string field;
+  AppendCorpField(field, user.corpNumber, form);
+  return field;
 }
 
 std::string ShipField(const ShipRecord& ship, Form form) {
@@ -104,13 +119,7 @@ void AppendRankingLine(std::string& out, Form form, const RankingLineTexts& t) {
   out += ' ';
   out += Paint(form, LightCyan);
   out += ' ';
-  if (t.corpNumber == 0) {
-    out += Paint(form, LightBlue);
-    out += "**";
-  } else {
-    out += Paint(form, Green);
-    out += IntToText(t.corpNumber, 2);
-  }
+  AppendCorpField(out, t.corpNumber, form);
   out += ' ';
   out += Paint(form, LightCyan);
   AppendGameName(out, FormOf(form), t.name);
