@@ -264,13 +264,23 @@ TEST_F(FilesTest, ReplaceKeepsPermissionsAndLeavesNoTemporaryFile) {
   EXPECT_EQ(ReadFile("Cfg/NEW.DAT"), "n");
 }
 
+// A system call made to fail, and the DOS code the failure must give.
+struct Fault {
+  const char* what;
+  void (*inject)();
+  int code;
+};
+
+void FailRename() {
+  sys.rename = [](const char*, const char*) {
+    errno = EACCES;
+    return -1;
+  };
+}
+
 TEST_F(FilesTest, FailedReplaceLeavesTheOldFileIntact) {
   Put("SLCFIG.DAT", "old contents");
-  struct Fault {
-    const char* what;
-    void (*inject)();
-    int code;
-  } faults[] = {
+  const Fault faults[] = {
       {"disk full",
        [] {
          sys.pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
@@ -287,14 +297,7 @@ TEST_F(FilesTest, FailedReplaceLeavesTheOldFileIntact) {
          };
        },
        101},
-      {"rename fails",
-       [] {
-         sys.rename = [](const char*, const char*) {
-           errno = EACCES;
-           return -1;
-         };
-       },
-       5},
+      {"rename fails", FailRename, 5},
   };
   for (const auto& fault : faults) {
     fault.inject();
@@ -318,11 +321,7 @@ TEST_F(FilesTest, ReplacingTextOutShowsTheOldFileUntilTheNewIsWhole) {
   EXPECT_EQ(ReadFile("B.ASC"), std::string(100000, 'n'));
   EXPECT_EQ(Entries(), std::vector<std::string>{"B.ASC"});
 
-  struct Fault {
-    const char* what;
-    void (*inject)();
-    int code;
-  } faults[] = {
+  const Fault faults[] = {
       {"disk full",
        [] {
          sys.write = [](int, const void*, size_t) -> ssize_t {
@@ -331,14 +330,7 @@ TEST_F(FilesTest, ReplacingTextOutShowsTheOldFileUntilTheNewIsWhole) {
          };
        },
        101},
-      {"rename fails",
-       [] {
-         sys.rename = [](const char*, const char*) {
-           errno = EACCES;
-           return -1;
-         };
-       },
-       5},
+      {"rename fails", FailRename, 5},
   };
   for (const auto& fault : faults) {
     Put("B.ASC", "old");
