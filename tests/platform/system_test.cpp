@@ -98,12 +98,19 @@ TEST(CountryFromFormats, ReadsOrderAndSeparators) {
 
 TEST(Clock, AgreesWithTheSystemClock) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const std::time_t before = std::time(nullptr);
+    // Not time(): it reads a coarse clock, which may still show the last
+    // second for a few milliseconds after the precise clock has moved on.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::time_t before = now.tv_sec;
     const CalendarDate date = Today();
     const TimeOfDayParts time = TimeOfDay();
     std::tm local{};
     ::localtime_r(&before, &local);
-    if (local.tm_sec != time.second) continue;  // a second boundary passed
+    if (local.tm_sec != time.second) {  // a second boundary passed
+      ::usleep(20000);
+      continue;
+    }
     EXPECT_EQ(date.year, local.tm_year + 1900);
     EXPECT_EQ(date.month, local.tm_mon + 1);
     EXPECT_EQ(date.day, local.tm_mday);
