@@ -219,4 +219,41 @@ void BM_MarkupForms(benchmark::State& state) {
 }
 BENCHMARK(BM_MarkupForms);
 
+// Log lines as the journals take them: each cut once, then written into
+// the buffers of three forms.
+void BM_JournalLines(benchmark::State& state) {
+  std::mt19937 rng(4);
+  const char* names[] = {"Zed Starfall", "Kira Hale", "Quill Vance the Magnificent", "Nyx Novak", "Brak Voidrunner"};
+  std::vector<std::string> lines;
+  for (int k = 0; k < 1024; ++k) {
+    const std::string a = names[rng() % 5] + (" " + std::to_string(rng() % 60000));
+    const std::string b = names[rng() % 5] + (" " + std::to_string(rng() % 60000));
+    switch (rng() % 4) {
+      case 0: lines.push_back("~c" + a + " ~Bdestroyed~c the ship of ~E" + b + "~c in sector ~F" + std::to_string(rng() % 65535)); break;
+      case 1: lines.push_back("~H" + a + " ~qwas blown up~h by ~b" + b + "~h's fighters"); break;
+      case 2: lines.push_back("~Z~B ALERT ~c" + a + " hit a mine field in sector ~F" + std::to_string(rng() % 65535)); break;
+      default: lines.push_back("   ~h" + a + " went bankrupt"); break;
+    }
+  }
+  const Form forms[] = {Form::Ascii, Form::Ansi, Form::PcBoard};
+  MarkupWriter writers[3];
+  for (int f = 0; f < 3; ++f) writers[f] = MarkupWriterOf(forms[f], "\r\n");
+  std::vector<char> buffers[3];
+  for (auto& b : buffers) b.resize(1 << 20);
+  GameLine prepared;
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    char* w[3] = {buffers[0].data(), buffers[1].data(), buffers[2].data()};
+    for (const std::string& line : lines) {
+      PrepareGameLine(line, prepared);
+      for (int f = 0; f < state.range(0); ++f) w[f] = WriteGameLine(w[f], prepared, writers[f]);
+      bytes += static_cast<std::int64_t>(line.size());
+    }
+    benchmark::DoNotOptimize(w[2]);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_JournalLines)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
+
 }  // namespace

@@ -138,6 +138,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string out = before;
     AppendGameLine(out, prepared, row.form);
     FUZZ_CHECK(out == before + TranslateMarkup(line, row.form), "form appended", row.word);
+    // Written straight into a buffer (the journals), the same with the line
+    // end, or nothing where the form must append it.
+    std::string room(JoinRoom, '\0');
+    const char* end = WriteGameLine(room.data(), prepared, MarkupWriterOf(row.form, row.lineEnd));
+    if (end != nullptr) {
+      std::string appended;
+      AppendGameLine(appended, prepared, row.form, row.lineEnd);
+      FUZZ_CHECK(std::string_view(room.data(), static_cast<std::size_t>(end - room.data())) == appended,
+                 "form written in place", row.word);
+    }
   }
 
   // Text of the game's own makes no code of the Ctrl-A form and no markup

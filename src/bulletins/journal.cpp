@@ -9,23 +9,41 @@
 
 std::uint32_t JournalWindowStart(std::uint32_t count, std::uint32_t lines) { return lines < count ? count - lines : 0; }
 
+namespace {
+
+struct JournalForm {
+  platform::TextOut* out;
+  MarkupWriter writer;
+};
+
+}  // namespace
+
 void WriteJournals(BulletinFiles& files, std::uint32_t lines) {
   OpenLogFile();
   ProgressLine(2, "Writing Daily Journals...");
   const std::uint32_t count = LogRecordCount();
   const std::uint32_t start = JournalWindowStart(count, lines);
-  std::array<std::string_view, FormCount> lineEnds;
-  for (const FormRow& row : FormTable) lineEnds[IndexOf(row.form)] = row.lineEnd;
+  std::array<JournalForm, FormCount> forms;
+  std::size_t formCount = 0;
+  for (const FormRow& row : FormTable) {
+    Bulletin& b = files.journal[IndexOf(row.form)];
+    if (b.open) forms[formCount++] = {&b.out, MarkupWriterOf(row.form, row.lineEnd)};
+  }
+  static_assert(JoinRoom <= platform::TextOutChunk, "a line fits the room of a TextOut");
   GameLine prepared;
   ForEachRecord(HostFile::DailyLog, start, count - start, [&](const std::uint8_t* bytes) {
     // Cut once, in the record's own bytes, then translated straight into
     // each form's buffer.
     PrepareGameLine(LogText(bytes), prepared);
-    for (const FormRow& row : FormTable) {
-      Bulletin& b = files.journal[IndexOf(row.form)];
-      if (!b.open) continue;
-      platform::WriteBuilt(
-          b.out, [&](std::string& text) { AppendGameLine(text, prepared, row.form, lineEnds[IndexOf(row.form)]); });
+    for (std::size_t k = 0; k < formCount; ++k) {
+      const JournalForm& f = forms[k];
+      const char* end = WriteGameLine(platform::TextRoom(*f.out), prepared, f.writer);
+      if (end != nullptr) {
+        platform::TextWritten(*f.out, end);
+      } else {
+        platform::WriteBuilt(
+            *f.out, [&](std::string& text) { AppendGameLine(text, prepared, f.writer.form, f.writer.lineEnd); });
+      }
     }
   });
   CloseLogFile();

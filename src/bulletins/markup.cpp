@@ -186,27 +186,48 @@ char* JoinInForm(const MarkupLine& cut, const Replacements& r, char* w) {
   }
 }
 
-// The room a short line's translation may take: its text, every code at
-// most a slot for its two characters, the overrun of the last moves and a
-// line end (a longer one is appended after).
 constexpr std::size_t LineEndRoom = 8;
-constexpr std::size_t JoinRoom = ShortLine + (ShortLine / 2 + 1) * SlotSize + Piece + SlotSize + LineEndRoom;
+static_assert(JoinRoom == ShortLine + (ShortLine / 2 + 1) * SlotSize + Piece + SlotSize + LineEndRoom,
+              "a short line's translation: its text, every code at most a slot for its two characters, the "
+              "overrun of the last moves and a line end");
 
-// The translation of a cut line, its closing colour and lineEnd, joined in
-// a buffer of the room the moves may take and appended at once.
-void AppendJoined(std::string& out, const MarkupLine& cut, const FormRow& row, const Replacements& r,
-                  std::string_view lineEnd) {
-  char joined[JoinRoom];
-  char* const begin = joined;
-  char* w = JoinInForm(cut, r, begin);
+// The translation of a cut line, its closing colour and lineEnd, joined at
+// w in fixed-size moves; returns the end. Up to JoinRoom bytes from w may
+// be written.
+char* JoinLine(char* w, const MarkupLine& cut, const FormRow& row, const Replacements& r,
+               const std::array<char, LineEndRoom>& lineEnd, std::size_t lineEndLength) {
+  char* const begin = w;
+  w = JoinInForm(cut, r, w);
   if (row.trimsTrailingBlanks)
     while (w > begin && w[-1] == ' ') --w;
   std::memcpy(w, r.lineColour.data(), SlotSize);
   w += r.lineColourLength;
+  std::memcpy(w, lineEnd.data(), LineEndRoom);
+  return w + lineEndLength;
+}
+
+// A line end of at most LineEndRoom characters, padded for one move.
+std::array<char, LineEndRoom> PaddedLineEnd(std::string_view lineEnd) {
+  std::array<char, LineEndRoom> padded{};
+  std::copy_n(lineEnd.begin(), std::min(lineEnd.size(), LineEndRoom), padded.begin());
+  return padded;
+}
+
+// The same appended to out, in a buffer of the room the moves may take; a
+// longer line end is appended after.
+void AppendJoined(std::string& out, const MarkupLine& cut, const FormRow& row, const Replacements& r,
+                  std::string_view lineEnd) {
+  char joined[JoinRoom];
   const std::string_view joinedEnd = lineEnd.substr(0, LineEndRoom);
-  for (char c : joinedEnd) *w++ = c;
-  out.append(begin, static_cast<std::size_t>(w - begin));
+  char* const w = JoinLine(joined, cut, row, r, PaddedLineEnd(joinedEnd), joinedEnd.size());
+  out.append(joined, static_cast<std::size_t>(w - joined));
   if (lineEnd.size() > joinedEnd.size()) out += lineEnd.substr(joinedEnd.size());
+}
+
+// The fixed-size moves copy the text as it is, and every replacement must
+// fit a slot.
+bool Joins(const MarkupLine& prepared, const FormRow& row, const Replacements& r) {
+  return prepared.isCut && r.slotsHoldAll && row.escape == nullptr && row.tidyLine == nullptr;
 }
 
 // Blanks at the end of what was appended after start go.
@@ -239,8 +260,7 @@ void AppendBySegments(std::string& out, const MarkupLine& prepared, const FormRo
 
 void AppendInForm(std::string& out, const MarkupLine& prepared, const FormRow& row, std::string_view lineEnd) {
   const Replacements& r = ReplacementsOf(row.form);
-  // The fixed-size moves copy the text as it is.
-  if (prepared.isCut && r.slotsHoldAll && row.escape == nullptr && row.tidyLine == nullptr)
+  if (Joins(prepared, row, r))
     AppendJoined(out, prepared, row, r, lineEnd);
   else
     AppendBySegments(out, prepared, row, r, lineEnd);
@@ -264,6 +284,24 @@ void PrepareGameLine(std::string_view line, GameLine& prepared) {
 void AppendGameLine(std::string& out, const GameLine& prepared, Form form, std::string_view lineEnd) {
   const FormRow& row = FormOf(form);
   AppendInForm(out, prepared.hasMacro && row.defusesMacros ? prepared.defused : prepared.asIs, row, lineEnd);
+}
+
+MarkupWriter MarkupWriterOf(Form form, std::string_view lineEnd) {
+  MarkupWriter writer;
+  writer.form = form;
+  writer.replacements = &ReplacementsOf(form);
+  writer.lineEnd = lineEnd;
+  writer.joins = lineEnd.size() <= LineEndRoom;
+  writer.paddedLineEnd = PaddedLineEnd(lineEnd);
+  return writer;
+}
+
+char* WriteGameLine(char* w, const GameLine& prepared, const MarkupWriter& writer) {
+  const FormRow& row = FormOf(writer.form);
+  const MarkupLine& line = prepared.hasMacro && row.defusesMacros ? prepared.defused : prepared.asIs;
+  const auto& r = *static_cast<const Replacements*>(writer.replacements);
+  if (!writer.joins || !Joins(line, row, r)) return nullptr;
+  return JoinLine(w, line, row, r, writer.paddedLineEnd, writer.lineEnd.size());
 }
 
 std::string TranslateMarkup(std::string_view line, Form form) {

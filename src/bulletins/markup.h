@@ -2,6 +2,7 @@
 // it become the code of the colour in a bulletin form (nothing in a form
 // without colours).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,5 +38,24 @@ struct GameLine {
 };
 void PrepareGameLine(std::string_view line, GameLine& prepared);
 void AppendGameLine(std::string& out, const GameLine& prepared, Form form, std::string_view lineEnd = {});
+// For a writer of many game lines in one form straight into a buffer (the
+// journals): the form's tables, looked up once. The fields are the
+// translator's own.
+struct MarkupWriter {
+  Form form = Form::Ascii;
+  const void* replacements = nullptr;
+  std::string_view lineEnd;
+  bool joins = false;
+  std::array<char, 8> paddedLineEnd{};
+};
+MarkupWriter MarkupWriterOf(Form form, std::string_view lineEnd);
+// The most WriteGameLine writes from its start.
+constexpr std::size_t JoinRoom =
+    MarkupLine::ShortLine + (MarkupLine::ShortLine / 2 + 1) * 32 + MarkupLine::Piece + 32 + 8;
+// Writes the line's translation and line end at w, in fixed-size moves that
+// may write up to JoinRoom bytes, and returns the end of the translation;
+// or returns nullptr, writing nothing, for a line that AppendGameLine must
+// append (a long one, or a form that escapes or tidies its text).
+char* WriteGameLine(char* w, const GameLine& prepared, const MarkupWriter& writer);
 // One log line in one form.
 std::string TranslateMarkup(std::string_view line, Form form);

@@ -101,22 +101,22 @@ int NameErrorOf(const std::string& path, int hostErrno) {
 }
 
 void FlushTextOut(TextOut& out) {
-  if (out.error == 0 && !out.pending.empty()) {
-    out.error = WriteAll(out.file.fd, out.pending.data(), out.pending.size());
-  }
-  out.pending.clear();
+  if (out.error == 0 && out.used > 0) out.error = WriteAll(out.file.fd, out.buffer.get(), out.used);
+  out.used = 0;
 }
 
 // Writes the whole chunks of the buffer and keeps the rest for the next
 // write: every write but the last of a file then covers whole pages from a
 // page boundary, which the kernel copies fastest.
 void FlushWholeChunks(TextOut& out) {
-  const std::size_t whole = out.pending.size() / TextChunk * TextChunk;
-  if (out.error == 0 && whole > 0) out.error = WriteAll(out.file.fd, out.pending.data(), whole);
-  if (out.error != 0)
-    out.pending.clear();
-  else
-    out.pending.erase(0, whole);
+  const std::size_t whole = out.used / TextChunk * TextChunk;
+  if (out.error == 0 && whole > 0) out.error = WriteAll(out.file.fd, out.buffer.get(), whole);
+  if (out.error != 0) {
+    out.used = 0;
+  } else {
+    std::memmove(out.buffer.get(), out.buffer.get() + whole, out.used - whole);
+    out.used -= whole;
+  }
 }
 
 // A record cut short by a full disk would shift every record appended after
@@ -540,8 +540,8 @@ void RemoveUnfinishedReplacements() {
 }
 
 int CreateTextOut(const std::string& dosName, TextOut& out, TextOutMode mode) {
-  out.pending.clear();
-  out.pending.reserve(TextChunk + TextChunk / 4);  // kept across flushes: no growing on the way
+  if (!out.buffer) out.buffer = std::make_unique_for_overwrite<char[]>(2 * TextChunk);
+  out.used = 0;
   out.temporary.clear();
   out.target.clear();
   out.file.fd = -1;
@@ -554,22 +554,26 @@ int CreateTextOut(const std::string& dosName, TextOut& out, TextOutMode mode) {
   return out.error;
 }
 
-void WriteText(TextOut& out, const std::string& text) {
-  if (out.error != 0) return;
-  out.pending += text;
-  TextAppended(out);
+void WriteText(TextOut& out, std::string_view text) {
+  while (out.error == 0 && !text.empty()) {
+    const std::size_t piece = std::min(text.size(), TextChunk);
+    std::memcpy(TextRoom(out), text.data(), piece);
+    TextWritten(out, TextRoom(out) + piece);
+    text.remove_prefix(piece);
+  }
 }
 
-void TextAppended(TextOut& out) {
+// Flushes the whole chunks of a full buffer; drops the text after an error.
+void TextBufferFull(TextOut& out) {
   if (out.error != 0)
-    out.pending.clear();
-  else if (out.pending.size() >= TextChunk)
+    out.used = 0;
+  else
     FlushWholeChunks(out);
 }
 
 int CloseTextOut(TextOut& out) {
   if (out.file.fd < 0) {
-    out.pending.clear();
+    out.used = 0;
     return out.error != 0 ? out.error : InvalidHandle;
   }
   FlushTextOut(out);

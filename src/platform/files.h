@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/errors.h"
 
@@ -101,29 +103,38 @@ int SetFileSize(const File& file, std::uint64_t size);
 // may not be written, and a name that is not a regular file (a device, a
 // pipe, a link to one, a directory) are opened in place, as InPlace does.
 enum class TextOutMode { InPlace, ReplaceWhole };
+// The text a TextOut gathers before it writes: whole chunks of it.
+constexpr std::size_t TextOutChunk = 64 * 1024;
 struct TextOut {
   File file;
-  std::string pending;
+  std::unique_ptr<char[]> buffer;  // 2 * TextOutChunk bytes, used ones first
+  std::size_t used = 0;            // fewer than TextOutChunk between calls
+  std::string built;               // what WriteBuilt's build appends to
   int error = 0;
   std::string temporary, target;  // while it replaces a file whole
   bool hadOld = false;
   struct stat old {};
 };
 int CreateTextOut(const std::string& dosName, TextOut& out, TextOutMode mode = TextOutMode::InPlace);
-void WriteText(TextOut& out, const std::string& text);
-// Takes what was appended to the buffer since the last call: flushes a full
-// buffer, drops the text after an error.
-void TextAppended(TextOut& out);
+void WriteText(TextOut& out, std::string_view text);
 // For a writer of many short pieces: build(std::string&) appends its text
-// straight to the file's buffer, as if it were given to WriteText, with no
-// text of its own in between.
-// The text a TextOut gathers before it writes: whole chunks of it.
-constexpr std::size_t TextOutChunk = 64 * 1024;
+// to an empty string, which then goes to the file as if given to WriteText.
 template <typename Build>
 void WriteBuilt(TextOut& out, Build build) {
-  if (out.error == 0) build(out.pending);
-  // Most pieces only add to the buffer: no call for them.
-  if (out.error != 0 || out.pending.size() >= TextOutChunk) TextAppended(out);
+  if (out.error != 0) return;
+  out.built.clear();
+  build(out.built);
+  WriteText(out, out.built);
+}
+// For a writer that puts its text straight into the buffer: the end of the
+// text so far, with room for TextOutChunk bytes behind it. The writer
+// writes there and hands the end of what it wrote to TextWritten, which
+// flushes a full buffer and drops the text after an error.
+inline char* TextRoom(TextOut& out) { return out.buffer.get() + out.used; }
+void TextBufferFull(TextOut& out);
+inline void TextWritten(TextOut& out, const char* end) {
+  out.used = static_cast<std::size_t>(end - out.buffer.get());
+  if (out.used >= TextOutChunk || out.error != 0) TextBufferFull(out);
 }
 // Flushes (and renames into place); returns the first error of the file.
 int CloseTextOut(TextOut& out);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -391,7 +392,7 @@ TEST_F(FilesTest, TextOutWritesEverythingAndKeepsTheFirstError) {
   bool built = false;
   WriteBuilt(out, [&](std::string&) { built = true; });
   EXPECT_FALSE(built);  // nothing is built, or piles up, behind an error
-  EXPECT_EQ(out.pending, "");
+  EXPECT_EQ(out.used, 0u);
   EXPECT_EQ(out.error, 101);
   EXPECT_EQ(CloseTextOut(out), 101);
   EXPECT_EQ(ReadFile("Full.Asc"), "");
@@ -417,6 +418,13 @@ TEST_F(FilesTest, TextOutWritesWholeChunksAndKeepsTheRest) {
   for (int k = 0; k < 3000; ++k) {  // lines of 50 to 99 bytes, as a journal's
     const std::string line = std::to_string(k) + std::string(static_cast<std::size_t>(45 + k % 50), '~') + "\r\n";
     WriteBuilt(out, [&](std::string& text) { text += line; });
+    expected += line;
+  }
+  for (int k = 0; k < 2000; ++k) {  // and lines put straight into the buffer
+    const std::string line = "in place " + std::to_string(k) + "\r\n";
+    char* room = TextRoom(out);
+    std::memcpy(room, line.data(), line.size());
+    TextWritten(out, room + line.size());
     expected += line;
   }
   const std::string big(150000, 'b');  // more than two chunks at once
