@@ -6,6 +6,12 @@
 #include <cstring>
 #include <memory>
 
+// SLV_PORTABLE_SCAN: the portable scan on x86 too (its tests).
+#if defined(__SSE2__) && !defined(SLV_PORTABLE_SCAN)
+#define SLV_SSE2_SCAN 1
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 struct MarkupColour {
@@ -112,6 +118,58 @@ void AppendTranslationBySegments(std::string& out, std::string_view line, const 
 // than needed.
 constexpr std::size_t ShortLine = MarkupLine::ShortLine, Piece = MarkupLine::Piece;
 
+// The runs are found in the line itself: reading the copy just made for
+// the moves of Join at once would wait for its stores.
+#if defined(SLV_SSE2_SCAN)
+// Sixteen characters at a time: the "~"s of each piece as bits, the last
+// piece ending at the line's end (its bits for characters before it
+// dropped). A "~" that is the code character of the one before is passed
+// over.
+void Cut(std::string_view line, MarkupLine& cut) {
+  const std::size_t n = line.size();
+  std::memcpy(cut.text, line.data(), n);
+  std::memset(cut.text + n, 0, Piece);
+  cut.count = 0;
+  std::size_t p = 0;  // where the next run starts
+  const auto take = [&](std::uint32_t bits, std::size_t base) {
+    for (; bits != 0; bits &= bits - 1) {
+      const std::size_t tilde = base + static_cast<std::size_t>(std::countr_zero(bits));
+      if (tilde < p) continue;
+      MarkupLine::Run& run = cut.runs[cut.count++];
+      run.start = static_cast<std::uint16_t>(p);
+      run.length = static_cast<std::uint16_t>(tilde - p);
+      // A "~" at the very end has no code and is dropped.
+      if (tilde + 1 == n) {
+        run.code = -1;
+        p = n + 1;
+        return;
+      }
+      run.code = static_cast<std::uint8_t>(line[tilde + 1]);
+      p = tilde + 2;
+    }
+  };
+  const __m128i tildes = _mm_set1_epi8('~'), atSigns = _mm_set1_epi8('@');
+  __m128i ats = _mm_setzero_si128();  // the "@"s seen, for PrepareGameLine: every
+                                      // character is in one piece or more
+  const auto bitsAt = [&](std::size_t at) {
+    const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
+    ats = _mm_or_si128(ats, _mm_cmpeq_epi8(piece, atSigns));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(piece, tildes)));
+  };
+  if (n >= 16) {
+    std::size_t base = 0;
+    for (; base + 16 <= n; base += 16) take(bitsAt(base), base);
+    if (base < n) take(bitsAt(n - 16) >> (16 - (n - base)), base);
+    cut.hasAt = _mm_movemask_epi8(ats) != 0;
+  } else {
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < n; ++i) bits |= static_cast<std::uint32_t>(line[i] == '~') << i;
+    take(bits, 0);
+    cut.hasAt = line.find('@') != std::string_view::npos;
+  }
+  if (p < n) cut.runs[cut.count++] = {static_cast<std::uint16_t>(p), static_cast<std::uint16_t>(n - p), -1};
+}
+#else
 // The first "~" from p on, or end: whole words while they fit, then bytes.
 const char* FindTilde(const char* p, const char* end) {
   if constexpr (std::endian::native == std::endian::little) {
@@ -133,8 +191,6 @@ const char* FindTilde(const char* p, const char* end) {
   }
 }
 
-// The runs are found in the line itself: reading the copy just made for
-// the moves of Join at once would wait for its stores.
 void Cut(std::string_view line, MarkupLine& cut) {
   const std::size_t n = line.size();
   std::memcpy(cut.text, line.data(), n);
@@ -153,7 +209,9 @@ void Cut(std::string_view line, MarkupLine& cut) {
     if (run.code < 0) break;
     p = tilde + 2;
   }
+  cut.hasAt = line.find('@') != std::string_view::npos;
 }
+#endif
 
 // Moves the runs and the replacements of their codes to w, each in one
 // fixed-size move (a piece of text, a slot of the form's width); returns
@@ -242,7 +300,10 @@ void TrimAppended(std::string& out, std::size_t start) {
 void PrepareMarkup(std::string_view line, MarkupLine& prepared) {
   prepared.line = line;
   prepared.isCut = line.size() <= ShortLine;
-  if (prepared.isCut) Cut(line, prepared);
+  if (prepared.isCut)
+    Cut(line, prepared);
+  else
+    prepared.hasAt = line.find('@') != std::string_view::npos;
 }
 
 namespace {
@@ -275,7 +336,7 @@ void AppendMarkup(std::string& out, const MarkupLine& prepared, Form form, std::
 void PrepareGameLine(std::string_view line, GameLine& prepared) {
   PrepareMarkup(line, prepared.asIs);
   prepared.hasMacro = false;
-  if (line.find('@') == std::string_view::npos) return;  // the common case: nothing to look at
+  if (!prepared.asIs.hasAt) return;  // the common case: nothing to look at
   prepared.defusedText.assign(line);
   prepared.hasMacro = DefuseMacros(prepared.defusedText, true);
   if (prepared.hasMacro) PrepareMarkup(prepared.defusedText, prepared.defused);

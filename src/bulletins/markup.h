@@ -19,6 +19,7 @@ struct MarkupLine {
   };
   std::string_view line;
   bool isCut = false;  // lines longer than ShortLine are translated from line
+  bool hasAt = false;  // an "@" anywhere in line
   char text[ShortLine + Piece];
   Run runs[ShortLine / 2 + 1];
   int count = 0;
