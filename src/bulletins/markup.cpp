@@ -213,22 +213,29 @@ void Cut(std::string_view line, MarkupLine& cut) {
 }
 #endif
 
-// Moves the runs and the replacements of their codes to w, each in one
-// fixed-size move (a piece of text, a slot of the form's width); returns
-// the end of what was moved. Up to a piece or a slot past that end may be
-// written.
+// Moves the runs and the replacements of their codes to w in moves of 16
+// bytes: one for most runs and replacements, a second for the longer ones
+// (the width 0, 16 or 32 is the room of the form's longest replacement);
+// returns the end of what was moved. Up to a piece or a slot past that end
+// may be written.
 template <std::size_t width>
 char* Join(const MarkupLine& cut, const Replacements& r, char* w) {
   for (int k = 0; k < cut.count; ++k) {
     const MarkupLine::Run& run = cut.runs[k];
     const char* from = cut.text + run.start;
-    std::memcpy(w, from, Piece);  // most runs are shorter than a piece
-    if (run.length > Piece) std::memcpy(w + Piece, from + Piece, run.length - Piece);
+    std::memcpy(w, from, 16);
+    if (run.length > 16) {
+      std::memcpy(w + 16, from + 16, 16);
+      if (run.length > Piece) std::memcpy(w + Piece, from + Piece, run.length - Piece);
+    }
     w += run.length;
     if constexpr (width > 0) {
       if (run.code >= 0) {
         const auto code = static_cast<std::size_t>(run.code);
-        std::memcpy(w, r.slot[code].data(), width);
+        std::memcpy(w, r.slot[code].data(), 16);
+        if constexpr (width > 16) {
+          if (r.length[code] > 16) std::memcpy(w + 16, r.slot[code].data() + 16, 16);
+        }
         w += r.length[code];
       }
     }
