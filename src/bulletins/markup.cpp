@@ -354,22 +354,52 @@ void AppendGameLine(std::string& out, const GameLine& prepared, Form form, std::
   AppendInForm(out, prepared.hasMacro && row.defusesMacros ? prepared.defused : prepared.asIs, row, lineEnd);
 }
 
+namespace {
+
+// JoinLine made for one form's width and trimming, for a writer's lines.
+template <std::size_t width, bool trims>
+char* JoinWritten(char* w, const MarkupLine& cut, const MarkupWriter& writer) {
+  const auto& r = *static_cast<const Replacements*>(writer.replacements);
+  char* const begin = w;
+  w = Join<width>(cut, r, w);
+  if constexpr (trims)
+    while (w > begin && w[-1] == ' ') --w;
+  std::memcpy(w, r.lineColour.data(), SlotSize);
+  w += r.lineColourLength;
+  std::memcpy(w, writer.paddedLineEnd.data(), LineEndRoom);
+  return w + writer.lineEnd.size();
+}
+
+template <bool trims>
+MarkupWriter::Join JoinOfWidth(std::size_t width) {
+  switch (width) {
+    case 0: return JoinWritten<0, trims>;
+    case 16: return JoinWritten<16, trims>;
+    default: return JoinWritten<SlotSize, trims>;
+  }
+}
+
+}  // namespace
+
 MarkupWriter MarkupWriterOf(Form form, std::string_view lineEnd) {
+  const FormRow& row = FormOf(form);
+  const Replacements& r = ReplacementsOf(form);
   MarkupWriter writer;
   writer.form = form;
-  writer.replacements = &ReplacementsOf(form);
+  writer.replacements = &r;
   writer.lineEnd = lineEnd;
-  writer.joins = lineEnd.size() <= LineEndRoom;
+  writer.defuses = row.defusesMacros;
+  // The fixed-size moves copy the text as it is, every replacement in a slot.
+  if (lineEnd.size() <= LineEndRoom && r.slotsHoldAll && row.escape == nullptr && row.tidyLine == nullptr)
+    writer.join = row.trimsTrailingBlanks ? JoinOfWidth<true>(r.width) : JoinOfWidth<false>(r.width);
   writer.paddedLineEnd = PaddedLineEnd(lineEnd);
   return writer;
 }
 
 char* WriteGameLine(char* w, const GameLine& prepared, const MarkupWriter& writer) {
-  const FormRow& row = FormOf(writer.form);
-  const MarkupLine& line = prepared.hasMacro && row.defusesMacros ? prepared.defused : prepared.asIs;
-  const auto& r = *static_cast<const Replacements*>(writer.replacements);
-  if (!writer.joins || !Joins(line, row, r)) return nullptr;
-  return JoinLine(w, line, row, r, writer.paddedLineEnd, writer.lineEnd.size());
+  const MarkupLine& line = prepared.hasMacro && writer.defuses ? prepared.defused : prepared.asIs;
+  if (writer.join == nullptr || !line.isCut) return nullptr;
+  return writer.join(w, line, writer);
 }
 
 std::string TranslateMarkup(std::string_view line, Form form) {

@@ -43,10 +43,12 @@ void AppendGameLine(std::string& out, const GameLine& prepared, Form form, std::
 // journals): the form's tables, looked up once. The fields are the
 // translator's own.
 struct MarkupWriter {
+  using Join = char* (*)(char* w, const MarkupLine& cut, const MarkupWriter& writer);
   Form form = Form::Ascii;
   const void* replacements = nullptr;
   std::string_view lineEnd;
-  bool joins = false;
+  bool defuses = false;
+  Join join = nullptr;  // none: every line is appended
   std::array<char, 8> paddedLineEnd{};
 };
 MarkupWriter MarkupWriterOf(Form form, std::string_view lineEnd);
