@@ -220,9 +220,13 @@ void Cut(std::string_view line, MarkupLine& cut) {
 // may be written.
 template <std::size_t width>
 char* Join(const MarkupLine& cut, const Replacements& r, char* w) {
-  for (int k = 0; k < cut.count; ++k) {
-    const MarkupLine::Run& run = cut.runs[k];
-    const char* from = cut.text + run.start;
+  // Copies, read before the moves: a move through w could change them for
+  // all the compiler knows, which would make it read them again after each.
+  const int count = cut.count;
+  const char* const text = cut.text;
+  for (int k = 0; k < count; ++k) {
+    const MarkupLine::Run run = cut.runs[k];
+    const char* from = text + run.start;
     std::memcpy(w, from, 16);
     if (run.length > 16) {
       std::memcpy(w + 16, from + 16, 16);
@@ -232,11 +236,12 @@ char* Join(const MarkupLine& cut, const Replacements& r, char* w) {
     if constexpr (width > 0) {
       if (run.code >= 0) {
         const auto code = static_cast<std::size_t>(run.code);
+        const std::size_t length = r.length[code];
         std::memcpy(w, r.slot[code].data(), 16);
         if constexpr (width > 16) {
-          if (r.length[code] > 16) std::memcpy(w + 16, r.slot[code].data() + 16, 16);
+          if (length > 16) std::memcpy(w + 16, r.slot[code].data() + 16, 16);
         }
-        w += r.length[code];
+        w += length;
       }
     }
   }
