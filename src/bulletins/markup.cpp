@@ -127,8 +127,6 @@ constexpr std::size_t ShortLine = MarkupLine::ShortLine, Piece = MarkupLine::Pie
 // over.
 void Cut(std::string_view line, MarkupLine& cut) {
   const std::size_t n = line.size();
-  std::memcpy(cut.text, line.data(), n);
-  std::memset(cut.text + n, 0, Piece);
   cut.count = 0;
   std::size_t p = 0;  // where the next run starts
   const auto take = [&](std::uint32_t bits, std::size_t base) {
@@ -151,8 +149,10 @@ void Cut(std::string_view line, MarkupLine& cut) {
   const __m128i tildes = _mm_set1_epi8('~'), atSigns = _mm_set1_epi8('@');
   __m128i ats = _mm_setzero_si128();  // the "@"s seen, for PrepareGameLine: every
                                       // character is in one piece or more
+  // Each piece is also copied to text, where it is in the line.
   const auto bitsAt = [&](std::size_t at) {
     const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cut.text + at), piece);
     ats = _mm_or_si128(ats, _mm_cmpeq_epi8(piece, atSigns));
     return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(piece, tildes)));
   };
@@ -162,11 +162,13 @@ void Cut(std::string_view line, MarkupLine& cut) {
     if (base < n) take(bitsAt(n - 16) >> (16 - (n - base)), base);
     cut.hasAt = _mm_movemask_epi8(ats) != 0;
   } else {
+    std::copy_n(line.data(), n, cut.text);
     std::uint32_t bits = 0;
     for (std::size_t i = 0; i < n; ++i) bits |= static_cast<std::uint32_t>(line[i] == '~') << i;
     take(bits, 0);
     cut.hasAt = line.find('@') != std::string_view::npos;
   }
+  std::memset(cut.text + n, 0, Piece);
   if (p < n) cut.runs[cut.count++] = {static_cast<std::uint16_t>(p), static_cast<std::uint16_t>(n - p), -1};
 }
 #else
