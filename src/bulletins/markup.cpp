@@ -127,13 +127,13 @@ constexpr std::size_t ShortLine = MarkupLine::ShortLine, Piece = MarkupLine::Pie
 // over.
 void Cut(std::string_view line, MarkupLine& cut) {
   const std::size_t n = line.size();
-  cut.count = 0;
+  int count = 0;      // kept here, not in cut: the stores below could change it there
   std::size_t p = 0;  // where the next run starts
   const auto take = [&](std::uint32_t bits, std::size_t base) {
     for (; bits != 0; bits &= bits - 1) {
       const std::size_t tilde = base + static_cast<std::size_t>(std::countr_zero(bits));
       if (tilde < p) continue;
-      MarkupLine::Run& run = cut.runs[cut.count++];
+      MarkupLine::Run& run = cut.runs[count++];
       run.start = static_cast<std::uint16_t>(p);
       run.length = static_cast<std::uint16_t>(tilde - p);
       // A "~" at the very end has no code and is dropped.
@@ -169,7 +169,8 @@ void Cut(std::string_view line, MarkupLine& cut) {
     cut.hasAt = line.find('@') != std::string_view::npos;
   }
   std::memset(cut.text + n, 0, Piece);
-  if (p < n) cut.runs[cut.count++] = {static_cast<std::uint16_t>(p), static_cast<std::uint16_t>(n - p), -1};
+  if (p < n) cut.runs[count++] = {static_cast<std::uint16_t>(p), static_cast<std::uint16_t>(n - p), -1};
+  cut.count = count;
 }
 #else
 // The first "~" from p on, or end: whole words while they fit, then bytes.
