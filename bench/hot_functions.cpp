@@ -229,9 +229,14 @@ void BM_JournalLines(benchmark::State& state) {
     const std::string a = names[rng() % 5] + (" " + std::to_string(rng() % 60000));
     const std::string b = names[rng() % 5] + (" " + std::to_string(rng() % 60000));
     switch (rng() % 4) {
-      case 0: lines.push_back("~c" + a + " ~Bdestroyed~c the ship of ~E" + b + "~c in sector ~F" + std::to_string(rng() % 65535)); break;
+      case 0:
+        lines.push_back("~c" + a + " ~Bdestroyed~c the ship of ~E" + b + "~c in sector ~F" +
+                        std::to_string(rng() % 65535));
+        break;
       case 1: lines.push_back("~H" + a + " ~qwas blown up~h by ~b" + b + "~h's fighters"); break;
-      case 2: lines.push_back("~Z~B ALERT ~c" + a + " hit a mine field in sector ~F" + std::to_string(rng() % 65535)); break;
+      case 2:
+        lines.push_back("~Z~B ALERT ~c" + a + " hit a mine field in sector ~F" + std::to_string(rng() % 65535));
+        break;
       default: lines.push_back("   ~h" + a + " went bankrupt"); break;
     }
   }
