@@ -251,56 +251,16 @@ char* Join(const MarkupLine& cut, const Replacements& r, char* w) {
   return w;
 }
 
-char* JoinInForm(const MarkupLine& cut, const Replacements& r, char* w) {
-  switch (r.width) {
-    case 0: return Join<0>(cut, r, w);
-    case 16: return Join<16>(cut, r, w);
-    default: return Join<SlotSize>(cut, r, w);
-  }
-}
-
 constexpr std::size_t LineEndRoom = 8;
 static_assert(JoinRoom == ShortLine + (ShortLine / 2 + 1) * SlotSize + Piece + SlotSize + LineEndRoom,
               "a short line's translation: its text, every code at most a slot for its two characters, the "
               "overrun of the last moves and a line end");
-
-// The translation of a cut line, its closing colour and lineEnd, joined at
-// w in fixed-size moves; returns the end. Up to JoinRoom bytes from w may
-// be written.
-char* JoinLine(char* w, const MarkupLine& cut, const FormRow& row, const Replacements& r,
-               const std::array<char, LineEndRoom>& lineEnd, std::size_t lineEndLength) {
-  char* const begin = w;
-  w = JoinInForm(cut, r, w);
-  if (row.trimsTrailingBlanks)
-    while (w > begin && w[-1] == ' ') --w;
-  std::memcpy(w, r.lineColour.data(), SlotSize);
-  w += r.lineColourLength;
-  std::memcpy(w, lineEnd.data(), LineEndRoom);
-  return w + lineEndLength;
-}
 
 // A line end of at most LineEndRoom characters, padded for one move.
 std::array<char, LineEndRoom> PaddedLineEnd(std::string_view lineEnd) {
   std::array<char, LineEndRoom> padded{};
   std::copy_n(lineEnd.begin(), std::min(lineEnd.size(), LineEndRoom), padded.begin());
   return padded;
-}
-
-// The same appended to out, in a buffer of the room the moves may take; a
-// longer line end is appended after.
-void AppendJoined(std::string& out, const MarkupLine& cut, const FormRow& row, const Replacements& r,
-                  std::string_view lineEnd) {
-  char joined[JoinRoom];
-  const std::string_view joinedEnd = lineEnd.substr(0, LineEndRoom);
-  char* const w = JoinLine(joined, cut, row, r, PaddedLineEnd(joinedEnd), joinedEnd.size());
-  out.append(joined, static_cast<std::size_t>(w - joined));
-  if (lineEnd.size() > joinedEnd.size()) out += lineEnd.substr(joinedEnd.size());
-}
-
-// The fixed-size moves copy the text as it is, and every replacement must
-// fit a slot.
-bool Joins(const MarkupLine& prepared, const FormRow& row, const Replacements& r) {
-  return prepared.isCut && r.slotsHoldAll && row.escape == nullptr && row.tidyLine == nullptr;
 }
 
 // Blanks at the end of what was appended after start go.
@@ -323,48 +283,9 @@ void PrepareMarkup(std::string_view line, MarkupLine& prepared) {
 
 namespace {
 
-// By segments: a long line, or a form that escapes or tidies its text.
-void AppendBySegments(std::string& out, const MarkupLine& prepared, const FormRow& row, const Replacements& r,
-                      std::string_view lineEnd) {
-  const std::size_t start = out.size();
-  AppendTranslationBySegments(out, prepared.line, row, r);
-  if (row.trimsTrailingBlanks) TrimAppended(out, start);
-  if (row.colour != nullptr) out += ColourText(row.form, LightGray);
-  if (row.tidyLine != nullptr) row.tidyLine(out, start);
-  out += lineEnd;
-}
-
-void AppendInForm(std::string& out, const MarkupLine& prepared, const FormRow& row, std::string_view lineEnd) {
-  const Replacements& r = ReplacementsOf(row.form);
-  if (Joins(prepared, row, r))
-    AppendJoined(out, prepared, row, r, lineEnd);
-  else
-    AppendBySegments(out, prepared, row, r, lineEnd);
-}
-
-}  // namespace
-
-void AppendMarkup(std::string& out, const MarkupLine& prepared, Form form, std::string_view lineEnd) {
-  AppendInForm(out, prepared, FormOf(form), lineEnd);
-}
-
-void PrepareGameLine(std::string_view line, GameLine& prepared) {
-  PrepareMarkup(line, prepared.asIs);
-  prepared.hasMacro = false;
-  if (!prepared.asIs.hasAt) return;  // the common case: nothing to look at
-  prepared.defusedText.assign(line);
-  prepared.hasMacro = DefuseMacros(prepared.defusedText, true);
-  if (prepared.hasMacro) PrepareMarkup(prepared.defusedText, prepared.defused);
-}
-
-void AppendGameLine(std::string& out, const GameLine& prepared, Form form, std::string_view lineEnd) {
-  const FormRow& row = FormOf(form);
-  AppendInForm(out, prepared.hasMacro && row.defusesMacros ? prepared.defused : prepared.asIs, row, lineEnd);
-}
-
-namespace {
-
-// JoinLine made for one form's width and trimming, for a writer's lines.
+// The translation of a cut line, its closing colour and the writer's line
+// end, joined at w in fixed-size moves for one form's width and trimming;
+// returns the end. Up to JoinRoom bytes from w may be written.
 template <std::size_t width, bool trims>
 char* JoinWritten(char* w, const MarkupLine& cut, const MarkupWriter& writer) {
   const auto& r = *static_cast<const Replacements*>(writer.replacements);
@@ -404,8 +325,60 @@ MarkupWriter MarkupWriterOf(Form form, std::string_view lineEnd) {
   return writer;
 }
 
+namespace {
+
+// By segments: a long line, or a form that escapes or tidies its text.
+void AppendBySegments(std::string& out, const MarkupLine& prepared, const FormRow& row, const Replacements& r,
+                      std::string_view lineEnd) {
+  const std::size_t start = out.size();
+  AppendTranslationBySegments(out, prepared.line, row, r);
+  if (row.trimsTrailingBlanks) TrimAppended(out, start);
+  if (row.colour != nullptr) out += ColourText(row.form, LightGray);
+  if (row.tidyLine != nullptr) row.tidyLine(out, start);
+  out += lineEnd;
+}
+
+// Joined as a writer joins it where the form's writer can (the part of a
+// line end longer than a writer's room follows), else by segments.
+void AppendInForm(std::string& out, const MarkupLine& prepared, const FormRow& row, std::string_view lineEnd) {
+  const std::string_view joinedEnd = lineEnd.substr(0, LineEndRoom);
+  const MarkupWriter writer = MarkupWriterOf(row.form, joinedEnd);
+  if (writer.join == nullptr || !prepared.isCut) {
+    AppendBySegments(out, prepared, row, ReplacementsOf(row.form), lineEnd);
+    return;
+  }
+  char joined[JoinRoom];
+  out.append(joined, static_cast<std::size_t>(writer.join(joined, prepared, writer) - joined));
+  out += lineEnd.substr(joinedEnd.size());
+}
+
+// The line a form takes: without its @-macros where the form defuses them.
+const MarkupLine& LineInForm(const GameLine& prepared, bool defuses) {
+  return prepared.hasMacro && defuses ? prepared.defused : prepared.asIs;
+}
+
+}  // namespace
+
+void AppendMarkup(std::string& out, const MarkupLine& prepared, Form form, std::string_view lineEnd) {
+  AppendInForm(out, prepared, FormOf(form), lineEnd);
+}
+
+void PrepareGameLine(std::string_view line, GameLine& prepared) {
+  PrepareMarkup(line, prepared.asIs);
+  prepared.hasMacro = false;
+  if (!prepared.asIs.hasAt) return;  // the common case: nothing to look at
+  prepared.defusedText.assign(line);
+  prepared.hasMacro = DefuseMacros(prepared.defusedText, true);
+  if (prepared.hasMacro) PrepareMarkup(prepared.defusedText, prepared.defused);
+}
+
+void AppendGameLine(std::string& out, const GameLine& prepared, Form form, std::string_view lineEnd) {
+  const FormRow& row = FormOf(form);
+  AppendInForm(out, LineInForm(prepared, row.defusesMacros), row, lineEnd);
+}
+
 char* WriteGameLine(char* w, const GameLine& prepared, const MarkupWriter& writer) {
-  const MarkupLine& line = prepared.hasMacro && writer.defuses ? prepared.defused : prepared.asIs;
+  const MarkupLine& line = LineInForm(prepared, writer.defuses);
   if (writer.join == nullptr || !line.isCut) return nullptr;
   return writer.join(w, line, writer);
 }
