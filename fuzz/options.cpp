@@ -1,10 +1,12 @@
 // Argument splitting and option evaluation on any arguments. Input: the
 // arguments, one per line.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "run/options.h"
+#include "run/run.h"
 #include "run/settings.h"
 #include "support.h"
 #include "util/dates.h"
@@ -94,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ParamTable.fill(ParamEntry{});
   for (std::size_t k = 0; k < args.size() && k < ParamTable.size(); ++k) ParamTable[k] = SplitParam(args[k]);
-  ParamArgumentCount = static_cast<int>(args.size());
+  ParamsRead.argumentCount = static_cast<int>(args.size());
   for (const ParamEntry& row : ParamTable)
     if (ParamIndex(row.name) != 0 && &ParamTable[ParamIndex(row.name) - 1] == &row) CheckNumber(row);
 
@@ -102,20 +104,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::ScreenStartUpWith(platform::ScreenOutput::None);
   const bool help = ParamExists("?") || ParamExists("H") || ParamExists("HELP") || args.empty();
   const bool pcb = ParamExists("PCB"), wc = ParamExists("WC");
+  const bool runCanStart = !help && OptionsLetRunStart();
   int stopCode = -1;
   {
     fuzz::InScratchDirectory scratch;  // a reached end date writes the end marker
     try {
-      ReadOptions();
+      ReadOptions(true);
     } catch (const fuzz::ProgramEnded& end) {
       stopCode = end.code;
     }
   }
   if (stopCode >= 0) {
-    FUZZ_CHECK(stopCode == 0, "option stop with a code other than 0");
+    FUZZ_CHECK(stopCode == (help ? 0 : ExitUsage), "option stop with a code other than the usage error's");
+    FUZZ_CHECK(!runCanStart, "the game's files opened for a run its options stop");
     return 0;
   }
   FUZZ_CHECK(!help, "help screen returned");
+  // The game is needed exactly when the run goes on to a bulletin form.
+  const bool anyForm = std::find(Settings.forms.begin(), Settings.forms.end(), true) != Settings.forms.end();
+  FUZZ_CHECK(runCanStart == anyForm, "the game's files opened or not against the options");
   CheckSettings(pcb, wc);
   return 0;
 }

@@ -27,13 +27,23 @@ constexpr std::array<Colour, 20> ShipColours = {{
 
 const std::string& Paint(Form form, Colour c) { return ColourText(form, c); }
 
+// The file and the system's reason, beside the line that names the bulletin.
+void ReportBulletinFailure(const std::string& line, const std::string& fileName) {
+  ErrorLine(line);
+  const std::string reason = platform::SystemErrorText();
+  ErrorLine("  " + platform::ResolveDosName(fileName) + (reason.empty() ? std::string() : ": " + reason));
+}
+
 void CreateBulletin(Bulletin& b, const FormRow& row, const std::string& fileName, const char* kind,
-                    const std::string& title) {
+                    const std::string& title, int& failed) {
+  b.fileName = fileName;
   // Replaced whole: a caller reading it meanwhile sees the old bulletin,
   // and a run that fails or is killed leaves it.
+  platform::ClearSystemError();
   if (platform::CreateTextOut(fileName, b.out, platform::TextOutMode::ReplaceWhole) != 0) {
     b.open = false;
-    ErrorLine(std::string("ERROR: Unable to create ") + row.word + " " + kind + " bulletin.");
+    ++failed;
+    ReportBulletinFailure(std::string("ERROR: Unable to create ") + row.word + " " + kind + " bulletin.", fileName);
     return;
   }
   b.open = true;
@@ -42,12 +52,17 @@ void CreateBulletin(Bulletin& b, const FormRow& row, const std::string& fileName
 
 // A write that failed (a full disk, say) surfaces here, from the file's
 // first error on.
-void CloseBulletin(Bulletin& b, const FormRow& row, const char* kind) {
+void CloseBulletin(Bulletin& b, const FormRow& row, const char* kind, BulletinFiles& files) {
   if (!b.open) return;
   if (row.tail != nullptr) platform::WriteBuilt(b.out, row.tail);
   b.open = false;
-  if (platform::CloseTextOut(b.out) != 0)
-    ErrorLine(std::string("ERROR: Unable to write ") + row.word + " " + kind + " bulletin.");
+  platform::ClearSystemError();
+  if (platform::CloseTextOut(b.out) != 0) {
+    ++files.failed;
+    ReportBulletinFailure(std::string("ERROR: Unable to write ") + row.word + " " + kind + " bulletin.", b.fileName);
+    return;
+  }
+  ++files.made;
 }
 
 }  // namespace
@@ -176,10 +191,10 @@ void OpenBulletins(BulletinFiles& files, const FormSet& forms, const BulletinNam
     if (!forms[IndexOf(row.form)]) continue;
     ProgressLine(1, std::string("Opening ") + row.word + " bulletins...");
     CreateBulletin(files.ranking[IndexOf(row.form)], row, BulletinFileName(names.directory, names.ranking, row.form),
-                   "Ranking", RankingTitle(stamp));
+                   "Ranking", RankingTitle(stamp), files.failed);
     if (journals)
       CreateBulletin(files.journal[IndexOf(row.form)], row, BulletinFileName(names.directory, names.journal, row.form),
-                     "Journal", JournalTitlePrefix + stamp);
+                     "Journal", JournalTitlePrefix + stamp, files.failed);
   }
 }
 
@@ -225,7 +240,7 @@ void CloseBulletins(BulletinFiles& files, const FormSet& forms) {
   for (const FormRow& row : FormTable) {
     if (!forms[IndexOf(row.form)]) continue;
     ProgressLine(1, std::string("Closing ") + row.word + " bulletins...");
-    CloseBulletin(files.ranking[IndexOf(row.form)], row, "Ranking");
-    CloseBulletin(files.journal[IndexOf(row.form)], row, "Journal");
+    CloseBulletin(files.ranking[IndexOf(row.form)], row, "Ranking", files);
+    CloseBulletin(files.journal[IndexOf(row.form)], row, "Journal", files);
   }
 }

@@ -15,11 +15,14 @@
 struct Bulletin {
   platform::TextOut out;
   bool open = false;
+  std::string fileName;  // DOS spelling, for a report
 };
-// By IndexOf the form.
+// By IndexOf the form; made and failed count the bulletins written whole
+// and those that could not be created or written.
 struct BulletinFiles {
   std::array<Bulletin, FormCount> ranking;
   std::array<Bulletin, FormCount> journal;
+  int made = 0, failed = 0;
 };
 
 struct BulletinNames {

@@ -3,12 +3,19 @@
 #include <cstdint>
 
 #include "console/ansi.h"
+#include "platform/files.h"
 #include "platform/screen.h"
 
 namespace {
 
 void WriteDirect(const std::string& text) {
   for (char ch : text) platform::PutChar(static_cast<std::uint8_t>(ch));
+}
+
+// The system's own words for the failure, beside the DOS code's.
+std::string SystemErrorNote() {
+  const std::string text = platform::SystemErrorText();
+  return text.empty() ? text : " (" + text + ")";
 }
 
 }  // namespace
@@ -28,7 +35,19 @@ void ErrorLine(const std::string& text) {
   platform::ScreenErrorLines(false);
 }
 
-void WarningLine(const std::string& text) { StatusLine(AnsiYellow() + ProgressText(0, text)); }
+void ProgressErrorLine(const std::string& text) {
+  platform::ScreenErrorLines(true);
+  ProgressLine(0, text);
+  platform::ScreenErrorLines(false);
+}
+
+// Warnings go where the errors go: a sysop who reads only the error
+// stream of a timed event sees what was ignored too.
+void WarningLine(const std::string& text) {
+  platform::ScreenErrorLines(true);
+  StatusLine(AnsiYellow() + ProgressText(0, text));
+  platform::ScreenErrorLines(false);
+}
 
 std::string IoErrorText(int code) {
   switch (code) {
@@ -94,14 +113,15 @@ void IoFailureReport(int code, const std::string& operation) {
   platform::TextColor(Green);
   WriteDirect("] - ");
   platform::TextColor(LightGreen);
-  WriteDirect(IoErrorText(code) + "\r\n");
+  WriteDirect(IoErrorText(code) + SystemErrorNote() + "\r\n");
   platform::TextColor(Green);
   WriteDirect("This error occurred: " + operation + "\r\n");
   platform::ScreenErrorLines(false);
 }
 
 void RuntimeErrorReport(int code, const std::string& fileName) {
-  DirectErrorLine("Runtime error " + std::to_string(code) + ": " + IoErrorText(code) + " " + fileName);
+  DirectErrorLine("Runtime error " + std::to_string(code) + ": " + IoErrorText(code) + " " + fileName +
+                  SystemErrorNote());
 }
 
 void DirectErrorLine(const std::string& text) {

@@ -12,13 +12,18 @@ void ProgressLine(int depth, const std::string& text);
 // Error lines and reports go to standard error when standard output is no
 // terminal.
 void ErrorLine(const std::string& text);
-// A yellow progress line at depth 0: something ignored or cut; the run goes on.
+// A white progress line at depth 0 that tells why the run stops: sent
+// where the error lines go.
+void ProgressErrorLine(const std::string& text);
+// A yellow progress line at depth 0: something ignored or cut; the run goes
+// on. Sent where the error lines go.
 void WarningLine(const std::string& text);
 
 // The text of a DOS error code; "Unknown." for a code without one.
 std::string IoErrorText(int code);
 // The two-line report of a failed operation on a game file, in the
-// console's own colours.
+// console's own colours; the system's text of the failure (SystemErrorText)
+// stands beside the DOS one.
 void IoFailureReport(int code, const std::string& operation);
 // "Runtime error N: <text> <name>": the report of a failed operation on the
 // program's own files.

@@ -60,8 +60,8 @@ void ReportAndEnd(const std::string& operation, int exitCode) {
 // Opens an existing game file (a host path); when it is missing, creates it
 // empty first. Creating never truncates: another node may create and fill
 // it meanwhile.
-int OpenOrCreate(const std::string& hostPath, platform::File& file) {
-  int code = platform::OpenHostFile(hostPath, platform::OpenMode::ReadWrite, file);
+int OpenOrCreate(const std::string& hostPath, platform::OpenMode mode, platform::File& file) {
+  int code = platform::OpenHostFile(hostPath, mode, file);
   if (code != FileNotFound) return code;
   platform::File created;
   code = platform::OpenHostFile(hostPath, platform::OpenMode::CreateExclusive, created);
@@ -70,23 +70,34 @@ int OpenOrCreate(const std::string& hostPath, platform::File& file) {
   } else if (code != platform::dos::FileExists) {
     return code;
   }
-  return platform::OpenHostFile(hostPath, platform::OpenMode::ReadWrite, file);
+  return platform::OpenHostFile(hostPath, mode, file);
 }
 
-void OpenGameFile(HostFile which) {
+// Only the message file is ever written, and only when the run may send
+// the game-over messages: a game on a read-only mount or in a mirror can be
+// ranked in every other case.
+void OpenGameFile(HostFile which, bool writeMessages) {
   platform::File& file = HandleOf(which);
   const std::string hostPath = ResolvedPathOf(which);
+  platform::ClearSystemError();
   if (which == HostFile::Messages)
-    LastIoResult = OpenOrCreate(hostPath, file);
+    LastIoResult = OpenOrCreate(hostPath, writeMessages ? platform::OpenMode::ReadWrite : platform::OpenMode::ReadOnly,
+                                file);
   else
-    LastIoResult = platform::OpenHostFile(hostPath, platform::OpenMode::ReadWrite, file);
-  ReportAndEnd("OPENING " + HostPath(which), InfoOf(which).exitCode);
+    LastIoResult = platform::OpenHostFile(hostPath, platform::OpenMode::ReadOnly, file);
+  const bool mayNotWrite =
+      LastIoResult == platform::dos::AccessDenied || LastIoResult == platform::dos::WriteProtected;
+  if (!ReportIoError("OPENING " + hostPath)) return;
+  if (which == HostFile::Messages && writeMessages && mayNotWrite)
+    WarningLine("/SENDMSG needs write access to " + hostPath + ": the game-over messages are appended to it...");
+  EndProgram(InfoOf(which).exitCode);
 }
 
 void CloseGameFile(HostFile which) {
+  platform::ClearSystemError();
   LastIoResult = platform::CloseFile(HandleOf(which));
   HandleOf(which) = platform::File{};
-  ReportAndEnd("CLOSING " + HostPath(which), InfoOf(which).exitCode);
+  ReportAndEnd("CLOSING " + ResolvedPathOf(which), InfoOf(which).exitCode);
 }
 
 }  // namespace
@@ -113,9 +124,11 @@ void HostDataStartUp(const std::string& dataPath) {
 }
 
 bool LoadConfig() {
-  std::string path = HostPath(HostFile::Configuration);
+  const std::string path = ResolvedPathOf(HostFile::Configuration);
   platform::File file;
-  LastIoResult = platform::OpenHostFile(ResolvedPathOf(HostFile::Configuration), platform::OpenMode::ReadWrite, file);
+  // Read only: the repair of game day 0 replaces the file whole, by name.
+  platform::ClearSystemError();
+  LastIoResult = platform::OpenHostFile(path, platform::OpenMode::ReadOnly, file);
   if (ReportIoError("Opening " + path)) return false;
   std::array<std::uint8_t, ConfigRecordSize> bytes{};
   LastIoResult = platform::ReadAt(file, 0, bytes.data(), bytes.size());
@@ -134,19 +147,23 @@ bool LoadConfig() {
 // place), so a failure leaves the old configuration intact instead of an
 // empty or half-written file.
 void SaveConfig() {
-  std::string path = HostPath(HostFile::Configuration);
+  const std::string path = ResolvedPathOf(HostFile::Configuration);
   std::array<std::uint8_t, ConfigRecordSize> bytes{};
   EncodeConfig(Config, bytes.data());
+  platform::ClearSystemError();
   LastIoResult = platform::ReplaceFileContents(path, bytes.data(), bytes.size());
-  bool writeFailed = LastIoResult == platform::dos::DiskWriteError;
-  ReportIoError((writeFailed ? "Writing " : "Creating ") + path);
+  const bool writeFailed = LastIoResult == platform::dos::DiskWriteError;
+  const bool mayNotWrite =
+      LastIoResult == platform::dos::AccessDenied || LastIoResult == platform::dos::WriteProtected;
+  if (ReportIoError((writeFailed ? "Writing " : "Creating ") + path) && mayNotWrite)
+    WarningLine("Game day 0 was not repaired: that needs write access to " + path + " and its directory...");
 }
 
-void OpenHostFiles() {
+void OpenHostFiles(bool writeMessages) {
   ProgressLine(1, "Opening Star Lanes Data files...");
   for (HostFile f : {HostFile::Users, HostFile::Ships, HostFile::Messages, HostFile::Planets, HostFile::Corporations,
                      HostFile::Sectors})
-    OpenGameFile(f);
+    OpenGameFile(f, writeMessages);
 }
 
 void CloseHostFiles() {
@@ -160,7 +177,8 @@ void ReadRecordBytes(HostFile which, std::uint32_t n, std::uint8_t* buffer) {
   const HostFileInfo& info = InfoOf(which);
   const platform::File& file = HandleOf(which);
   // The texts of a report are made only for a failure.
-  auto where = [&] { return std::to_string(n) + ", " + HostPath(which); };
+  auto where = [&] { return std::to_string(n) + ", " + ResolvedPathOf(which); };
+  platform::ClearSystemError();
   LastIoResult = file.fd < 0 ? FileNotOpen : 0;
   if (LastIoResult != 0) ReportAndEnd("SEEKING During READ, Record #" + where(), ReadExitCode(which));
   LastIoResult = platform::ReadAt(file, static_cast<std::uint64_t>(n) * info.recordSize, buffer, info.recordSize);
@@ -206,9 +224,10 @@ std::size_t ReadFileBytes(HostFile which, std::uint64_t offset, std::size_t coun
 }
 
 void AppendMessage(const MessageRecord& r) {
-  std::string path = HostPath(HostFile::Messages);
+  const std::string path = ResolvedPathOf(HostFile::Messages);
   const platform::File& file = HandleOf(HostFile::Messages);
   std::uint64_t size = 0;
+  platform::ClearSystemError();
   LastIoResult = file.fd < 0 ? FileNotOpen : platform::FileSize(file, size);
   ReportAndEnd("SEEKING During WRITE, End Of File, " + path, InfoOf(HostFile::Messages).exitCode);
   std::array<std::uint8_t, MessageRecordSize> bytes{};
@@ -218,8 +237,10 @@ void AppendMessage(const MessageRecord& r) {
 }
 
 void OpenLogFile() {
-  LastIoResult = OpenOrCreate(ResolvedPathOf(HostFile::DailyLog), HandleOf(HostFile::DailyLog));
-  ReportAndEnd("OPENING " + HostPath(HostFile::DailyLog), InfoOf(HostFile::DailyLog).exitCode);
+  const std::string path = ResolvedPathOf(HostFile::DailyLog);
+  platform::ClearSystemError();
+  LastIoResult = OpenOrCreate(path, platform::OpenMode::ReadOnly, HandleOf(HostFile::DailyLog));
+  ReportAndEnd("OPENING " + path, InfoOf(HostFile::DailyLog).exitCode);
 }
 
 void CloseLogFile() { CloseGameFile(HostFile::DailyLog); }

@@ -30,7 +30,9 @@ void HostDataStartUp(const std::string& dataPath);
 bool LoadConfig();
 void SaveConfig();
 
-void OpenHostFiles();
+// The message file read-write only when writeMessages (the game-over
+// messages may be sent); every other game file read only.
+void OpenHostFiles(bool writeMessages = true);
 void CloseHostFiles();
 void ReadUserRecord(std::uint16_t n, UserRecord& r);
 void ReadShipRecord(std::uint16_t n, ShipRecord& r);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <vector>
 
@@ -128,9 +129,31 @@ void DropTornRecord(int fd, std::size_t written) {
   RetryOnInterrupt([&] { return sys.ftruncate(fd, end - static_cast<off_t>(written)); });
 }
 
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A file a root run has just made becomes the directory's owner's, as the
+// board's user would have made it; a failure leaves it root's.
+void AdoptDirectoryOwner(int fd, const std::string& path) {
+  if (sys.geteuid() != 0) return;
+  struct stat dir;
+  if (RetryOnInterrupt([&] { return sys.stat(ParentOf(path).c_str(), &dir); }) != 0) return;
+  RetryOnInterrupt([&] { return sys.fchown(fd, dir.st_uid, dir.st_gid); });
+}
+
+int lastSystemError = 0;
+
 }  // namespace
 
+void ClearSystemError() { lastSystemError = 0; }
+
+std::string SystemErrorText() { return lastSystemError == 0 ? std::string() : std::strerror(lastSystemError); }
+
 int DosErrorOf(int hostErrno) {
+  if (hostErrno != 0) lastSystemError = hostErrno;
   switch (hostErrno) {
     case 0: return 0;
     case ENOENT: return FileNotFound;
@@ -217,8 +240,17 @@ int OpenHostFile(const std::string& path, OpenMode mode, File& file) {
     case OpenMode::CreateTruncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case OpenMode::CreateExclusive: flags |= O_RDWR | O_CREAT | O_EXCL; break;
   }
-  int fd = RetryOnInterrupt([&] { return sys.open(path.c_str(), flags, 0666); });
+  // Created exclusively first, so that a file made anew is known as such.
+  bool created = mode == OpenMode::CreateExclusive;
+  int fd = -1;
+  if (mode == OpenMode::CreateTruncate) {
+    fd = RetryOnInterrupt([&] { return sys.open(path.c_str(), (flags & ~O_TRUNC) | O_EXCL, 0666); });
+    created = fd >= 0;
+    if (fd < 0 && errno != EEXIST) return NameErrorOf(path, errno);
+  }
+  if (fd < 0) fd = RetryOnInterrupt([&] { return sys.open(path.c_str(), flags, 0666); });
   if (fd < 0) return NameErrorOf(path, errno);
+  if (created) AdoptDirectoryOwner(fd, path);
   struct stat st;
   if (sys.fstat(fd, &st) != 0) {
     int code = DosErrorOf(errno);
@@ -310,6 +342,15 @@ int DeleteFile(const std::string& dosName) {
   return 0;
 }
 
+int FileAgeSeconds(const std::string& dosName, std::int64_t& seconds) {
+  seconds = 0;
+  const std::string path = ResolveDosName(dosName);
+  struct stat st;
+  if (RetryOnInterrupt([&] { return sys.stat(path.c_str(), &st); }) != 0) return NameErrorOf(path, errno);
+  seconds = static_cast<std::int64_t>(std::time(nullptr)) - static_cast<std::int64_t>(st.st_mtime);
+  return 0;
+}
+
 bool IsExistingFile(const std::string& dosName) {
   const std::string path = ResolveDosName(dosName);
   struct stat st;
@@ -364,7 +405,10 @@ std::string BaseOf(const std::string& path) {
 // The old file's permission bits, owner and group onto the new one; an
 // owner or group the process may not give is left as it is.
 int KeepOldStatus(int fd, const Replacement& plan) {
-  if (!plan.hadOld) return 0;
+  if (!plan.hadOld) {
+    AdoptDirectoryOwner(fd, plan.target);
+    return 0;
+  }
   if (RetryOnInterrupt([&] { return sys.fchmod(fd, plan.old.st_mode & 07777); }) != 0) return DosErrorOf(errno);
   RetryOnInterrupt([&] { return sys.fchown(fd, plan.old.st_uid, plan.old.st_gid); });
   return 0;
@@ -449,6 +493,7 @@ int CreateWithContents(const std::string& dosName, const void* buffer, std::size
   std::string temporary;
   File file;
   if (const int code = OpenUniqueTemporary(path, temporary, file); code != 0) return code;
+  AdoptDirectoryOwner(file.fd, path);
   // A full disk leaves the name empty, as a plain create would.
   WriteAt(file, 0, buffer, count);
   int code = CloseFile(file);

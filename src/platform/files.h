@@ -23,6 +23,11 @@ namespace platform {
 // 101), ENOSPC/EDQUOT/EFBIG 101, ESPIPE 156, EROFS 150, ENXIO/ENODEV 152,
 // anything else 162 ("Hardware failure.").
 int DosErrorOf(int hostErrno);
+// The system's own text of the last failure DosErrorOf mapped since
+// ClearSystemError ("" when none did: a short read has no system error), so
+// a report can give it beside the DOS code.
+void ClearSystemError();
+std::string SystemErrorText();
 
 // The host path for a DOS name. Existing components are found in any case;
 // a missing last component keeps the program's spelling.
@@ -47,6 +52,10 @@ enum class OpenMode {
 
 // A directory in place of the file gives 5 (access denied), as on DOS; a
 // missing directory on the way gives 3 (path not found), a missing file 2.
+// A file that a create mode makes anew belongs to the directory's owner and
+// group when the process runs as root (so a root run leaves no file in the
+// board's directories that the board's user cannot write); so do the new
+// files of ReplaceFileContents, CreateWithContents and ReplaceWhole.
 int OpenFile(const std::string& dosName, OpenMode mode, File& file);
 // OpenFile of a host path ResolveDosName or ResolveDosNameIn gave.
 int OpenHostFile(const std::string& hostPath, OpenMode mode, File& file);
@@ -67,6 +76,9 @@ int AppendRecord(const File& file, const void* buffer, std::size_t count);
 int DeleteFile(const std::string& dosName);
 // True when the name is an existing entry that is not a directory.
 bool IsExistingFile(const std::string& dosName);
+// How many seconds ago the file was last changed (negative when its time
+// lies ahead of the clock).
+int FileAgeSeconds(const std::string& dosName, std::int64_t& seconds);
 
 // Replaces the whole file: the new contents go to a temporary file beside
 // it, are flushed, and are renamed into place keeping the old permission

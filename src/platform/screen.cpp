@@ -215,6 +215,8 @@ void ScreenStartUp() {
 
 void ScreenStartUpWith(ScreenOutput output) { ResetModel(output); }
 
+ScreenOutput CurrentScreenOutput() { return screen.output; }
+
 void ScreenErrorLines(bool on) { screen.transcriptFd = on ? STDERR_FILENO : STDOUT_FILENO; }
 
 void ScreenFlush() {

@@ -24,6 +24,8 @@ void ScreenStartUpWith(ScreenOutput output);
 // model's cursor stands; flushes a transcript's unfinished line.
 void ScreenShutDown();
 void ScreenFlush();
+// The output ScreenStartUp picked.
+ScreenOutput CurrentScreenOutput();
 // While on, the lines of a transcript go to standard error instead of
 // standard output (the error reports), each written whole at its line end
 // so that both streams sent to one file keep their order. A terminal shows

@@ -34,6 +34,7 @@ constexpr SysCalls RealSysCalls() {
   s.fchown = [](int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); };
   s.flock = [](int fd, int operation) { return ::flock(fd, operation); };
   s.link = [](const char* from, const char* to) { return ::link(from, to); };
+  s.geteuid = [] { return ::geteuid(); };
   return s;
 }
 

@@ -34,6 +34,7 @@ struct SysCalls {
   int (*fchown)(int fd, uid_t owner, gid_t group);
   int (*flock)(int fd, int operation);
   int (*link)(const char* from, const char* to);
+  uid_t (*geteuid)();
 };
 
 // The live table. Tests overwrite entries and call ResetSysCalls() after.

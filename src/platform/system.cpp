@@ -237,6 +237,14 @@ std::string HostName() {
 
 long ProcessId() { return static_cast<long>(::getpid()); }
 
+std::string WorkingDirectory() {
+  char* path = ::getcwd(nullptr, 0);
+  if (path == nullptr) return {};
+  std::string text = path;
+  std::free(path);
+  return text;
+}
+
 bool ProcessExists(long pid) {
   if (pid <= 0 || pid != static_cast<pid_t>(pid)) return true;  // no number to ask about: assume it lives
   if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;

@@ -48,6 +48,8 @@ void SetExitHook(ExitHook hook);
 // Who this process is, for a lock file that says who took it.
 std::string HostName();
 long ProcessId();
+// The working directory as the system spells it ("" when unknown).
+std::string WorkingDirectory();
 // False only when no process of that number exists on this host.
 bool ProcessExists(long pid);
 

@@ -22,7 +22,7 @@ void DeclareGameOver() {
   WriteEndMarker();
 }
 
-void GenerateBulletins() {
+GenerationOutcome GenerateBulletins() {
   BulletinFiles files;
   const BulletinNames names{Settings.bulletinDir, Settings.bulletinName, Settings.journalName};
   const std::string stamp = BulletinStamp();
@@ -38,5 +38,7 @@ void GenerateBulletins() {
   if (Settings.journalWanted) WriteJournals(files, Settings.journalLines);
   CloseBulletins(files, Settings.forms);
 
-  if (Settings.gameOver && Settings.sendMessages) Settings.playersMessaged = SendGameOverMessages();
+  GenerationOutcome outcome{files.made, files.failed, 0};
+  if (Settings.gameOver && Settings.sendMessages) outcome.playersMessaged = SendGameOverMessages();
+  return outcome;
 }

@@ -4,7 +4,12 @@
 
 // Sets the run's game-over flag and writes the end marker.
 void DeclareGameOver();
+// What one pass made: bulletins written whole, those that could not be
+// created or written, and the players sent the game-over message.
+struct GenerationOutcome {
+  int bulletinsMade = 0, bulletinsFailed = 0, playersMessaged = 0;
+};
 // The ranking bulletins and journals of every form wanted, the end by
 // score (declared once, by the first player who reaches it), and the
 // game-over messages.
-void GenerateBulletins();
+GenerationOutcome GenerateBulletins();

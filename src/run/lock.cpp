@@ -1,6 +1,7 @@
 #include "run/lock.h"
 
 #include "console/end.h"
+#include "console/report.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "run/run.h"
@@ -75,6 +76,43 @@ LockResult TakeLock(long& formerOwner) {
   platform::TryLockFile(file, locked);  // a file system without advisory locks: the name still locks
   Hold(file);
   return LockResult::Taken;
+}
+
+std::string AgeText(std::int64_t seconds) {
+  const std::int64_t minutes = seconds / 60, hours = minutes / 60, days = hours / 24;
+  auto count = [](std::int64_t n, const char* unit) {
+    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
+  };
+  if (days > 0) return count(days, "day") + " " + count(hours % 24, "hour");
+  if (hours > 0) return count(hours, "hour") + " " + count(minutes % 60, "minute");
+  return count(minutes, "minute");
+}
+
+std::vector<std::string> OldLockReport(long limitSeconds) {
+  std::int64_t age = 0;
+  if (platform::FileAgeSeconds(LockFileName, age) != 0 || age <= limitSeconds) return {};
+  platform::File file;
+  char text[256];
+  std::size_t got = 0;
+  if (platform::OpenFile(LockFileName, platform::OpenMode::ReadOnly, file) == 0) {
+    platform::ReadSome(file, 0, text, sizeof text, got);
+    platform::CloseFile(file);
+  }
+  std::string host;
+  long pid = 0;
+  std::string whose;
+  if (got == 0)
+    whose = "is empty, so it names no run";
+  else if (ParseLockLine(std::string(text, got), host, pid))
+    whose = "names process " + std::to_string(pid) + " on host " + host;
+  else
+    whose = "holds no line of this program, so it names no run";
+  std::string path = platform::WorkingDirectory();
+  path += path.empty() || path.back() == '/' ? "" : "/";
+  path += LockFileName;
+  return {ProgressText(0, std::string(LockFileName) + " was made " + AgeText(age) + " ago and " + whose +
+                              ": no run here may take it over..."),
+          "  If no node is making bulletins now, remove it: rm '" + path + "'"};
 }
 
 void ReleaseLock() {

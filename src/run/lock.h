@@ -4,7 +4,9 @@
 // and that run holds an advisory lock on it for as long as it runs, so a
 // lock left by a run that was killed is told apart from one in use.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr const char* LockFileName = "PADLOCK.$$$";
 
@@ -19,6 +21,13 @@ LockResult TakeLock(long& formerOwner);
 void ReleaseLock();
 // At every other end after it was taken: quietly.
 void ReleaseLockQuietly();
+
+// A lock this run found held: when it is older than limitSeconds, the lines
+// that tell the sysop its age, whom it names and how to remove it (none for
+// a younger one, which a run may well hold now).
+std::vector<std::string> OldLockReport(long limitSeconds);
+// "3 days 4 hours", "2 hours 5 minutes", "12 minutes": an age for a report.
+std::string AgeText(std::int64_t seconds);
 
 // The line a lock file holds, and the process it names (false for a file
 // of any other form).

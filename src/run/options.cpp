@@ -1,7 +1,9 @@
 #include "run/options.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bulletins/forms.h"
 #include "console/ansi.h"
@@ -12,39 +14,35 @@
 #include "platform/screen.h"
 #include "run/generate.h"
 #include "run/random.h"
+#include "run/run.h"
 #include "run/settings.h"
 #include "util/dates.h"
 #include "util/text.h"
 
 namespace {
 
-[[noreturn]] void StopOnOption(const std::string& message) {
-  ErrorLine(message);
-  EndProgram(0);
-}
-
 void HelpLine(const std::string& option, const std::string& description) {
   StatusLine(AnsiLightGreen() + " " + PadText(option, 20, true) + AnsiGreen() + description);
 }
 
-void EvaluateDay() {
-  std::string value = ParamValue("DAY");
+bool EvaluateDay(const std::string& value) {
   std::string today = IntToText(DayOfWeek(DayNumber(TodayText())), 1);
-  Settings.runToday = value.find(today) != std::string::npos;
-  if (value.find('R') != std::string::npos && RandomNumber(100) <= 50) Settings.runToday = true;
-  if (value.find('A') != std::string::npos) Settings.runToday = true;
+  bool runToday = value.find(today) != std::string::npos;
+  if (value.find('R') != std::string::npos && RandomNumber(100) <= 50) runToday = true;
+  if (value.find('A') != std::string::npos) runToday = true;
+  return runToday;
 }
 
-void EvaluateMode() {
-  std::string value = ParamValue("MODE");
+bool ModeOf(const std::string& value, RankingMode& mode) {
   if (value == "BYRANK")
-    Settings.rankingMode = RankingMode::byRank;
+    mode = RankingMode::byRank;
   else if (value == "BYTITLE")
-    Settings.rankingMode = RankingMode::byTitle;
+    mode = RankingMode::byTitle;
   else if (value == "BYCALC")
-    Settings.rankingMode = RankingMode::byCalc;
+    mode = RankingMode::byCalc;
   else
-    WarningLine("Unknown mode " + value + " for /MODE ignored: the ranking is BYRANK...");
+    return false;
+  return true;
 }
 
 // The options the program reads, besides the forms' own.
@@ -60,48 +58,157 @@ bool KnownOption(const std::string& name) {
   return false;
 }
 
-// A typo would otherwise pass in silence: the run goes on as it would, but
-// says what it ignored or cut.
-void WarnAboutOptions() {
-  if (!ParamFileNameCut.empty())
-    WarningLine("Parameter file name cut to " + std::to_string(ParamFileNameCut.size()) +
-                " characters: " + ParamFileNameCut + "...");
-  for (const ParamEntry& row : ParamTable) {
-    if (row.name.empty()) continue;
-    const std::string shown = "/" + row.name + (row.value.empty() ? "" : ":" + row.value);
-    if (!KnownOption(row.name))
-      WarningLine("Unknown option " + shown + " ignored...");
-    else if (row.cut)
-      WarningLine("Option cut to 40 characters: " + shown + "...");
+constexpr std::int32_t MostJournalLines = 65535;
+
+// A count of lines beyond 16 bits, which taking it to 16 bits would wrap.
+bool TooManyLines(const std::string& value) {
+  std::int32_t lines = 0;
+  if (ReadParamNumber(value, lines)) return lines > MostJournalLines;
+  const std::size_t digits = value.find_first_not_of('+') == 1 ? 1 : 0;
+  return value.size() > digits && value.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
+// The journal lines /JLINES asks for, taken to 16 bits (65535, the value -1,
+// meaning 32767), but a count beyond 16 bits is the largest, never wrapped.
+std::uint16_t JournalLinesOf(const std::string& value) {
+  if (TooManyLines(value)) return MostJournalLines;
+  std::int32_t number = 0;
+  ReadParamNumber(value, number);  // not a number: 0
+  const auto lines = static_cast<std::uint16_t>(static_cast<std::uint32_t>(number));
+  return lines == 65535 ? 32767 : lines;
+}
+
+// Why a /JLINES value does not give what it says, "" when it does.
+std::string JournalLinesProblem(const std::string& value) {
+  std::int32_t lines = 0;
+  if (TooManyLines(value)) return "is more than 65535: the journals hold at most 65535 lines";
+  if (!ReadParamNumber(value, lines)) return "is not a number: the journals hold no lines";
+  return {};
+}
+
+// Why a /DAY value misses days, "" when every character names days.
+std::string DayProblem(const std::string& value) {
+  std::string strays;
+  bool anyDay = false;
+  for (char c : value) {
+    if ((c >= '1' && c <= '7') || c == 'R' || c == 'A')
+      anyDay = true;
+    else if (strays.find(c) == std::string::npos)
+      strays += c;
   }
+  const std::string days = "days are 1 (Sunday) to 7 (Saturday), R (at random) and A (every day)";
+  if (!anyDay) return "names no day: no bulletins are made on any day (" + days + ")";
+  if (!strays.empty()) return "holds characters that name no day (" + strays + "): " + days;
+  return {};
 }
 
-std::string FileNameOption(const std::string& option, const std::string& message) {
-  std::string value = ParamValue(option);
-  if (!ValidFileName(value)) StopOnOption(message);
-  return value;
-}
+std::string Shown(const ParamEntry& row) { return row.typed.empty() ? "/" + row.name : row.typed; }
 
-void EvaluateEndDate() {
-  std::string date = ParamValue("ENDBYDATE");
-  if (date.size() > 10) date.resize(10);
-  std::string cleaned;
-  for (char c : date)
-    if (c != '-' && c != '/') cleaned += c;
-  Settings.endDate = cleaned;
-  if (!IsValidDate(Settings.endDate)) StopOnOption(ProgressText(0, "INVALID DATE specified for /ENDBYDATE."));
-  if (EndDateReached(Settings.endDate)) DeclareGameOver();
-}
-
-void EvaluateEndScore() {
-  Settings.endScore = ParamNumber("ENDBYSCORE");
-  if (Settings.endScore < 1) {
-    ErrorLine(ProgressText(0, "INVALID SCORE VALUE specified for /ENDBYSCORE."));
-    StopOnOption("  Range is 1 - 2,147,483,647.");
-  }
+const ParamEntry* RowOf(const std::string& name) {
+  const int k = ParamIndex(name);
+  return k == 0 ? nullptr : &ParamTable[static_cast<std::size_t>(k - 1)];
 }
 
 }  // namespace
+
+std::vector<std::string> OptionWarnings() {
+  std::vector<std::string> warnings;
+  if (!ParamsRead.fileArgument.empty())
+    warnings.push_back("The argument " + ParamsRead.fileArgument + " holds an \"@\": the options are read from the " +
+                       "parameter file " + ParamsRead.fileName + "...");
+  if (!ParamsRead.fileNameCut.empty())
+    warnings.push_back("Parameter file name cut to " + std::to_string(ParamsRead.fileNameCut.size()) +
+                       " characters: " + ParamsRead.fileNameCut + "...");
+  if (ParamsRead.firstDroppedRow != 0)
+    warnings.push_back(std::string(ParamsRead.fileName.empty() ? "Argument " : "Parameter file line ") +
+                       std::to_string(ParamsRead.firstDroppedRow) + " and after ignored: only " +
+                       std::to_string(ParamRows) + " options are read...");
+  for (const ParamEntry& row : ParamTable) {
+    if (row.name.empty()) continue;
+    if (!KnownOption(row.name))
+      warnings.push_back("Unknown option " + Shown(row) + " ignored...");
+    else if (row.cut)
+      warnings.push_back("Option cut to 40 characters: /" + row.name + (row.value.empty() ? "" : ":" + row.value) +
+                         "...");
+  }
+  RankingMode mode = RankingMode::byRank;
+  if (const ParamEntry* row = RowOf("MODE"); row != nullptr && !ModeOf(row->value, mode))
+    warnings.push_back("Unknown mode " + row->value + " for /MODE ignored: the ranking is BYRANK...");
+  if (const ParamEntry* row = RowOf("DAY"); row != nullptr) {
+    if (const std::string problem = DayProblem(row->value); !problem.empty())
+      warnings.push_back(Shown(*row) + " " + problem + "...");
+  }
+  if (const ParamEntry* row = RowOf("JLINES"); row != nullptr) {
+    if (const std::string problem = JournalLinesProblem(row->value); !problem.empty())
+      warnings.push_back(Shown(*row) + " " + problem + "...");
+  }
+  if (ParamExists("ENDBYSCORE") && mode != RankingMode::byCalc)
+    warnings.push_back("/ENDBYSCORE needs /MODE:BYCALC: in this mode no player's value is calculated, so the game "
+                       "cannot end by score...");
+  return warnings;
+}
+
+std::vector<std::string> EvaluateOptions(RunSettings& settings, bool& endDateReached) {
+  endDateReached = false;
+  if (ParamExists("DAY")) settings.runToday = EvaluateDay(ParamValue("DAY"));
+  if (ParamExists("MODE")) ModeOf(ParamValue("MODE"), settings.rankingMode);
+  for (const FormRow& row : FormTable)
+    if (ParamExists(row.option)) settings.forms[IndexOf(row.form)] = true;
+  // The two @-code forms share their file names.
+  if (settings.forms[IndexOf(Form::PcBoard)] && settings.forms[IndexOf(Form::WildCat)])
+    return {ProgressText(0, "Choose /WC -or- /PCB.  They cannot be used together.")};
+  if (ParamExists("JOURNAL")) settings.journalWanted = true;
+  if (ParamExists("BLTNAME")) {
+    if (!ValidFileName(ParamValue("BLTNAME"))) return {ProgressText(0, "Invalid filename specified for /BLTNAME.")};
+    settings.bulletinName = ParamValue("BLTNAME");
+  }
+  if (ParamExists("JNLNAME")) {
+    if (!ValidFileName(ParamValue("JNLNAME"))) return {ProgressText(0, "Invalid filename specified for /JNLNAME.")};
+    settings.journalName = ParamValue("JNLNAME");
+  }
+  if (ParamExists("BLTDIR")) {
+    std::string dir = ParamValue("BLTDIR");
+    if (dir.empty() || dir.back() != '\\') dir += '\\';
+    if (dir.size() > 79) dir.resize(79);
+    settings.bulletinDir = dir;
+  }
+  if (ParamExists("JLINES")) settings.journalLines = JournalLinesOf(ParamValue("JLINES"));
+  if (ParamExists("ENDBYDATE")) {
+    const std::string typed = ParamValue("ENDBYDATE");
+    std::string date = IsoDateAsCompact(typed);
+    if (date.empty()) {
+      date = typed.substr(0, 10);
+      std::erase_if(date, [](char c) { return c == '-' || c == '/'; });
+    }
+    settings.endDate = date;
+    if (!IsValidDate(date))
+      return {ProgressText(0, "INVALID DATE specified for /ENDBYDATE."),
+              "  Write the date as " + DateFormsText() + " (" + typed + " is none of them)."};
+    endDateReached = EndDateReached(date);
+  }
+  if (ParamExists("ENDBYSCORE")) {
+    settings.endScore = ParamNumber("ENDBYSCORE");
+    if (settings.endScore < 1)
+      return {ProgressText(0, "INVALID SCORE VALUE specified for /ENDBYSCORE."), "  Range is 1 - 2,147,483,647."};
+  }
+  if (ParamExists("SENDMSG")) {
+    if (settings.endScore <= 0 && settings.endDate.empty())
+      return {ProgressText(0, "/SENDMSG requires /ENDBYDATE or /ENDBYSCORE.")};
+    settings.sendMessages = true;
+  }
+  return {};
+}
+
+bool OptionsLetRunStart() {
+  RunSettings trial;
+  bool endDateReached = false;
+  if (!EvaluateOptions(trial, endDateReached).empty()) return false;
+  return std::find(trial.forms.begin(), trial.forms.end(), true) != trial.forms.end();
+}
+
+void ShowWarnings(const std::vector<std::string>& warnings) {
+  for (const std::string& warning : warnings) WarningLine(warning);
+}
 
 void ShowHelp() {
   HelpLine("/DP:[path]", "Specifies where to find the Star Lanes data files.");
@@ -130,39 +237,16 @@ void ShowHelp() {
   EndProgram(0);
 }
 
-bool HelpWanted() { return ParamExists("?") || ParamExists("H") || ParamExists("HELP") || ParamArgumentCount == 0; }
+bool HelpWanted() { return ParamExists("?") || ParamExists("H") || ParamExists("HELP") || ParamsRead.argumentCount == 0; }
 
-void ReadOptions() {
+void ReadOptions(bool showWarnings) {
   if (HelpWanted()) ShowHelp();
-  WarnAboutOptions();
-  if (ParamExists("DAY")) EvaluateDay();
-  if (ParamExists("MODE")) EvaluateMode();
-  for (const FormRow& row : FormTable)
-    if (ParamExists(row.option)) Settings.forms[IndexOf(row.form)] = true;
-  // The two @-code forms share their file names.
-  if (Settings.forms[IndexOf(Form::PcBoard)] && Settings.forms[IndexOf(Form::WildCat)])
-    StopOnOption(ProgressText(0, "Choose /WC -or- /PCB.  They cannot be used together."));
-  if (ParamExists("JOURNAL")) Settings.journalWanted = true;
-  if (ParamExists("BLTNAME"))
-    Settings.bulletinName = FileNameOption("BLTNAME", ProgressText(0, "Invalid filename specified for /BLTNAME."));
-  if (ParamExists("JNLNAME"))
-    Settings.journalName = FileNameOption("JNLNAME", ProgressText(0, "Invalid filename specified for /JNLNAME."));
-  if (ParamExists("BLTDIR")) {
-    std::string dir = ParamValue("BLTDIR");
-    if (dir.empty() || dir.back() != '\\') dir += '\\';
-    if (dir.size() > 79) dir.resize(79);
-    Settings.bulletinDir = dir;
-  }
-  if (ParamExists("JLINES")) {
-    auto lines = static_cast<std::uint16_t>(static_cast<std::uint32_t>(ParamNumber("JLINES")));
-    Settings.journalLines = lines == 65535 ? 32767 : lines;
-  }
-  if (ParamExists("ENDBYDATE")) EvaluateEndDate();
-  if (ParamExists("ENDBYSCORE")) EvaluateEndScore();
-  if (ParamExists("SENDMSG")) {
-    if (Settings.endScore > 0 || !Settings.endDate.empty())
-      Settings.sendMessages = true;
-    else
-      StopOnOption(ProgressText(0, "/SENDMSG requires /ENDBYDATE or /ENDBYSCORE."));
-  }
+  if (showWarnings) ShowWarnings(OptionWarnings());
+  bool endDateReached = false;
+  const std::vector<std::string> stop = EvaluateOptions(Settings, endDateReached);
+  // Done before a later option stops the run: the end date was reached.
+  if (endDateReached) DeclareGameOver();
+  if (stop.empty()) return;
+  for (const std::string& line : stop) ErrorLine(line);
+  EndProgram(ExitUsage);
 }

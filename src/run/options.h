@@ -1,7 +1,26 @@
-// Evaluating the options into Settings, and the help screen.
+// Evaluating the options into the run's settings, their warnings, and the
+// help screen.
 #pragma once
+#include <string>
+#include <vector>
+
+#include "run/settings.h"
 
 // The help screen is asked for (or no argument given).
 bool HelpWanted();
-void ReadOptions();
+// What the option table holds that the run ignores, cuts or cannot act on,
+// one warning each; the run goes on.
+std::vector<std::string> OptionWarnings();
+void ShowWarnings(const std::vector<std::string>& warnings);
+// Fills settings from the option table, in the options' fixed order, up to
+// the first option that stops the run; returns that stop's message lines
+// (none: the options are good). endDateReached tells that an end date given
+// was today or earlier; the caller declares the end.
+std::vector<std::string> EvaluateOptions(RunSettings& settings, bool& endDateReached);
+// The options name a bulletin form and stop nothing: only then does the run
+// need the game's files.
+bool OptionsLetRunStart();
+// Evaluates the options into Settings; an option that stops the run ends
+// it with ExitUsage (an end date reached is declared first).
+void ReadOptions(bool showWarnings);
 [[noreturn]] void ShowHelp();

@@ -1,8 +1,8 @@
 #include "run/run.h"
 
-#include <string>
-
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "console/ansi.h"
 #include "console/end.h"
@@ -31,38 +31,51 @@ void RestoreConsole() {
   platform::GotoXY(1, 24);
 }
 
-void ReportGameOver() {
-  if (Settings.playersMessaged == 0) {
+void ReportGameOver(int playersMessaged) {
+  if (playersMessaged == 0) {
     ProgressLine(0, "The game is over: no game-over messages were sent...");
     return;
   }
-  ProgressLine(0, "The game is over: " + std::to_string(4 * Settings.playersMessaged) + " messages sent to " +
-                      std::to_string(Settings.playersMessaged) +
-                      (Settings.playersMessaged == 1 ? " player..." : " players..."));
+  ProgressLine(0, "The game is over: " + std::to_string(4 * playersMessaged) + " messages sent to " +
+                      std::to_string(playersMessaged) + (playersMessaged == 1 ? " player..." : " players..."));
 }
 
 bool AnyBulletinForm() { return std::find(Settings.forms.begin(), Settings.forms.end(), true) != Settings.forms.end(); }
 
-void MakeBulletins() {
-  if (FileExists(ValuesFileName))
-    ReadValuesFile();
-  else
-    WriteDefaultValuesFile();
+// The weights, read or written; false when the file exists but cannot be
+// read, so that the ranking by value would be one of unknown weights.
+bool LoadWeights() {
+  if (FileExists(ValuesFileName)) return ReadValuesFile();
+  WriteDefaultValuesFile();
+  return true;
+}
+
+// The exit code of a run day: 0 when every bulletin was made.
+int MakeBulletins() {
+  if (!LoadWeights() && Settings.rankingMode == RankingMode::byCalc) {
+    // Yesterday's bulletins stay: better than a ranking of zeros.
+    ErrorLine(ProgressText(0, std::string("No bulletins made: the ranking by value needs the weights of ") +
+                                  ValuesFileName + "..."));
+    return ExitValuesUnreadable;
+  }
 
   long formerOwner = 0;
   const LockResult lock = TakeLock(formerOwner);
   if (lock == LockResult::Held) {
     ErrorLine(ProgressText(0, "Bulletins are LOCKED by another node..."));
-    return;
+    const std::vector<std::string> old = OldLockReport(OldLockSeconds);
+    for (const std::string& line : old) ErrorLine(line);
+    return old.empty() ? 0 : ExitOldLock;
   }
   if (lock == LockResult::TakenOver)
     ProgressLine(0, "Taking over the lock left by process " + std::to_string(formerOwner) + ", which has ended...");
-  OpenHostFiles();
-  GenerateBulletins();
+  OpenHostFiles(Settings.sendMessages);
+  const GenerationOutcome outcome = GenerateBulletins();
   CloseHostFiles();
   ReleaseLock();
-  if (Settings.gameOver) ReportGameOver();
+  if (Settings.gameOver) ReportGameOver(outcome.playersMessaged);
   ProgressLine(0, std::string("End ") + ProgramName + " Run...");
+  return outcome.bulletinsFailed == 0 ? 0 : ExitBulletinsFailed;
 }
 
 }  // namespace
@@ -88,10 +101,18 @@ int RunProgram(int argc, const char* const* argv) {
   InputStartUp(argc, argv);
   LoadParams();
   InitDates(Country);
-  // Only a run needs the game: help is no failure of a data file.
+  // Warnings before the game's files are opened, so that one about a /DP
+  // value is seen even when that path then fails. A terminal's screen is
+  // cleared below, so there they are shown again under the banner.
+  const bool transcript = platform::CurrentScreenOutput() != platform::ScreenOutput::Terminal;
+  // Only a run needs the game: help, or options that stop the run before
+  // any bulletin, are no failure of a data file.
   if (!HelpWanted()) {
-    if (ParamExists("DP")) Settings.dataPath = DataPathOf(ParamValue("DP"));
-    HostDataStartUp(Settings.dataPath);
+    ShowWarnings(OptionWarnings());
+    if (OptionsLetRunStart()) {
+      if (ParamExists("DP")) Settings.dataPath = DataPathOf(ParamValue("DP"));
+      HostDataStartUp(Settings.dataPath);
+    }
   }
   AnsiStartUp();
 
@@ -101,18 +122,21 @@ int RunProgram(int argc, const char* const* argv) {
   ResetRankTable();
   Settings.runToday = DayOfWeek(DayNumber(TodayText())) == DefaultRunDay;
   ShowBanner();
-  ReadOptions();
+  ReadOptions(!transcript);
   if (!AnyBulletinForm()) {
-    ProgressLine(0, "No bulletin formats specified...");
-    EndProgram(0);
+    ProgressErrorLine("No bulletin formats specified...");
+    EndProgram(ExitUsage);
   }
   ProgressLine(0, "Checking Day...");
+  int code = 0;
   if (Settings.runToday) {
-    MakeBulletins();
+    code = MakeBulletins();
   } else {
     ProgressLine(0, "Today is not SL-VICTOR's day to run...");
-    if (Settings.gameOver) ReportGameOver();
+    if (Settings.gameOver) ReportGameOver(0);
   }
   RestoreConsole();
-  EndProgram(Settings.gameOver ? 1 : 0);
+  // The end of the game comes first: the batch must see it. A failure
+  // beside it is on standard error.
+  EndProgram(Settings.gameOver ? 1 : code);
 }

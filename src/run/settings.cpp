@@ -5,12 +5,12 @@
 #include "console/end.h"
 #include "console/report.h"
 #include "platform/files.h"
+#include "run/run.h"
 #include "util/text.h"
 
 RunSettings Settings;
 std::array<ParamEntry, ParamRows> ParamTable;
-int ParamArgumentCount = 0;
-std::string ParamFileNameCut;
+ParamSource ParamsRead;
 
 namespace {
 
@@ -50,6 +50,7 @@ ParamEntry SplitParam(const std::string& text) {
   } else {
     row.name = UpperText(text);
   }
+  row.typed = text;
   row.cut = row.name.size() > ParamTextLength || row.value.size() > ParamTextLength;
   if (row.name.size() > ParamTextLength) row.name.resize(ParamTextLength);
   if (row.value.size() > ParamTextLength) row.value.resize(ParamTextLength);
@@ -66,19 +67,28 @@ bool LoadParamFile() {
   std::string fileName = argument.substr(argument.find('@') + 1);
   if (fileName.size() > ParamFileNameLength) {
     fileName.resize(ParamFileNameLength);
-    ParamFileNameCut = fileName;
+    ParamsRead.fileNameCut = fileName;
   }
+  // An "@" inside a value (/BLTDIR:bbs@node1) names a parameter file too.
+  if (argument[0] != '@') ParamsRead.fileArgument = argument;
+  ParamsRead.fileName = fileName;
 
   platform::TextIn in;
   if (fileName.empty() || platform::OpenTextIn(fileName, in) != 0) {
+    if (!ParamsRead.fileArgument.empty())
+      DirectErrorLine("The argument " + argument + " holds an \"@\", so it names a parameter file.");
     DirectErrorLine("Error opening parameter file: " + fileName + ".");
-    EndProgram(0);
+    EndProgram(ExitUsage);
   }
-  // Rows beyond the table could never be found, so the rest of the file is not read.
   std::string line;
-  for (std::size_t row = 0; row < ParamTable.size() && platform::ReadTextLine(in, line, ParamLineLength); ++row) {
+  for (int row = 1; platform::ReadTextLine(in, line, ParamLineLength); ++row) {
+    if (row > ParamRows) {
+      // Rows beyond the table could never be found: the rest is not read.
+      ParamsRead.firstDroppedRow = row;
+      break;
+    }
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    ParamTable[row] = SplitParam(line);
+    ParamTable[static_cast<std::size_t>(row - 1)] = SplitParam(line);
   }
   platform::CloseTextIn(in);
   return true;
@@ -86,12 +96,13 @@ bool LoadParamFile() {
 
 void LoadParams() {
   ParamTable.fill(ParamEntry{});
-  ParamArgumentCount = CommandLineCount();
-  ParamFileNameCut.clear();
+  ParamsRead = ParamSource{};
+  ParamsRead.argumentCount = CommandLineCount();
   if (LoadParamFile()) return;
   // Arguments beyond the 20th have no row and are not looked at.
   for (int k = 1; k <= CommandLineCount() && k <= ParamRows; ++k)
     ParamTable[static_cast<std::size_t>(k - 1)] = SplitParam(CommandLineArgument(k));
+  if (CommandLineCount() > ParamRows) ParamsRead.firstDroppedRow = ParamRows + 1;
 }
 
 int ParamIndex(const std::string& name) {
@@ -109,25 +120,32 @@ std::string ParamValue(const std::string& name) {
 }
 
 std::int32_t ParamNumber(const std::string& name) {
-  std::string text = ParamValue(name);
+  std::int32_t number = 0;
+  return ReadParamNumber(ParamValue(name), number) ? number : 0;
+}
+
+bool ReadParamNumber(const std::string& text, std::int32_t& number) {
+  number = 0;
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i >= text.size()) return 0;
+  if (i >= text.size()) return false;
 
   // A hex number is a 32-bit pattern; a decimal one must fit the range.
   const bool hex = text[i] == '$';
   if (hex) ++i;
   std::uint64_t magnitude = 0;
   if (!ParseDigits(std::string_view(text).substr(i), hex ? 16 : 10, hex ? 0xFFFFFFFFull : 2147483648ull, magnitude))
-    return 0;
+    return false;
   if (hex) {
     std::uint32_t pattern = static_cast<std::uint32_t>(magnitude);
     if (negative) pattern = 0u - pattern;
-    return static_cast<std::int32_t>(pattern);
+    number = static_cast<std::int32_t>(pattern);
+    return true;
   }
-  if (!negative && magnitude > 2147483647ull) return 0;
-  return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
-                  : static_cast<std::int32_t>(magnitude);
+  if (!negative && magnitude > 2147483647ull) return false;
+  number = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
+                    : static_cast<std::int32_t>(magnitude);
+  return true;
 }

@@ -22,20 +22,27 @@ struct RunSettings {
   std::int32_t endScore = 0;
   bool gameOver = false;  // only ever goes from false to true
   bool sendMessages = false;
-  int playersMessaged = 0;  // players sent the game-over message
-  std::string dataPath;     // from /DP, for the host files
+  std::string dataPath;  // from /DP, for the host files
 };
 extern RunSettings Settings;
 
 struct ParamEntry {
   std::string name;
   std::string value;
-  bool cut = false;  // the name or the value was longer than a row holds
+  bool cut = false;   // the name or the value was longer than a row holds
+  std::string typed;  // the argument or line as the sysop wrote it, for warnings
 };
 constexpr int ParamRows = 20;
 extern std::array<ParamEntry, ParamRows> ParamTable;
-extern int ParamArgumentCount;        // command-line arguments seen by LoadParams
-extern std::string ParamFileNameCut;  // the parameter file's name when it was cut, else empty
+// What LoadParams met besides the rows, for the warnings.
+struct ParamSource {
+  int argumentCount = 0;      // command-line arguments seen
+  std::string fileNameCut;    // the parameter file's name when it was cut, else empty
+  std::string fileArgument;   // the argument that named a parameter file, when its "@" is not its first character
+  std::string fileName;       // the parameter file read, if any
+  int firstDroppedRow = 0;    // the first argument or file line beyond the table (1-based), 0 if none
+};
+extern ParamSource ParamsRead;
 
 // Command-line arguments, kept for the option and switch scans.
 void SetCommandLine(int argc, const char* const* argv);
@@ -50,3 +57,6 @@ bool ParamExists(const std::string& name);
 int ParamIndex(const std::string& name);
 std::string ParamValue(const std::string& name);
 std::int32_t ParamNumber(const std::string& name);
+// A value read as ParamNumber reads it; false for a text that is no number
+// (or a decimal one out of range), which ParamNumber takes as 0.
+bool ReadParamNumber(const std::string& text, std::int32_t& number);

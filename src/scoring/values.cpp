@@ -1,6 +1,8 @@
 #include "scoring/values.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "console/report.h"
 #include "platform/files.h"
@@ -80,19 +82,107 @@ void UseDefaultValueLines() {
     if (*line != '\0') ValueLines[k++] = line;  // as reading the file keeps them
 }
 
-void ReadValuesFile() {
+namespace {
+
+// The key of a weight line as written, without the blanks around it; empty
+// for a line without "=".
+std::string_view KeyOf(std::string_view line) {
+  const std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return {};
+  std::string_view key = line.substr(0, eq);
+  while (!key.empty() && key.front() == ' ') key.remove_prefix(1);
+  while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+  return key;
+}
+
+std::string FoldedKey(std::string_view key) { return CountryUpperText(std::string(key)); }
+
+// Edits (insert, delete, change a character) between two folded keys.
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+std::string NearestValueKey(std::string_view key, bool& known) {
+  const std::string folded = FoldedKey(key);
+  std::string nearest;
+  std::size_t best = 4;  // farther than three edits is no likely typo
+  known = false;
+  for (const char* line : DefaultValueLines) {
+    const std::string_view candidate = KeyOf(line);
+    if (candidate.empty()) continue;
+    const std::size_t distance = EditDistance(folded, FoldedKey(candidate));
+    if (distance == 0) {
+      known = true;
+      return std::string(candidate);
+    }
+    if (distance < best) {
+      best = distance;
+      nearest = candidate;
+    }
+  }
+  return nearest;
+}
+
+namespace {
+
+// A weight line whose key no term looks up weighs nothing: a typo would
+// otherwise count as a weight of 0 in silence.
+void WarnAboutKey(const std::string& line, int lineNumber) {
+  const std::string_view key = KeyOf(line);
+  if (key.empty()) return;
+  bool known = false;
+  const std::string nearest = NearestValueKey(key, known);
+  if (known) return;
+  WarningLine("Unknown key " + std::string(key) + " in " + ValuesFileName + " line " + std::to_string(lineNumber) +
+              " ignored" + (nearest.empty() ? std::string() : " (did you mean " + nearest + "?)") + "...");
+}
+
+}  // namespace
+
+bool ReadValuesFile() {
   ProgressLine(1, "Reading Calculation Values...");
   platform::TextIn in;
   if (platform::OpenTextIn(ValuesFileName, in) != 0) {
     ErrorLine("ERROR: Unable to open calculation values file.");
-    return;
+    return false;
   }
   std::size_t i = 0;
+  int lineNumber = 0, firstIgnored = 0;
   std::string line;
   while (platform::ReadTextLine(in, line, ValueLineLength)) {
-    if (!line.empty() && i < ValueLines.size()) ValueLines[i++] = line;
+    ++lineNumber;
+    if (line.empty()) continue;
+    if (i < ValueLines.size()) {
+      ValueLines[i++] = line;
+      WarnAboutKey(line, lineNumber);
+    } else if (firstIgnored == 0) {
+      firstIgnored = lineNumber;
+    }
   }
+  const int readError = in.error;
   platform::CloseTextIn(in);
+  if (readError != 0) {
+    // Part of the weights is no ranking to publish.
+    ErrorLine("ERROR: Unable to read calculation values file.");
+    return false;
+  }
+  if (firstIgnored != 0)
+    WarningLine(std::string(ValuesFileName) + " line " + std::to_string(firstIgnored) + " and after ignored: only the " +
+                std::to_string(ValueLineCount) + " first lines that are not empty count...");
+  return true;
 }
 
 void WriteDefaultValuesFile() {
@@ -109,7 +199,9 @@ void WriteDefaultValuesFile() {
     UseDefaultValueLines();
     return;
   }
-  ReadValuesFile();
+  // Read back as any run reads it; should that fail, the weights are still
+  // the ones just written.
+  if (!ReadValuesFile()) UseDefaultValueLines();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 constexpr const char* ValuesFileName = "SLVICTOR.VAL";  // in the working directory
 constexpr int ValueLineCount = 60;
@@ -18,9 +19,15 @@ extern const std::array<const char*, DefaultValueLineCount> DefaultValueLines;
 void ResetValueLines();
 // The lines as reading the default text would give them.
 void UseDefaultValueLines();
-void ReadValuesFile();
+// False when the file exists but cannot be opened or read whole (reported):
+// its weights are then unknown, and a ranking by them would be wrong. Each
+// weight line whose key is not one of the file's keys is warned about.
+bool ReadValuesFile();
 // A file that cannot be created or written whole is reported and removed,
 // so the next run writes the defaults again instead of trusting a cut-off
 // file; this run uses the default weights all the same.
 void WriteDefaultValuesFile();
 std::int32_t LookupWeight(const std::string& key);
+// The key of the default file that equals key in any case (known true), or
+// else the nearest one within three edits ("" when none is that near).
+std::string NearestValueKey(std::string_view key, bool& known);

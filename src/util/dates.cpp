@@ -81,6 +81,26 @@ std::string NowText() {
                     IntToText(now.hundredths, 2));
 }
 
+std::string IsoDateAsCompact(const std::string& typed) {
+  if (typed.size() != 10 || typed[4] != '-' || typed[7] != '-') return {};
+  for (const std::size_t k : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+    if (typed[k] < '0' || typed[k] > '9') return {};
+  return CompactText(TextToInt(typed.substr(8, 2)), TextToInt(typed.substr(5, 2)), TextToInt(typed.substr(0, 4)));
+}
+
+std::string DateFormsText() {
+  std::string order;
+  for (int position = 1; position <= 8; ++position) {
+    const char* field = position == Dates.dayPos ? "DD" : position == Dates.monthPos ? "MM" : position == Dates.yearPos ? "YYYY" : nullptr;
+    if (field == nullptr) continue;
+    if (!order.empty()) order += '-';
+    order += field;
+  }
+  std::string compact = order;
+  std::erase(compact, '-');
+  return order + ", " + compact + " or YYYY-MM-DD";
+}
+
 bool IsValidDate(const std::string& text) {
   const TypedDate date = NormaliseDate(text);
   if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31) return false;

@@ -20,6 +20,12 @@ bool IsLeapYear(std::int16_t year);
 std::string TodayText();
 std::string NowText();
 bool IsValidDate(const std::string& text);
+// A date typed as YYYY-MM-DD, which reads the same in every country, as the
+// compact text in the country's order; "" for any other text.
+std::string IsoDateAsCompact(const std::string& typed);
+// The ways a date may be typed here, for a message: the country's order
+// with and without its separator, and YYYY-MM-DD.
+std::string DateFormsText();
 std::int32_t DayNumber(const std::string& text);
 void DateOfDayNumber(std::int32_t n, std::int16_t& day, std::int16_t& month, std::int16_t& year);
 std::string CompactDate(std::int32_t n);

@@ -81,7 +81,7 @@ class HostFiles : public ::testing::Test {
     fs::remove_all(dir, ec);
     fs::create_directories(dir);
     WriteAllHostFiles();
-    ExitCodeOf(OpenHostFiles);
+    ExitCodeOf([] { OpenHostFiles(); });
     ExitCodeOf(CloseHostFiles);
     ExitCodeOf(OpenLogFile);
     ExitCodeOf(CloseLogFile);
@@ -251,7 +251,7 @@ TEST_F(HostFiles, OpeningStopsAtTheFirstMissingFileInOrder) {
     fs::create_directories(dir);
     for (std::size_t j = 0; j < k; ++j) WriteFile(dir / order[j].name, "");
     platform::ScreenStartUpWith(platform::ScreenOutput::None);
-    EXPECT_EQ(ExitCodeOf(OpenHostFiles), order[k].exitCode) << order[k].name;
+    EXPECT_EQ(ExitCodeOf([] { OpenHostFiles(); }), order[k].exitCode) << order[k].name;
     EXPECT_EQ(Line(3), "This error occurred: OPENING " + PathOf(order[k].name));
     // The message file comes after the ship file and is created when missing.
     EXPECT_EQ(fs::exists(dir / "SLSMF.DAT"), k >= 2) << order[k].name;
@@ -280,7 +280,7 @@ TEST_F(HostFiles, MissingMessageFileThatCannotBeCreatedEndsWithItsReport) {
     }
     return ::open(path, flags, mode);
   };
-  EXPECT_EQ(ExitCodeOf(OpenHostFiles), 4);
+  EXPECT_EQ(ExitCodeOf([] { OpenHostFiles(); }), 4);
   platform::ResetSysCalls();
   EXPECT_EQ(Line(2), "**ERROR** [5] - File access denied.");
   EXPECT_EQ(Line(3), "This error occurred: OPENING " + PathOf("SLSMF.DAT"));
@@ -315,7 +315,7 @@ TEST_F(HostFiles, DirectoryInPlaceOfAFileIsAccessDenied) {
   WriteAllHostFiles();
   fs::remove(dir / "SLSMF.DAT");
   fs::create_directory(dir / "SLSMF.DAT");
-  EXPECT_EQ(ExitCodeOf(OpenHostFiles), 4);
+  EXPECT_EQ(ExitCodeOf([] { OpenHostFiles(); }), 4);
   EXPECT_EQ(Line(2), "**ERROR** [5] - File access denied.");
 }
 

@@ -87,7 +87,7 @@ TEST(ParamTable, OnlyTwentyArgumentsAreKept) {
   Load(args);
   EXPECT_TRUE(ParamExists("A20"));
   EXPECT_FALSE(ParamExists("A21"));
-  EXPECT_EQ(ParamArgumentCount, 1000);
+  EXPECT_EQ(ParamsRead.argumentCount, 1000);
 }
 
 }  // namespace
