@@ -28,6 +28,15 @@ constexpr std::array<HostFileInfo, 8> FileTable{{
 // The handles of the open game files, by HostFile.
 std::array<platform::File, 8> OpenFiles;
 
+// The code of the last report, for the hint that may follow it.
+int LastIoReported = 0;
+
+// A failure for want of the right to write (not a device or a full disk).
+bool MayNotWrite(int code) {
+  return (code == platform::dos::WriteProtected || code == platform::dos::AccessDenied) &&
+         platform::LastFailureWasPermission();
+}
+
 using platform::dos::FileNotFound;
 using platform::dos::FileNotOpen;
 constexpr int DailyLogReadExit = 1;
@@ -81,14 +90,12 @@ void OpenGameFile(HostFile which, bool writeMessages) {
   const std::string hostPath = ResolvedPathOf(which);
   platform::ClearSystemError();
   if (which == HostFile::Messages)
-    LastIoResult = OpenOrCreate(hostPath, writeMessages ? platform::OpenMode::ReadWrite : platform::OpenMode::ReadOnly,
-                                file);
+    LastIoResult =
+        OpenOrCreate(hostPath, writeMessages ? platform::OpenMode::ReadWrite : platform::OpenMode::ReadOnly, file);
   else
     LastIoResult = platform::OpenHostFile(hostPath, platform::OpenMode::ReadOnly, file);
-  const bool mayNotWrite =
-      LastIoResult == platform::dos::AccessDenied || LastIoResult == platform::dos::WriteProtected;
   if (!ReportIoError("OPENING " + hostPath)) return;
-  if (which == HostFile::Messages && writeMessages && mayNotWrite)
+  if (which == HostFile::Messages && writeMessages && MayNotWrite(LastIoReported))
     WarningLine("/SENDMSG needs write access to " + hostPath + ": the game-over messages are appended to it...");
   EndProgram(InfoOf(which).exitCode);
 }
@@ -153,9 +160,7 @@ void SaveConfig() {
   platform::ClearSystemError();
   LastIoResult = platform::ReplaceFileContents(path, bytes.data(), bytes.size());
   const bool writeFailed = LastIoResult == platform::dos::DiskWriteError;
-  const bool mayNotWrite =
-      LastIoResult == platform::dos::AccessDenied || LastIoResult == platform::dos::WriteProtected;
-  if (ReportIoError((writeFailed ? "Writing " : "Creating ") + path) && mayNotWrite)
+  if (ReportIoError((writeFailed ? "Writing " : "Creating ") + path) && MayNotWrite(LastIoReported))
     WarningLine("Game day 0 was not repaired: that needs write access to " + path + " and its directory...");
 }
 
@@ -258,6 +263,7 @@ std::uint32_t LogRecordCount() { return WholeRecordCount(HostFile::DailyLog); }
 bool ReportIoError(const std::string& operation) {
   int code = LastIoResult;
   LastIoResult = 0;
+  LastIoReported = code;
   if (code == 0) return false;
   IoFailureReport(code, operation);
   return true;

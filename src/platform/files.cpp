@@ -92,13 +92,14 @@ int WriteAll(int fd, const char* data, std::size_t count) {
 // Linux says ENOENT also when a directory on the way is missing; DOS
 // tells that apart as "path not found".
 int NameErrorOf(const std::string& path, int hostErrno) {
-  if (hostErrno != ENOENT) return DosErrorOf(hostErrno);
+  const int code = DosErrorOf(hostErrno);
+  if (hostErrno != ENOENT) return code;
   const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos || slash == 0) return DosErrorOf(hostErrno);
+  if (slash == std::string::npos || slash == 0) return code;
   const std::string parent = path.substr(0, slash);
   struct stat st;
   if (RetryOnInterrupt([&] { return sys.stat(parent.c_str(), &st); }) != 0 || !S_ISDIR(st.st_mode)) return PathNotFound;
-  return DosErrorOf(hostErrno);
+  return code;
 }
 
 void FlushTextOut(TextOut& out) {
@@ -149,6 +150,10 @@ int lastSystemError = 0;
 }  // namespace
 
 void ClearSystemError() { lastSystemError = 0; }
+
+bool LastFailureWasPermission() {
+  return lastSystemError == EACCES || lastSystemError == EPERM || lastSystemError == EROFS;
+}
 
 std::string SystemErrorText() { return lastSystemError == 0 ? std::string() : std::strerror(lastSystemError); }
 
@@ -259,7 +264,7 @@ int OpenHostFile(const std::string& path, OpenMode mode, File& file) {
   }
   if (S_ISDIR(st.st_mode)) {
     sys.close(fd);
-    return AccessDenied;
+    return DosErrorOf(EISDIR);
   }
   file.fd = fd;
   return 0;

@@ -28,6 +28,9 @@ int DosErrorOf(int hostErrno);
 // a report can give it beside the DOS code.
 void ClearSystemError();
 std::string SystemErrorText();
+// That failure was a want of permission (a mode, a read-only file system),
+// not a device, a directory or a full disk.
+bool LastFailureWasPermission();
 
 // The host path for a DOS name. Existing components are found in any case;
 // a missing last component keeps the program's spelling.

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "e2e/harness.h"
+#include "run/run.h"
 #include "support/files.h"
 
 namespace {
@@ -171,8 +172,9 @@ TEST_F(Bulletins, ABulletinThatCannotBeCreatedLeavesTheOthersComplete) {
   fs::create_directory(box / "SLX1BULL.ANS");
   fs::create_directory(box / "SLX1JRNL");
   auto r = Run({"/ASCII", "/ANSI", "/PCB", "/JOURNAL", "/JLINES:3"});
-  EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create ANSI Ranking bulletin.\n")) << r.output;
+  EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
+  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create ANSI Ranking bulletin.\n  SLX1BULL.ANS: Is a directory\n"))
+      << r.output;
   EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create @Code Journal bulletin.\n")) << r.output;
   EXPECT_EQ(ReadFile(box / "SLX1BULL.ASC"), Expected("ranks_byrank.asc"));
   EXPECT_EQ(ReadFile(box / "SLX1BULL"), Expected("ranks_byrank.pcb"));
@@ -182,8 +184,11 @@ TEST_F(Bulletins, ABulletinThatCannotBeCreatedLeavesTheOthersComplete) {
 
 TEST_F(Bulletins, MissingBulletinDirectoryIsReportedForEveryFile) {
   auto r = Run({"/ASCII", "/BLTDIR:NOWHERE"});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create ASCII Ranking bulletin.\n")) << r.output;
+  EXPECT_EQ(r.exitCode, ExitBulletinsFailed);
+  EXPECT_TRUE(Contains(r.output,
+                       "ERROR: Unable to create ASCII Ranking bulletin.\n"
+                       "  NOWHERE/SLX1BULL.ASC: No such file or directory\n"))
+      << r.output;
 }
 
 TEST_F(Bulletins, EndScoreReachedDeclaresTheWinners) {

@@ -63,8 +63,8 @@ const Outcome Fine{};
 
 std::string ErrorText(int code) {
   switch (code) {
-    case 2: return "File not found.";
-    case 5: return "File access denied.";
+    case 2: return "File not found. (No such file or directory)";
+    case 5: return "File access denied. (Is a directory)";
     case 100: return "Disk read error.";
     default: return "?";
   }
@@ -72,7 +72,7 @@ std::string ErrorText(int code) {
 
 Outcome Report(int exit, int code, const std::string& operation) { return {exit, code, operation}; }
 Outcome ReadFails(const GameFile& f, int exit, unsigned record) {
-  return Report(exit, 100, "READING Record #" + std::to_string(record) + ", GAME\\" + f.name);
+  return Report(exit, 100, "READING Record #" + std::to_string(record) + ", GAME/" + f.name);
 }
 
 struct Case {
@@ -119,7 +119,7 @@ std::vector<Case> FileCases() {
   std::vector<Case> cases;
   for (const GameFile& f : AllFiles) {
     const std::string name = f.name;
-    const std::string path = "GAME\\" + name;
+    const std::string path = "GAME/" + name;
     Outcome missing, directory;
     if (name == "SLCFIG.DAT") {
       missing = Report(99, 2, "Opening " + path);
@@ -154,7 +154,7 @@ std::vector<Case> FileCases() {
     std::size_t records, extra;
     Outcome byRank, byCalc;
   };
-  const Outcome configShort = Report(99, 100, "Reading GAME\\SLCFIG.DAT");
+  const Outcome configShort = Report(99, 100, "Reading GAME/SLCFIG.DAT");
   const CutRow rows[] = {
       {Config, 0, 0, configShort, configShort},
       {Config, 0, 177, configShort, configShort},

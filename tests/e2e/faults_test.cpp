@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "e2e/guarded.h"
+#include "run/run.h"
 #include "scoring/values.h"
 #include "support/files.h"
 
@@ -104,8 +105,9 @@ TEST_F(Faults, BulletinOnAFullDiskIsReportedAndTheOthersAreWhole) {
     for (const auto& entry : fs::directory_iterator(box / "run")) fs::remove_all(entry.path());
     fs::create_symlink("/dev/full", box / "run" / failing.file);
     auto r = Run(Forms);
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(Contains(r.output, "\nERROR: Unable to write " + std::string(failing.label) + " bulletin.\n"))
+    EXPECT_EQ(r.exitCode, ExitBulletinsFailed);
+    EXPECT_TRUE(Contains(r.output, "\nERROR: Unable to write " + std::string(failing.label) + " bulletin.\n  " +
+                                       failing.file + ": No space left on device\n"))
         << r.output;
     EXPECT_EQ(CountOf(r.output, "ERROR"), 1u) << r.output;
     EXPECT_TRUE(r.output.ends_with("\xC2\xBB End SL-VICTOR Run...\n")) << r.output;
@@ -132,7 +134,7 @@ TEST_F(Faults, DiskFillingUpMidwayLosesNoBulletinSilently) {
   for (const Bulletin& b : Bulletins)
     testsupport::WriteFile(box / "run" / b.file, std::string("last week's ") + b.file);
   auto r = Run(args, FileSizeLimit(2));
-  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
   int reported = 0, whole = 0;
   for (const Bulletin& b : Bulletins) {
     const std::string full = Reference("refBig", b.file);
@@ -156,7 +158,7 @@ TEST_F(Faults, DiskFillingUpMidwayLosesNoBulletinSilently) {
 
 TEST_F(Faults, ValuesFileThatCannotBeWrittenIsNotLeftBehind) {
   auto r = Run(Forms, FileSizeLimit(0));
-  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
   EXPECT_TRUE(Contains(r.output, "\nERROR: Unable to create calculation values file.\n")) << r.output;
   EXPECT_FALSE(Contains(r.output, "Reading Calculation Values")) << r.output;
   EXPECT_FALSE(fs::exists(fs::symlink_status(box / "run/SLVICTOR.VAL")));
@@ -174,10 +176,12 @@ TEST_F(Faults, ValuesFileThatCannotBeWrittenIsNotLeftBehind) {
 TEST_F(Faults, ValuesFileThatNeverEndsIsNotRead) {
   fs::create_symlink("/dev/zero", box / "run/SLVICTOR.VAL");
   auto r = Run(Forms);
-  EXPECT_EQ(r.exitCode, 0) << r.output;
+  // Weights that cannot be read make no ranking by value at all.
+  EXPECT_EQ(r.exitCode, ExitValuesUnreadable) << r.output;
   EXPECT_TRUE(Contains(r.output, "\nERROR: Unable to open calculation values file.\n")) << r.output;
   EXPECT_TRUE(fs::is_symlink(box / "run/SLVICTOR.VAL"));
-  EXPECT_TRUE(fs::exists(box / "run/SLX1BULL.ASC"));
+  EXPECT_FALSE(fs::exists(box / "run/SLX1BULL.ASC"));
+  EXPECT_FALSE(fs::exists(box / "run/PADLOCK.$$$"));
 }
 
 TEST_F(Faults, EndMarkerOnAFullDiskIsSilent) {
@@ -191,7 +195,8 @@ TEST_F(Faults, EndMarkerOnAFullDiskIsSilent) {
 }
 
 TEST_F(Faults, MessageFileOnAFullDiskEndsWithItsReport) {
-  const std::string report = "**ERROR** [101] - Disk write error.\nThis error occurred: WRITING ../GAME\\SLSMF.DAT\n";
+  const std::string report =
+      "**ERROR** [101] - Disk write error. (No space left on device)\nThis error occurred: WRITING ../GAME/SLSMF.DAT\n";
   fs::rename(box / "GAME/SLSMF.DAT", box / "SLSMF.SAVED");
   fs::create_symlink("/dev/full", box / "GAME/SLSMF.DAT");
   auto r = Run(With(Forms, GameOver));
@@ -210,7 +215,10 @@ TEST_F(Faults, MessageFileOnAFullDiskEndsWithItsReport) {
   ASSERT_EQ(before.size(), 2u * 186);
   r = Run(With(Forms, GameOver), FileSizeLimit(1));
   EXPECT_EQ(r.exitCode, 4) << r.output;
-  EXPECT_TRUE(r.output.ends_with(report)) << r.output;
+  // A record stored in part has no system error of its own.
+  EXPECT_TRUE(
+      r.output.ends_with("**ERROR** [101] - Disk write error.\nThis error occurred: WRITING ../GAME/SLSMF.DAT\n"))
+      << r.output;
   const std::string after = testsupport::ReadFile(box / "GAME/SLSMF.DAT");
   EXPECT_EQ(after.size(), 5u * 186);  // 1024 bytes hold five whole records
   EXPECT_EQ(after.substr(0, before.size()), before);
@@ -228,10 +236,11 @@ TEST_F(Faults, ConfigRepairThatCannotBeWrittenLeavesTheOldFile) {
   testsupport::WriteFile(box / "GAME/SLCFIG.DAT", config);
   auto r = Run(Forms, FileSizeLimit(0));
   EXPECT_TRUE(
-      r.output.starts_with("**ERROR** [101] - Disk write error.\n"
-                           "This error occurred: Writing ../GAME\\SLCFIG.DAT\n"))
+      r.output.starts_with("**ERROR** [101] - Disk write error. (File too large)\n"
+                           "This error occurred: Writing ../GAME/SLCFIG.DAT\n"))
       << r.output;
-  EXPECT_EQ(r.exitCode, 0) << r.output;  // the run goes on with the record in memory
+  // The run goes on with the record in memory; the bulletins meet the same limit.
+  EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
   EXPECT_TRUE(Contains(r.output, "End SL-VICTOR Run...")) << r.output;
   EXPECT_EQ(testsupport::ReadFile(box / "GAME/SLCFIG.DAT"), config);
   EXPECT_EQ(Strays(box / "GAME"), std::vector<std::string>{});
@@ -262,8 +271,9 @@ TEST_F(Faults, ConfigRepairWritesThroughALinkAndNotOverADevice) {
   r = Run(Forms);
   EXPECT_TRUE(
       r.output.starts_with("**ERROR** [5] - File access denied.\n"
-                           "This error occurred: Creating ../GAME\\SLCFIG.DAT\n"))
+                           "This error occurred: Creating ../GAME/SLCFIG.DAT\n"))
       << r.output;
+  EXPECT_FALSE(Contains(r.output, "needs write access")) << r.output;  // a device is no want of rights
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(fs::is_symlink(box / "GAME/SLCFIG.DAT"));
   EXPECT_TRUE(fs::is_character_file("/dev/zero"));
@@ -303,7 +313,7 @@ TEST_F(ReadOnly, BulletinDirectoryGivesCreateErrors) {
   fs::create_directory(box / "run/OUT");
   fs::permissions(box / "run/OUT", fs::perms(0555));
   auto r = RunLimited(With(Forms, {"/BLTDIR:OUT"}));
-  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
   for (const Bulletin& b : Bulletins)
     EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create " + std::string(b.label) + " bulletin.\n")) << r.output;
   EXPECT_TRUE(fs::is_empty(box / "run/OUT"));
@@ -315,7 +325,7 @@ TEST_F(ReadOnly, ABulletinThatMayNotBeWrittenIsNotReplaced) {
   testsupport::WriteFile(box / "run/SLX1BULL.ASC", "kept");
   fs::permissions(box / "run/SLX1BULL.ASC", fs::perms(0444));
   auto r = RunLimited(Forms);
-  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
   EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create ASCII Ranking bulletin.\n")) << r.output;
   EXPECT_EQ(testsupport::ReadFile(box / "run/SLX1BULL.ASC"), "kept");
   EXPECT_TRUE(testsupport::ReadFile(box / "run/SLX1BULL.ANS") == Reference("ref", "SLX1BULL.ANS"));
@@ -329,8 +339,10 @@ TEST_F(ReadOnly, ConfigDirectoryKeepsTheOldConfig) {
   auto r = RunLimited(Forms);
   fs::permissions(box / "GAME", fs::perms::all);
   EXPECT_TRUE(
-      r.output.starts_with("**ERROR** [5] - File access denied.\n"
-                           "This error occurred: Creating ../GAME\\SLCFIG.DAT\n"))
+      r.output.starts_with("**ERROR** [5] - File access denied. (Permission denied)\n"
+                           "This error occurred: Creating ../GAME/SLCFIG.DAT\n"
+                           "\xC2\xBB Game day 0 was not repaired: that needs write access to ../GAME/SLCFIG.DAT and "
+                           "its directory...\n"))
       << r.output;
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(testsupport::ReadFile(box / "GAME/SLCFIG.DAT"), config);
@@ -342,7 +354,7 @@ TEST_F(ReadOnly, CurrentDirectoryStopsAtTheLock) {
   auto r = RunLimited(Forms);
   fs::permissions(box / "run", fs::perms::all);
   EXPECT_TRUE(Contains(r.output, "\nERROR: Unable to create calculation values file.\n")) << r.output;
-  EXPECT_TRUE(r.output.ends_with("Runtime error 5: File access denied. PADLOCK.$$$\n")) << r.output;
+  EXPECT_TRUE(r.output.ends_with("Runtime error 5: File access denied. PADLOCK.$$$ (Permission denied)\n")) << r.output;
   EXPECT_EQ(r.exitCode, 5);
   EXPECT_TRUE(fs::is_empty(box / "run"));
 }

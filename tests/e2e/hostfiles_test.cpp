@@ -83,7 +83,8 @@ TEST_F(HostFiles, MissingFilesEndWithTheirCodes) {
     auto r = Run();
     EXPECT_EQ(r.exitCode, c.code) << c.file;
     EXPECT_TRUE(Contains(
-        r.output, "**ERROR** [2] - File not found.\nThis error occurred: OPENING GAME\\" + std::string(c.file) + "\n"))
+        r.output, "**ERROR** [2] - File not found. (No such file or directory)\nThis error occurred: OPENING GAME/" +
+                      std::string(c.file) + "\n"))
         << r.output;
     EXPECT_TRUE(Contains(r.output, "Opening Star Lanes Data files...")) << c.file;
     // The lock goes with the run, so the next run meets the same fault and
@@ -101,8 +102,8 @@ TEST_F(HostFiles, DirectoryInPlaceOfAFileIsAccessDenied) {
   fs::create_directory(box / "GAME/SLSHIP.DAT");
   auto r = Run();
   EXPECT_EQ(r.exitCode, 8);
-  EXPECT_TRUE(
-      Contains(r.output, "**ERROR** [5] - File access denied.\nThis error occurred: OPENING GAME\\SLSHIP.DAT\n"))
+  EXPECT_TRUE(Contains(
+      r.output, "**ERROR** [5] - File access denied. (Is a directory)\nThis error occurred: OPENING GAME/SLSHIP.DAT\n"))
       << r.output;
 }
 
@@ -110,8 +111,8 @@ TEST_F(HostFiles, ShortUserFileIsADiskReadError) {
   fs::resize_file(box / "GAME/SLUSER.DAT", 1426 * 2 + 100);  // user 2 cut in the middle
   auto r = Run();
   EXPECT_EQ(r.exitCode, 9) << r.output;
-  EXPECT_TRUE(Contains(
-      r.output, "**ERROR** [100] - Disk read error.\nThis error occurred: READING Record #2, GAME\\SLUSER.DAT\n"))
+  EXPECT_TRUE(Contains(r.output,
+                       "**ERROR** [100] - Disk read error.\nThis error occurred: READING Record #2, GAME/SLUSER.DAT\n"))
       << r.output;
 }
 
@@ -119,11 +120,13 @@ TEST_F(HostFiles, ConfigProblemsEndWith99) {
   fs::resize_file(box / "GAME/SLCFIG.DAT", 353);
   auto r = Run();
   EXPECT_EQ(r.exitCode, 99);
-  EXPECT_EQ(r.output, "**ERROR** [100] - Disk read error.\nThis error occurred: Reading GAME\\SLCFIG.DAT\n");
+  EXPECT_EQ(r.output, "**ERROR** [100] - Disk read error.\nThis error occurred: Reading GAME/SLCFIG.DAT\n");
   fs::remove(box / "GAME/SLCFIG.DAT");
   r = Run();
   EXPECT_EQ(r.exitCode, 99);
-  EXPECT_EQ(r.output, "**ERROR** [2] - File not found.\nThis error occurred: Opening GAME\\SLCFIG.DAT\n");
+  EXPECT_EQ(
+      r.output,
+      "**ERROR** [2] - File not found. (No such file or directory)\nThis error occurred: Opening GAME/SLCFIG.DAT\n");
 }
 
 TEST_F(HostFiles, GameFilesInLowerCaseAreFound) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "e2e/harness.h"
+#include "run/run.h"
 #include "support/files.h"
 
 namespace {
@@ -76,7 +77,7 @@ TEST_F(RunFixture, RandomDayRunsOnSomeDaysOnly) {
 
 TEST_F(RunFixture, NoBulletinFormStopsBeforeAnyFile) {
   auto r = RunSlvictor(box, {"/DP:GAME", "/DAY:A"}, e2e::Friday);
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, ExitUsage);
   EXPECT_TRUE(Contains(r.output, "\xC2\xBB No bulletin formats specified...")) << r.output;
   EXPECT_FALSE(Contains(r.output, "Checking Day"));
   EXPECT_FALSE(fs::exists(box / "SLVICTOR.VAL"));
@@ -103,7 +104,7 @@ TEST_F(RunFixture, InvalidOptionsStopWithTheirMessage) {
     std::vector<std::string> args = {"/DP:GAME", "/DAY:A"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     auto r = RunSlvictor(box, args, e2e::Friday);
-    EXPECT_EQ(r.exitCode, 0) << c.message;
+    EXPECT_EQ(r.exitCode, ExitUsage) << c.message;
     EXPECT_TRUE(Contains(r.output, c.message)) << r.output;
     EXPECT_FALSE(Contains(r.output, "Checking Day")) << c.message;
   }
@@ -147,7 +148,7 @@ TEST_F(RunFixture, HostileCommandLinesAndParameterFiles) {
 
   r = RunSlvictor(box, {"/DP:GAME", "/ASCII", "/DAY:A", std::string(10000, 'Q') + ":" + std::string(10000, 'v'),
                         "/BLTNAME:\xE4\x81\xFF", "/JNLNAME:" + std::string(5000, '\xB0')});
-  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.exitCode, ExitUsage) << r.output;
   EXPECT_TRUE(Contains(r.output, "Invalid filename specified for /BLTNAME.")) << r.output;  // bytes above 126
 
   // Long lines, a NUL byte, a blank line, no final line end; only 20 lines count.
@@ -164,11 +165,18 @@ TEST_F(RunFixture, HostileCommandLinesAndParameterFiles) {
 
 TEST_F(RunFixture, MissingParameterFileStopsBeforeTheBanner) {
   auto r = RunSlvictor(box, {"/ASCII", "@NOPE.TXT"}, e2e::Friday);
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, ExitUsage);
   EXPECT_EQ(r.output, "Error opening parameter file: NOPE.TXT.\n");
   fs::create_directory(box / "ADIR");
   r = RunSlvictor(box, {"@ADIR"}, e2e::Friday);
+  EXPECT_EQ(r.exitCode, ExitUsage);
   EXPECT_EQ(r.output, "Error opening parameter file: ADIR.\n");
+  // An "@" inside a value names a parameter file too: the run says why it looked for one.
+  r = RunSlvictor(box, {"/ASCII", "/BLTDIR:bbs@node1"}, e2e::Friday);
+  EXPECT_EQ(r.exitCode, ExitUsage);
+  EXPECT_EQ(r.output,
+            "The argument /BLTDIR:bbs@node1 holds an \"@\", so it names a parameter file.\n"
+            "Error opening parameter file: node1.\n");
 }
 
 TEST_F(RunFixture, LockTakenByAnotherNode) {
@@ -244,7 +252,9 @@ TEST(Startup, MissingConfigEndsWith99BeforeTheBanner) {
   e2e::Sandbox box;
   auto r = RunSlvictor(box, {"/DP:NOGAME", "/ASCII"}, e2e::Friday);
   EXPECT_EQ(r.exitCode, 99);
-  EXPECT_EQ(r.output, "**ERROR** [3] - Path not found.\nThis error occurred: Opening NOGAME\\SLCFIG.DAT\n");
+  EXPECT_EQ(r.output,
+            "**ERROR** [3] - Path not found. (No such file or directory)\nThis error occurred: Opening "
+            "NOGAME/SLCFIG.DAT\n");
 }
 
 }  // namespace
@@ -293,27 +303,30 @@ TEST_F(RunFixture, HelpAndVersionNeedNoGame) {
 TEST_F(RunFixture, ErrorsGoToStandardErrorAndTheRestToStandardOutput) {
   // A bulletin that cannot be made, an invalid option, a data-file failure.
   auto s = RunApart(box, {"/DP:../GAME", "/DAY:A", "/ASCII", "/BLTDIR:NOWHERE"}, "run");
-  EXPECT_EQ(s.exitCode, 0);
-  EXPECT_EQ(s.err, "ERROR: Unable to create ASCII Ranking bulletin.\n");
+  EXPECT_EQ(s.exitCode, ExitBulletinsFailed);
+  EXPECT_EQ(s.err,
+            "ERROR: Unable to create ASCII Ranking bulletin.\n  NOWHERE/SLX1BULL.ASC: No such file or directory\n");
   EXPECT_FALSE(Contains(s.out, "ERROR")) << s.out;
   EXPECT_TRUE(Contains(s.out, "  \xC2\xBB Opening ASCII bulletins...\n    \xC2\xBB Reading Users...\n")) << s.out;
-  s = RunApart(box, {"/DP:../GAME", "/ASCII", "/ENDBYSCORE:0"}, "run");
+  s = RunApart(box, {"/DP:../GAME", "/ASCII", "/MODE:BYCALC", "/ENDBYSCORE:0"}, "run");
   EXPECT_EQ(s.err, "\xC2\xBB INVALID SCORE VALUE specified for /ENDBYSCORE.\n  Range is 1 - 2,147,483,647.\n");
   s = RunApart(box, {"/DP:NOWHERE", "/ASCII"}, "run");
   EXPECT_EQ(s.exitCode, 99);
-  EXPECT_EQ(s.err, "**ERROR** [3] - Path not found.\nThis error occurred: Opening NOWHERE\\SLCFIG.DAT\n");
+  EXPECT_EQ(s.err,
+            "**ERROR** [3] - Path not found. (No such file or directory)\nThis error occurred: Opening "
+            "NOWHERE/SLCFIG.DAT\n");
   EXPECT_EQ(s.out, "");
   // Both into one file: in the order they were written.
   auto r = e2e::RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/BLTDIR:NOWHERE"});
   EXPECT_TRUE(Contains(r.output,
                        "  \xC2\xBB Opening ASCII bulletins...\nERROR: Unable to create ASCII Ranking "
-                       "bulletin.\n    \xC2\xBB Reading Users...\n"))
+                       "bulletin.\n  NOWHERE/SLX1BULL.ASC: No such file or directory\n    \xC2\xBB Reading Users...\n"))
       << r.output;
 }
 
 TEST_F(RunFixture, TyposAreNamedAndTheRunGoesOn) {
   auto r = RunSlvictor(box, {"/DP:GAME", "/ACSII"});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, ExitUsage);
   EXPECT_TRUE(Contains(r.output, "\xC2\xBB Unknown option /ACSII ignored...\n")) << r.output;
   EXPECT_TRUE(Contains(r.output, "No bulletin formats specified...")) << r.output;
 

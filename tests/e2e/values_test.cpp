@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "e2e/harness.h"
+#include "run/run.h"
 #include "support/files.h"
 
 namespace {
@@ -38,12 +39,39 @@ TEST_F(Values, AFileThatCannotBeCreatedStillRanksWithTheDefaults) {
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create calculation values file.\n")) << r.output;
   EXPECT_EQ(ValueColumn(ReadFile(box / "SLX1BULL.ASC"), "Ann"), Column("1,012"));  // not 0
-  // One that exists but cannot be read gives no weight, as before.
+}
+
+TEST_F(Values, AFileThatCannotBeReadMakesNoRankingByValue) {
+  ASSERT_EQ(Run().exitCode, 0);
+  const std::string yesterday = ReadFile(box / "SLX1BULL.ASC");
   fs::remove(box / "SLVICTOR.VAL");
   fs::create_symlink("/dev/zero", box / "SLVICTOR.VAL");  // there, but no file to read
-  r = Run();
+  auto r = Run();
+  EXPECT_EQ(r.exitCode, ExitValuesUnreadable) << r.output;
   EXPECT_TRUE(Contains(r.output, "ERROR: Unable to open calculation values file.\n")) << r.output;
-  EXPECT_EQ(ValueColumn(ReadFile(box / "SLX1BULL.ASC"), "Ann"), Column("0")) << r.output;
+  EXPECT_TRUE(Contains(r.output, "No bulletins made: the ranking by value needs the weights of SLVICTOR.VAL...\n"))
+      << r.output;
+  EXPECT_EQ(ReadFile(box / "SLX1BULL.ASC"), yesterday);  // no ranking of zeros replaces it
+  EXPECT_FALSE(fs::exists(box / "PADLOCK.$$$"));
+  // A ranking that weighs nothing is made as ever; the error is still said.
+  r = RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to open calculation values file.\n")) << r.output;
+  EXPECT_NE(ReadFile(box / "SLX1BULL.ASC"), yesterday);
+}
+
+TEST_F(Values, UnknownKeysAndIgnoredLinesAreNamed) {
+  std::string text = "[Users]\r\nExperiance=100\r\n\r\n Kils = 3\r\nNotes without an equals sign\r\n";
+  for (int k = 0; k < 60; ++k) text += "Kills=1\r\n";
+  testsupport::WriteFile(box / "SLVICTOR.VAL", text);
+  auto r = Run();
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  for (const char* warning :
+       {"\xC2\xBB Unknown key Experiance in SLVICTOR.VAL line 2 ignored (did you mean Experience?)...\n",
+        "\xC2\xBB Unknown key Kils in SLVICTOR.VAL line 4 ignored (did you mean Kills?)...\n",
+        "\xC2\xBB SLVICTOR.VAL line 62 and after ignored: only the 60 first lines that are not empty count...\n"})
+    EXPECT_TRUE(Contains(r.output, warning)) << warning << r.output;
+  EXPECT_FALSE(Contains(r.output, "Notes without")) << r.output;
 }
 
 TEST_F(Values, DefaultFileIsWrittenOnceAndThenOnlyRead) {

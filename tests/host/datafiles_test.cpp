@@ -152,7 +152,8 @@ TEST_F(HostFiles, DataPathFromTheOption) {
   for (const Case& c : cases) EXPECT_EQ(DataPathOf(c.value), c.path) << c.value;
   // No configuration there: start-up ends with 99 and names the file on that path.
   EXPECT_EQ(ExitCodeOf([] { HostDataStartUp("C:\\GAMES\\SL\\"); }), 99);
-  EXPECT_NE(ScreenText().find("This error occurred: Opening C:\\GAMES\\SL\\SLCFIG.DAT"), std::string::npos);
+  // Named as the system spells the path, not as the option wrote it.
+  EXPECT_NE(ScreenText().find("This error occurred: Opening C:/GAMES/SL/SLCFIG.DAT"), std::string::npos);
 }
 
 TEST_F(HostFiles, StartUpReadsTheConfigurationOnThePath) {
@@ -164,8 +165,8 @@ TEST_F(HostFiles, StartUpReadsTheConfigurationOnThePath) {
 
 TEST_F(HostFiles, MissingEmptyOrDirectoryConfigurationEndsStartUp) {
   EXPECT_EQ(StartUpExitCode(), 99);
-  EXPECT_EQ(ScreenText(),
-            "**ERROR** [2] - File not found.\nThis error occurred: Opening " + PathOf("SLCFIG.DAT") + "\n");
+  EXPECT_EQ(ScreenText(), "**ERROR** [2] - File not found. (No such file or directory)\nThis error occurred: Opening " +
+                              PathOf("SLCFIG.DAT") + "\n");
 
   platform::ScreenStartUpWith(platform::ScreenOutput::None);
   WriteFile(dir / "SLCFIG.DAT", std::string(353, '\0'));
@@ -219,7 +220,8 @@ TEST_F(HostFiles, FailedSaveLeavesTheOldConfigurationIntact) {
   EXPECT_EQ(Config.gameDay, 412);
   EXPECT_EQ(ReadFile(dir / "SLCFIG.DAT"), original);
   EXPECT_EQ(ScreenText(),
-            "**ERROR** [101] - Disk write error.\nThis error occurred: Writing " + PathOf("SLCFIG.DAT") + "\n");
+            "**ERROR** [101] - Disk write error. (No space left on device)\nThis error occurred: Writing " +
+                PathOf("SLCFIG.DAT") + "\n");
 
   platform::ScreenStartUpWith(platform::ScreenOutput::None);
   platform::sys.rename = [](const char*, const char*) {
@@ -282,7 +284,7 @@ TEST_F(HostFiles, MissingMessageFileThatCannotBeCreatedEndsWithItsReport) {
   };
   EXPECT_EQ(ExitCodeOf([] { OpenHostFiles(); }), 4);
   platform::ResetSysCalls();
-  EXPECT_EQ(Line(2), "**ERROR** [5] - File access denied.");
+  EXPECT_EQ(Line(2), "**ERROR** [5] - File access denied. (Permission denied)");
   EXPECT_EQ(Line(3), "This error occurred: OPENING " + PathOf("SLSMF.DAT"));
   EXPECT_FALSE(fs::exists(dir / "SLSMF.DAT"));
 }
@@ -316,7 +318,7 @@ TEST_F(HostFiles, DirectoryInPlaceOfAFileIsAccessDenied) {
   fs::remove(dir / "SLSMF.DAT");
   fs::create_directory(dir / "SLSMF.DAT");
   EXPECT_EQ(ExitCodeOf([] { OpenHostFiles(); }), 4);
-  EXPECT_EQ(Line(2), "**ERROR** [5] - File access denied.");
+  EXPECT_EQ(Line(2), "**ERROR** [5] - File access denied. (Is a directory)");
 }
 
 TEST_F(HostFiles, FileNamesAreFoundInAnyCase) {
@@ -533,8 +535,10 @@ TEST_F(Readers, BlockReadFailureOfTheSystemNamesTheFirstRecordNotRead) {
   Bytes buffer(4 * PlanetRecordSize);
   EXPECT_EQ(ExitCodeOf([&] { ReadBlock(HostFile::Planets, 3, 4, buffer.data()); }), 5);
   platform::ResetSysCalls();
-  EXPECT_EQ(ScreenText(), "**ERROR** [100] - Disk read error.\nThis error occurred: READING Record #3, " +
-                              PathOf("SLPLAN.DAT") + "\n");
+  EXPECT_EQ(ScreenText(),
+            "**ERROR** [100] - Disk read error. (Input/output error)\nThis error occurred: READING "
+            "Record #3, " +
+                PathOf("SLPLAN.DAT") + "\n");
 }
 
 TEST_F(Readers, AppendedMessagesGoToTheEnd) {

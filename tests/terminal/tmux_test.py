@@ -292,7 +292,7 @@ def scenario_run(env, width, height, filled=False):
         lines = program.transcript()
         rc = program.wait_end()
         grid = program.pane.settled_grid()
-        check(rc == 0, f"{label}: exit code {rc}, want 0")
+        check(rc == 73, f"{label}: exit code {rc}, want 73 (bulletins failed)")
         check_banner(grid, label)
         below = lines[5:] + [""]  # the cursor ends on a line of its own
         window = 24 - 6 + 1
@@ -356,7 +356,7 @@ def scenario_errors(env):
     cases = [
         # name, arguments, preparation, exit code, text on the screen
         ("missing ship file", ["/DP:GAME", "/DAY:A", "/ASCII"], remove_ships, 8, "**ERROR**"),
-        ("invalid option", ["/DP:GAME", "/ASCII", "/ENDBYSCORE:0"], None, 0, "INVALID SCORE VALUE"),
+        ("invalid option", ["/DP:GAME", "/ASCII", "/ENDBYSCORE:0"], None, 64, "INVALID SCORE VALUE"),
         ("no configuration", ["/DP:NOWHERE", "/ASCII"], None, 99, "**ERROR**"),
     ]
     for number, (label, args, prepare, want_rc, text) in enumerate(cases):
