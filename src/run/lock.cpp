@@ -80,9 +80,7 @@ LockResult TakeLock(long& formerOwner) {
 
 std::string AgeText(std::int64_t seconds) {
   const std::int64_t minutes = seconds / 60, hours = minutes / 60, days = hours / 24;
-  auto count = [](std::int64_t n, const char* unit) {
-    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
-  };
+  auto count = [](std::int64_t n, const char* unit) { return std::to_string(n) + " " + unit + (n == 1 ? "" : "s"); };
   if (days > 0) return count(days, "day") + " " + count(hours % 24, "hour");
   if (hours > 0) return count(hours, "hour") + " " + count(minutes % 60, "minute");
   return count(minutes, "minute");

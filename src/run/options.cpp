@@ -94,7 +94,7 @@ std::string DayProblem(const std::string& value) {
     if ((c >= '1' && c <= '7') || c == 'R' || c == 'A')
       anyDay = true;
     else if (strays.find(c) == std::string::npos)
-      strays += c;
+      strays += strays.empty() ? std::string(1, c) : std::string(", ") + c;
   }
   const std::string days = "days are 1 (Sunday) to 7 (Saturday), R (at random) and A (every day)";
   if (!anyDay) return "names no day: no bulletins are made on any day (" + days + ")";
@@ -143,8 +143,9 @@ std::vector<std::string> OptionWarnings() {
       warnings.push_back(Shown(*row) + " " + problem + "...");
   }
   if (ParamExists("ENDBYSCORE") && mode != RankingMode::byCalc)
-    warnings.push_back("/ENDBYSCORE needs /MODE:BYCALC: in this mode no player's value is calculated, so the game "
-                       "cannot end by score...");
+    warnings.push_back(
+        "/ENDBYSCORE needs /MODE:BYCALC: in this mode no player's value is calculated, so the game "
+        "cannot end by score...");
   return warnings;
 }
 
@@ -237,7 +238,9 @@ void ShowHelp() {
   EndProgram(0);
 }
 
-bool HelpWanted() { return ParamExists("?") || ParamExists("H") || ParamExists("HELP") || ParamsRead.argumentCount == 0; }
+bool HelpWanted() {
+  return ParamExists("?") || ParamExists("H") || ParamExists("HELP") || ParamsRead.argumentCount == 0;
+}
 
 void ReadOptions(bool showWarnings) {
   if (HelpWanted()) ShowHelp();

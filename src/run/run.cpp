@@ -54,8 +54,8 @@ bool LoadWeights() {
 int MakeBulletins() {
   if (!LoadWeights() && Settings.rankingMode == RankingMode::byCalc) {
     // Yesterday's bulletins stay: better than a ranking of zeros.
-    ErrorLine(ProgressText(0, std::string("No bulletins made: the ranking by value needs the weights of ") +
-                                  ValuesFileName + "..."));
+    ErrorLine(ProgressText(
+        0, std::string("No bulletins made: the ranking by value needs the weights of ") + ValuesFileName + "..."));
     return ExitValuesUnreadable;
   }
 

@@ -36,11 +36,11 @@ constexpr int ParamRows = 20;
 extern std::array<ParamEntry, ParamRows> ParamTable;
 // What LoadParams met besides the rows, for the warnings.
 struct ParamSource {
-  int argumentCount = 0;      // command-line arguments seen
-  std::string fileNameCut;    // the parameter file's name when it was cut, else empty
-  std::string fileArgument;   // the argument that named a parameter file, when its "@" is not its first character
-  std::string fileName;       // the parameter file read, if any
-  int firstDroppedRow = 0;    // the first argument or file line beyond the table (1-based), 0 if none
+  int argumentCount = 0;     // command-line arguments seen
+  std::string fileNameCut;   // the parameter file's name when it was cut, else empty
+  std::string fileArgument;  // the argument that named a parameter file, when its "@" is not its first character
+  std::string fileName;      // the parameter file read, if any
+  int firstDroppedRow = 0;   // the first argument or file line beyond the table (1-based), 0 if none
 };
 extern ParamSource ParamsRead;
 

@@ -42,10 +42,14 @@ std::string UsageText() {
   text += OptionLine("/?, /H, /HELP", "the help screen");
   text += OptionLine("--help, --version", "this summary, the version");
   text +=
-      "\nExit status: 0 done (also: not a run day, locked by another node, an option\n"
-      "error); 1 the game is over (or the daily log could not be read); 2, 4, 5, 7,\n"
-      "8, 9, 11 a failed game file; 99 SLCFIG.DAT unreadable; other: the lock file.\n"
-      "Errors go to standard error when standard output is no terminal.\n\n"
+      "\nExit status: 0 done (also: not a run day, locked by another node for less\n"
+      "than an hour); 1 the game is over (or the daily log could not be read);\n"
+      "2, 4, 5, 7, 8, 9, 11 a failed game file; 64 an option error, no bulletin form\n"
+      "or no parameter file; 73 a bulletin could not be made or written; 75 a lock\n"
+      "older than an hour that no run here may take over; 78 SLVICTOR.VAL exists\n"
+      "but cannot be read (no ranking by value made); 99 SLCFIG.DAT unreadable;\n"
+      "other: the lock file (a DOS error number).\n"
+      "Errors and warnings go to standard error when standard output is no terminal.\n\n"
       "Full reference: man slvictor\n";
   return text;
 }

@@ -180,8 +180,9 @@ bool ReadValuesFile() {
     return false;
   }
   if (firstIgnored != 0)
-    WarningLine(std::string(ValuesFileName) + " line " + std::to_string(firstIgnored) + " and after ignored: only the " +
-                std::to_string(ValueLineCount) + " first lines that are not empty count...");
+    WarningLine(std::string(ValuesFileName) + " line " + std::to_string(firstIgnored) +
+                " and after ignored: only the " + std::to_string(ValueLineCount) +
+                " first lines that are not empty count...");
   return true;
 }
 

@@ -91,7 +91,10 @@ std::string IsoDateAsCompact(const std::string& typed) {
 std::string DateFormsText() {
   std::string order;
   for (int position = 1; position <= 8; ++position) {
-    const char* field = position == Dates.dayPos ? "DD" : position == Dates.monthPos ? "MM" : position == Dates.yearPos ? "YYYY" : nullptr;
+    const char* field = position == Dates.dayPos     ? "DD"
+                        : position == Dates.monthPos ? "MM"
+                        : position == Dates.yearPos  ? "YYYY"
+                                                     : nullptr;
     if (field == nullptr) continue;
     if (!order.empty()) order += '-';
     order += field;

@@ -349,6 +349,39 @@ TEST_F(ReadOnly, ConfigDirectoryKeepsTheOldConfig) {
   EXPECT_EQ(Strays(box / "GAME"), std::vector<std::string>{});
 }
 
+TEST_F(ReadOnly, AValuesFileThatMayNotBeReadMakesNoRankingOfZeros) {
+  ASSERT_EQ(RunLimited(Forms).exitCode, 0);
+  const std::string yesterday = testsupport::ReadFile(box / "run/SLX1BULL.ASC");
+  fs::permissions(box / "run/SLVICTOR.VAL", fs::perms::none);
+  auto r = RunLimited(Forms);
+  fs::permissions(box / "run/SLVICTOR.VAL", fs::perms(0644));
+  EXPECT_EQ(r.exitCode, ExitValuesUnreadable) << r.output;
+  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to open calculation values file.\n")) << r.output;
+  EXPECT_TRUE(testsupport::ReadFile(box / "run/SLX1BULL.ASC") == yesterday);
+  EXPECT_FALSE(fs::exists(box / "run/PADLOCK.$$$"));
+}
+
+// A mirror or a read-only mount: every game file may only be read.
+TEST_F(ReadOnly, AGameThatMayOnlyBeReadIsRanked) {
+  for (const auto& entry : fs::directory_iterator(box / "GAME")) fs::permissions(entry.path(), fs::perms(0444));
+  fs::permissions(box / "GAME", fs::perms(0555));
+  auto r = RunLimited(Forms);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(Contains(r.output, "ERROR")) << r.output;
+  for (const Bulletin& b : Bulletins)
+    EXPECT_TRUE(testsupport::ReadFile(box / "run" / b.file) == Reference("ref", b.file)) << b.file;
+  // Sending the messages needs the right to write, and says so.
+  r = RunLimited(With(Forms, GameOver));
+  fs::permissions(box / "GAME", fs::perms::all);
+  EXPECT_EQ(r.exitCode, 4) << r.output;
+  EXPECT_TRUE(Contains(r.output,
+                       "**ERROR** [5] - File access denied. (Permission denied)\n"
+                       "This error occurred: OPENING ../GAME/SLSMF.DAT\n"
+                       "\xC2\xBB /SENDMSG needs write access to ../GAME/SLSMF.DAT: the game-over messages "
+                       "are appended to it...\n"))
+      << r.output;
+}
+
 TEST_F(ReadOnly, CurrentDirectoryStopsAtTheLock) {
   fs::permissions(box / "run", fs::perms(0555));
   auto r = RunLimited(Forms);

@@ -193,6 +193,26 @@ TEST_F(DatesTest, InitDatesFollowsTheCountry) {
   EXPECT_EQ(Dates.yearPos, 5);
 }
 
+TEST_F(DatesTest, IsoDatesReadTheSameInEveryOrder) {
+  struct Order {
+    int monthPos, dayPos, yearPos;
+    const char* compact;  // of 2026-12-31
+    const char* forms;
+  } orders[] = {{1, 3, 5, "12312026", "MM-DD-YYYY, MMDDYYYY or YYYY-MM-DD"},
+                {3, 1, 5, "31122026", "DD-MM-YYYY, DDMMYYYY or YYYY-MM-DD"},
+                {5, 7, 1, "20261231", "YYYY-MM-DD, YYYYMMDD or YYYY-MM-DD"}};
+  for (const Order& o : orders) {
+    UseOrder(o.monthPos, o.dayPos, o.yearPos);
+    EXPECT_EQ(IsoDateAsCompact("2026-12-31"), o.compact) << o.forms;
+    EXPECT_EQ(DateFormsText(), o.forms);
+    EXPECT_TRUE(IsValidDate(IsoDateAsCompact("2028-02-29"))) << o.forms;
+    EXPECT_FALSE(IsValidDate(IsoDateAsCompact("2027-02-29"))) << o.forms;
+  }
+  // Only the full form with its dashes is ISO: the rest is the country's.
+  for (const char* other : {"20261231", "2026/12/31", "26-12-31", "2026-1-31", "2026-12-3x", "12-31-2026"})
+    EXPECT_EQ(IsoDateAsCompact(other), "") << other;
+}
+
 TEST_F(DatesTest, NowTextIsEightDigits) {
   const std::string now = NowText();
   ASSERT_EQ(now.size(), 8u);
