@@ -37,8 +37,8 @@ struct Unattended : ::testing::Test {
 
   // In the sandbox, with the environment cron gives a job.
   Streams Run(const std::vector<std::string>& args, const std::string& date = e2e::Friday) {
-    auto r = e2e::RunShell(box, "env -i PATH=/usr/bin:/bin NO_FAKE_STAT=1 " + e2e::SlvictorCommand(args, date) +
-                                    " <&- 2> .stderr.txt");
+    auto r = e2e::RunShell(
+        box, "env -i PATH=/usr/bin:/bin NO_FAKE_STAT=1 " + e2e::SlvictorCommand(args, date) + " <&- 2> .stderr.txt");
     Streams s{r.exitCode, r.output, testsupport::ReadFile(box / ".stderr.txt")};
     fs::remove(box / ".stderr.txt");
     return s;
@@ -69,7 +69,11 @@ TEST_F(Unattended, RunsThatMakeNoBulletinsEndWithTheirCodeAndSayWhy) {
        {},
        ExitUsage,
        {"\xC2\xBB Unknown option /ACSII ignored...\n", "\xC2\xBB No bulletin formats specified...\n"}},
-      {"a parameter file that is not there", {"@nosuch.opt"}, {}, ExitUsage, {"Error opening parameter file: nosuch.opt.\n"}},
+      {"a parameter file that is not there",
+       {"@nosuch.opt"},
+       {},
+       ExitUsage,
+       {"Error opening parameter file: nosuch.opt.\n"}},
       {"an end date in no form the run reads",
        {"/DP:GAME", "/DAY:A", "/ASCII", "/ENDBYDATE:31-12-2026"},
        {},
@@ -162,10 +166,16 @@ TEST_F(Unattended, ARunThatMayGoOnStillEndsWithZero) {
   const std::vector<Case> cases = {
       {"bulletins made", {"/DP:GAME", "/DAY:A", "/ASCII"}, e2e::Friday, false, "End SL-VICTOR Run..."},
       {"not a run day", {"/DP:GAME", "/ASCII"}, e2e::Tuesday, false, "Today is not SL-VICTOR's day to run..."},
-      {"a young lock of another host", {"/DP:GAME", "/DAY:A", "/ASCII"}, e2e::Friday, true,
+      {"a young lock of another host",
+       {"/DP:GAME", "/DAY:A", "/ASCII"},
+       e2e::Friday,
+       true,
        "Bulletins are LOCKED by another node..."},
-      {"an end date written the ISO way", {"/DP:GAME", "/DAY:A", "/ASCII", "/ENDBYDATE:2026-12-31"}, e2e::Friday,
-       false, "End SL-VICTOR Run..."},
+      {"an end date written the ISO way",
+       {"/DP:GAME", "/DAY:A", "/ASCII", "/ENDBYDATE:2026-12-31"},
+       e2e::Friday,
+       false,
+       "End SL-VICTOR Run..."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,8 +220,9 @@ TEST_F(Unattended, WarningsGoToStandardErrorBeforeTheGameIsOpened) {
   for (int k = 1; k <= 25; ++k) file += k == 1 ? "/DP:GAME\r\n" : k == 2 ? "/ASCII\r\n" : "/JOURNAL\r\n";
   testsupport::WriteFile(box / "node1", file);
   s = Run({"/BLTDIR:bbs@node1"});
-  EXPECT_TRUE(Contains(s.err, "\xC2\xBB The argument /BLTDIR:bbs@node1 holds an \"@\": the options are read from "
-                              "the parameter file node1...\n"))
+  EXPECT_TRUE(Contains(s.err,
+                       "\xC2\xBB The argument /BLTDIR:bbs@node1 holds an \"@\": the options are read from "
+                       "the parameter file node1...\n"))
       << s.err;
   EXPECT_TRUE(Contains(s.err, "\xC2\xBB Parameter file line 21 and after ignored: only 20 options are read...\n"))
       << s.err;
@@ -238,10 +249,11 @@ TEST_F(Unattended, FilesARootRunCreatesBelongToTheirDirectorysOwner) {
     ASSERT_EQ(::chown((box / dir).c_str(), 65534, 65534), 0);
   }
   for (const char* name : {"GAME/SLOPENG.DAT", "GAME/SLSMF.DAT"}) fs::remove(box / name);
-  const Streams s = Run({"/DP:GAME", "/DAY:A", "/ASCII", "/JOURNAL", "/BLTDIR:OUT", "/ENDBYDATE:2026-12-01", "/SENDMSG"});
+  const Streams s =
+      Run({"/DP:GAME", "/DAY:A", "/ASCII", "/JOURNAL", "/BLTDIR:OUT", "/ENDBYDATE:2026-12-01", "/SENDMSG"});
   EXPECT_EQ(s.exitCode, 1) << s.out << s.err;
-  for (const char* name : {"GAME/SLOPENG.DAT", "GAME/SLSMF.DAT", "OUT/SLX1BULL.ASC", "OUT/SLX1JRNL.ASC",
-                           "SLVICTOR.VAL", "ENDGAME.$$$"}) {
+  for (const char* name :
+       {"GAME/SLOPENG.DAT", "GAME/SLSMF.DAT", "OUT/SLX1BULL.ASC", "OUT/SLX1JRNL.ASC", "SLVICTOR.VAL", "ENDGAME.$$$"}) {
     struct stat st {};
     ASSERT_EQ(::stat((box / name).c_str(), &st), 0) << name;
     EXPECT_EQ(st.st_uid, 65534u) << name;
