@@ -89,11 +89,10 @@ void OpenGameFile(HostFile which, bool writeMessages) {
   platform::File& file = HandleOf(which);
   const std::string hostPath = ResolvedPathOf(which);
   platform::ClearSystemError();
-  if (which == HostFile::Messages)
-    LastIoResult =
-        OpenOrCreate(hostPath, writeMessages ? platform::OpenMode::ReadWrite : platform::OpenMode::ReadOnly, file);
-  else
-    LastIoResult = platform::OpenHostFile(hostPath, platform::OpenMode::ReadOnly, file);
+  const platform::OpenMode mode =
+      which == HostFile::Messages && writeMessages ? platform::OpenMode::ReadWrite : platform::OpenMode::ReadOnly;
+  LastIoResult =
+      which == HostFile::Messages ? OpenOrCreate(hostPath, mode, file) : platform::OpenHostFile(hostPath, mode, file);
   if (!ReportIoError("OPENING " + hostPath)) return;
   if (which == HostFile::Messages && writeMessages && MayNotWrite(LastIoReported))
     WarningLine("/SENDMSG needs write access to " + hostPath + ": the game-over messages are appended to it...");

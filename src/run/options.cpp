@@ -113,16 +113,19 @@ const ParamEntry* RowOf(const std::string& name) {
 
 std::vector<std::string> OptionWarnings() {
   std::vector<std::string> warnings;
-  if (!ParamsRead.fileArgument.empty())
+  if (!ParamsRead.fileArgument.empty()) {
     warnings.push_back("The argument " + ParamsRead.fileArgument + " holds an \"@\": the options are read from the " +
                        "parameter file " + ParamsRead.fileName + "...");
-  if (!ParamsRead.fileNameCut.empty())
+  }
+  if (!ParamsRead.fileNameCut.empty()) {
     warnings.push_back("Parameter file name cut to " + std::to_string(ParamsRead.fileNameCut.size()) +
                        " characters: " + ParamsRead.fileNameCut + "...");
-  if (ParamsRead.firstDroppedRow != 0)
+  }
+  if (ParamsRead.firstDroppedRow != 0) {
     warnings.push_back(std::string(ParamsRead.fileName.empty() ? "Argument " : "Parameter file line ") +
                        std::to_string(ParamsRead.firstDroppedRow) + " and after ignored: only " +
                        std::to_string(ParamRows) + " options are read...");
+  }
   for (const ParamEntry& row : ParamTable) {
     if (row.name.empty()) continue;
     if (!KnownOption(row.name))
@@ -142,10 +145,11 @@ std::vector<std::string> OptionWarnings() {
     if (const std::string problem = JournalLinesProblem(row->value); !problem.empty())
       warnings.push_back(Shown(*row) + " " + problem + "...");
   }
-  if (ParamExists("ENDBYSCORE") && mode != RankingMode::byCalc)
+  if (ParamExists("ENDBYSCORE") && mode != RankingMode::byCalc) {
     warnings.push_back(
         "/ENDBYSCORE needs /MODE:BYCALC: in this mode no player's value is calculated, so the game "
         "cannot end by score...");
+  }
   return warnings;
 }
 

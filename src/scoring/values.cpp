@@ -179,10 +179,11 @@ bool ReadValuesFile() {
     ErrorLine("ERROR: Unable to read calculation values file.");
     return false;
   }
-  if (firstIgnored != 0)
+  if (firstIgnored != 0) {
     WarningLine(std::string(ValuesFileName) + " line " + std::to_string(firstIgnored) +
                 " and after ignored: only the " + std::to_string(ValueLineCount) +
                 " first lines that are not empty count...");
+  }
   return true;
 }
 
