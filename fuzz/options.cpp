@@ -75,8 +75,14 @@ void CheckSettings(bool pcb, bool wc) {
   if (ParamExists("JNLNAME"))
     FUZZ_CHECK(ValidFileName(s.journalName) && s.journalName == ParamValue("JNLNAME"), "journalName");
   if (ParamExists("JLINES")) {
+    // A count beyond 16 bits is the largest; any other is taken to 16 bits.
+    const std::string v = ParamValue("JLINES");
+    const std::size_t sign = v.starts_with('+') ? 1 : 0;
+    const bool hugeDecimal = v.size() > sign && v.find_first_not_of("0123456789", sign) == std::string::npos &&
+                             ParamNumber("JLINES") == 0 && v.find_first_not_of('0', sign) != std::string::npos;
     const auto lines = static_cast<std::uint16_t>(ParamNumber("JLINES"));
-    FUZZ_CHECK(s.journalLines == (lines == 65535 ? 32767 : lines), "journalLines");
+    const std::uint16_t want = hugeDecimal || ParamNumber("JLINES") > 65535 ? 65535 : lines == 65535 ? 32767 : lines;
+    FUZZ_CHECK(s.journalLines == want, "journalLines", fuzz::Shown(v));
   }
   if (ParamExists("ENDBYSCORE")) FUZZ_CHECK(s.endScore >= 1, "endScore accepted below 1");
   if (!s.endDate.empty())
