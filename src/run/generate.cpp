@@ -1,5 +1,7 @@
 #include "run/generate.h"
 
+#include <algorithm>
+
 #include "bulletins/journal.h"
 #include "bulletins/ranking.h"
 #include "console/report.h"
@@ -38,7 +40,9 @@ GenerationOutcome GenerateBulletins() {
   if (Settings.journalWanted) WriteJournals(files, Settings.journalLines);
   CloseBulletins(files, Settings.forms);
 
-  GenerationOutcome outcome{files.made, files.failed, 0};
+  GenerationOutcome outcome{files.made, files.failed, 0, 0};
+  outcome.playersRanked = static_cast<int>(
+      std::count_if(RankTable.begin(), RankTable.end(), [](const RankEntry& e) { return e.userNumber != 0; }));
   if (Settings.gameOver && Settings.sendMessages) outcome.playersMessaged = SendGameOverMessages();
   return outcome;
 }

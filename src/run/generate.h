@@ -8,6 +8,7 @@ void DeclareGameOver();
 // created or written, and the players sent the game-over message.
 struct GenerationOutcome {
   int bulletinsMade = 0, bulletinsFailed = 0, playersMessaged = 0;
+  int playersRanked = 0;
 };
 // The ranking bulletins and journals of every form wanted, the end by
 // score (declared once, by the first player who reaches it), and the

@@ -109,7 +109,29 @@ const ParamEntry* RowOf(const std::string& name) {
   return k == 0 ? nullptr : &ParamTable[static_cast<std::size_t>(k - 1)];
 }
 
+constexpr const char* DayNames[] = {"Sundays",   "Mondays", "Tuesdays", "Wednesdays",
+                                    "Thursdays", "Fridays", "Saturdays"};
+
+std::string JoinedWithAnd(const std::vector<std::string>& parts) {
+  std::string text;
+  for (std::size_t k = 0; k < parts.size(); ++k)
+    text += (k == 0 ? "" : k + 1 == parts.size() ? " and " : ", ") + parts[k];
+  return text;
+}
+
 }  // namespace
+
+std::string RunDaysText() {
+  if (!ParamExists("DAY"))
+    return "Bulletins are made on Fridays; /DAY:A makes them every day, /DAY:1 to /DAY:7 on other days...";
+  const std::string value = ParamValue("DAY");
+  std::vector<std::string> days;
+  for (char day = '1'; day <= '7'; ++day)
+    if (value.find(day) != std::string::npos) days.emplace_back(DayNames[day - '1']);
+  if (value.find('R') != std::string::npos) days.emplace_back("about half of the other days, at random");
+  return "Bulletins are made on " + (days.empty() ? std::string("no day") : JoinedWithAnd(days)) + " (/DAY:" + value +
+         "); /DAY:A makes them every day...";
+}
 
 std::vector<std::string> OptionWarnings() {
   std::vector<std::string> warnings;

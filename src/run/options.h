@@ -24,3 +24,6 @@ bool OptionsLetRunStart();
 // it with ExitUsage (an end date reached is declared first).
 void ReadOptions(bool showWarnings);
 [[noreturn]] void ShowHelp();
+// On which days bulletins are made, and the option that changes it, for a
+// run that finds today is none of them.
+std::string RunDaysText();

@@ -1,6 +1,7 @@
 #include "run/run.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,38 @@ void ReportGameOver(int playersMessaged) {
 
 bool AnyBulletinForm() { return std::find(Settings.forms.begin(), Settings.forms.end(), true) != Settings.forms.end(); }
 
+const char* ModeName(RankingMode mode) {
+  switch (mode) {
+    case RankingMode::byTitle: return "BYTITLE";
+    case RankingMode::byCalc: return "BYCALC";
+    default: return "BYRANK";
+  }
+}
+
+// What the run made, in one line for a log read back later.
+std::string SummaryText(const GenerationOutcome& outcome) {
+  std::string forms;
+  for (const FormRow& row : FormTable)
+    if (Settings.forms[IndexOf(row.form)]) forms += (forms.empty() ? "" : ", ") + std::string(row.word);
+  std::string text = "Made " + std::to_string(outcome.bulletinsMade) +
+                     (outcome.bulletinsMade == 1 ? " bulletin (" : " bulletins (") + forms + ")";
+  if (outcome.bulletinsFailed > 0) text += ", " + std::to_string(outcome.bulletinsFailed) + " failed";
+  return text + ": " + std::to_string(outcome.playersRanked) + (outcome.playersRanked == 1 ? " player" : " players") +
+         " ranked " + ModeName(Settings.rankingMode) + "...";
+}
+
+// The first line of a transcript: when, which program, where, so that a log
+// of many runs can be read back.
+void StartLine() {
+  if (platform::CurrentScreenOutput() != platform::ScreenOutput::Transcript) return;
+  const platform::CalendarDate date = platform::Today();
+  const platform::TimeOfDayParts time = platform::TimeOfDay();
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", date.year, date.month, date.day, time.hour,
+                time.minute, time.second);
+  StatusLine(std::string("slvictor ") + SLV_VERSION + " run at " + stamp + " in " + platform::WorkingDirectory());
+}
+
 // The weights, read or written; false when the file exists but cannot be
 // read, so that the ranking by value would be one of unknown weights.
 bool LoadWeights() {
@@ -73,6 +106,7 @@ int MakeBulletins() {
   const GenerationOutcome outcome = GenerateBulletins();
   CloseHostFiles();
   ReleaseLock();
+  ProgressLine(0, SummaryText(outcome));
   if (Settings.gameOver) ReportGameOver(outcome.playersMessaged);
   ProgressLine(0, std::string("End ") + ProgramName + " Run...");
   return outcome.bulletinsFailed == 0 ? 0 : ExitBulletinsFailed;
@@ -97,6 +131,7 @@ void ShowBanner() {
 int RunProgram(int argc, const char* const* argv) {
   if (PrintLinuxInformation(argc, argv)) return 0;
   platform::ScreenStartUp();
+  StartLine();
   SetCommandLine(argc, argv);
   InputStartUp(argc, argv);
   LoadParams();
@@ -133,6 +168,7 @@ int RunProgram(int argc, const char* const* argv) {
     code = MakeBulletins();
   } else {
     ProgressLine(0, "Today is not SL-VICTOR's day to run...");
+    ProgressLine(0, RunDaysText());
     if (Settings.gameOver) ReportGameOver(0);
   }
   RestoreConsole();

@@ -58,6 +58,12 @@ ParamEntry SplitParam(const std::string& text) {
   return row;
 }
 
+std::string OptionOfLine(const std::string& line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string::npos || line[first] == '#' || line[first] == ';') return {};
+  return line.substr(first, line.find_last_not_of(" \t") - first + 1);
+}
+
 bool LoadParamFile() {
   int k = 1;
   while (k <= CommandLineCount() && CommandLineArgument(k).find('@') == std::string::npos) ++k;
@@ -81,14 +87,16 @@ bool LoadParamFile() {
     EndProgram(ExitUsage);
   }
   std::string line;
-  for (int row = 1; platform::ReadTextLine(in, line, ParamLineLength); ++row) {
-    if (row > ParamRows) {
+  int row = 0;
+  for (int lineNumber = 1; platform::ReadTextLine(in, line, ParamLineLength); ++lineNumber) {
+    const std::string option = OptionOfLine(line);
+    if (option.empty()) continue;
+    if (row == ParamRows) {
       // Rows beyond the table could never be found: the rest is not read.
-      ParamsRead.firstDroppedRow = row;
+      ParamsRead.firstDroppedRow = lineNumber;
       break;
     }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    ParamTable[static_cast<std::size_t>(row - 1)] = SplitParam(line);
+    ParamTable[static_cast<std::size_t>(row++)] = SplitParam(option);
   }
   platform::CloseTextIn(in);
   return true;

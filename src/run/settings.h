@@ -50,6 +50,10 @@ int CommandLineCount();
 std::string CommandLineArgument(int k);  // 1-based
 
 void LoadParams();
+// The option a parameter-file line holds, without the blanks and tabs
+// around it; "" for a blank line or a comment (a line whose first
+// character that is not blank is "#" or ";").
+std::string OptionOfLine(const std::string& line);
 bool LoadParamFile();
 ParamEntry SplitParam(const std::string& text);
 std::string UpperText(const std::string& text);

@@ -43,7 +43,8 @@ TEST(CalculationFailure, ShortFileStopsTheRunWhereRecordByRecordReadingWould) {
     ASSERT_EQ(r.exitCode, 1) << r.output;  // some player reaches the end score of 1
     const std::string step = "Reading and Calculating User Values...\n";
     ASSERT_NE(r.output.find(step), std::string::npos) << r.output;
-    before = r.output.substr(0, r.output.find(step) + step.size());
+    const std::string output = e2e::WithoutStartLine(r.output);
+    before = output.substr(0, output.find(step) + step.size());
   }
 
   const CutFile cases[] = {
@@ -59,8 +60,9 @@ TEST(CalculationFailure, ShortFileStopsTheRunWhereRecordByRecordReadingWould) {
     fs::resize_file(box / ("GAME/" + std::string(c.name)), c.wholeRecords * c.recordSize + c.extraBytes);
     auto r = e2e::RunSlvictor(box, Args);
     EXPECT_EQ(r.exitCode, c.exitCode);
-    EXPECT_EQ(r.output, before + "**ERROR** [100] - Disk read error.\nThis error occurred: READING Record #" +
-                            std::to_string(c.wholeRecords) + ", GAME/" + c.name + "\n");
+    EXPECT_EQ(e2e::WithoutStartLine(r.output),
+              before + "**ERROR** [100] - Disk read error.\nThis error occurred: READING Record #" +
+                  std::to_string(c.wholeRecords) + ", GAME/" + c.name + "\n");
     // The players before a failing user were collected and tested against
     // the end score; a failing object file stops the first player's value.
     EXPECT_EQ(fs::exists(box / "ENDGAME.$$$"), c.endMarker);

@@ -505,7 +505,8 @@ std::string RunCase(const Case& c, const Variant& v) {
     const std::string report = "**ERROR** [" + std::to_string(want.code) + "] - " + ErrorText(want.code) +
                                "\nThis error occurred: " + want.operation + "\n";
     if (r.exitCode != want.exit) problems += "exit " + std::to_string(r.exitCode) + "; ";
-    if (want.exit == 99 ? r.output != report : !r.output.ends_with(report)) problems += "not the expected report; ";
+    if (want.exit == 99 ? e2e::WithoutStartLine(r.output) != report : !r.output.ends_with(report))
+      problems += "not the expected report; ";
     // Released at this end too, so the next run meets the fault again.
     if (fs::exists(box / "PADLOCK.$$$")) problems += "lock left; ";
   }

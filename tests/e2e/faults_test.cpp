@@ -236,8 +236,8 @@ TEST_F(Faults, ConfigRepairThatCannotBeWrittenLeavesTheOldFile) {
   testsupport::WriteFile(box / "GAME/SLCFIG.DAT", config);
   auto r = Run(Forms, FileSizeLimit(0));
   EXPECT_TRUE(
-      r.output.starts_with("**ERROR** [101] - Disk write error. (File too large)\n"
-                           "This error occurred: Writing ../GAME/SLCFIG.DAT\n"))
+      e2e::WithoutStartLine(r.output).starts_with("**ERROR** [101] - Disk write error. (File too large)\n"
+                                                  "This error occurred: Writing ../GAME/SLCFIG.DAT\n"))
       << r.output;
   // The run goes on with the record in memory; the bulletins meet the same limit.
   EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
@@ -270,8 +270,8 @@ TEST_F(Faults, ConfigRepairWritesThroughALinkAndNotOverADevice) {
   fs::create_symlink("/dev/zero", box / "GAME/SLCFIG.DAT");
   r = Run(Forms);
   EXPECT_TRUE(
-      r.output.starts_with("**ERROR** [5] - File access denied.\n"
-                           "This error occurred: Creating ../GAME/SLCFIG.DAT\n"))
+      e2e::WithoutStartLine(r.output).starts_with("**ERROR** [5] - File access denied.\n"
+                                                  "This error occurred: Creating ../GAME/SLCFIG.DAT\n"))
       << r.output;
   EXPECT_FALSE(Contains(r.output, "needs write access")) << r.output;  // a device is no want of rights
   EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -338,11 +338,11 @@ TEST_F(ReadOnly, ConfigDirectoryKeepsTheOldConfig) {
   fs::permissions(box / "GAME", fs::perms(0555));
   auto r = RunLimited(Forms);
   fs::permissions(box / "GAME", fs::perms::all);
-  EXPECT_TRUE(
-      r.output.starts_with("**ERROR** [5] - File access denied. (Permission denied)\n"
-                           "This error occurred: Creating ../GAME/SLCFIG.DAT\n"
-                           "\xC2\xBB Game day 0 was not repaired: that needs write access to ../GAME/SLCFIG.DAT and "
-                           "its directory...\n"))
+  EXPECT_TRUE(e2e::WithoutStartLine(r.output).starts_with(
+      "**ERROR** [5] - File access denied. (Permission denied)\n"
+      "This error occurred: Creating ../GAME/SLCFIG.DAT\n"
+      "\xC2\xBB Game day 0 was not repaired: that needs write access to ../GAME/SLCFIG.DAT and "
+      "its directory...\n"))
       << r.output;
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(testsupport::ReadFile(box / "GAME/SLCFIG.DAT"), config);

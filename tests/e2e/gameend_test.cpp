@@ -111,7 +111,8 @@ TEST_F(GameEnd, EndDateReachedOnADayWithoutBulletins) {
   auto r = Run({"/ENDBYDATE:12/21/2026", "/SENDMSG"}, e2e::Tuesday);
   EXPECT_EQ(r.exitCode, 1) << r.output;
   EXPECT_TRUE(Contains(r.output,
-                       "Today is not SL-VICTOR's day to run...\n\xC2\xBB The game is over: no "
+                       "Today is not SL-VICTOR's day to run...\n\xC2\xBB Bulletins are made on Fridays; /DAY:A "
+                       "makes them every day, /DAY:1 to /DAY:7 on other days...\n\xC2\xBB The game is over: no "
                        "game-over messages were sent...\n"))
       << r.output;
   EXPECT_EQ(ReadFile(box / Marker), "\r\n");

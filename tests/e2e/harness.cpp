@@ -24,6 +24,11 @@ std::string ShellQuote(const std::string& text) {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+std::string WithoutStartLine(const std::string& output) {
+  if (!output.starts_with("slvictor ") || output.find(" run at ") > output.find('\n')) return output;
+  return output.substr(output.find('\n') + 1);
+}
+
 std::string ValueColumn(const std::string& bulletin, const std::string& name) {
   std::string key = " " + name + std::string(30 - name.size(), ' ') + " ";
   std::size_t at = bulletin.find(key);

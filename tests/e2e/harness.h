@@ -43,6 +43,9 @@ std::string Expected(const std::string& name);
 std::string ShellQuote(const std::string& text);
 
 bool Contains(const std::string& text, const std::string& part);
+// A transcript without its first line ("slvictor 1.3 run at ... in DIR"),
+// which names the moment and the directory of the run.
+std::string WithoutStartLine(const std::string& output);
 // The value column of a trader's line in an ASCII BYCALC bulletin.
 std::string ValueColumn(const std::string& bulletin, const std::string& name);
 // A grouped value as the 17-character column shows it.

@@ -120,12 +120,13 @@ TEST_F(HostFiles, ConfigProblemsEndWith99) {
   fs::resize_file(box / "GAME/SLCFIG.DAT", 353);
   auto r = Run();
   EXPECT_EQ(r.exitCode, 99);
-  EXPECT_EQ(r.output, "**ERROR** [100] - Disk read error.\nThis error occurred: Reading GAME/SLCFIG.DAT\n");
+  EXPECT_EQ(e2e::WithoutStartLine(r.output),
+            "**ERROR** [100] - Disk read error.\nThis error occurred: Reading GAME/SLCFIG.DAT\n");
   fs::remove(box / "GAME/SLCFIG.DAT");
   r = Run();
   EXPECT_EQ(r.exitCode, 99);
   EXPECT_EQ(
-      r.output,
+      e2e::WithoutStartLine(r.output),
       "**ERROR** [2] - File not found. (No such file or directory)\nThis error occurred: Opening GAME/SLCFIG.DAT\n");
 }
 

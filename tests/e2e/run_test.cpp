@@ -130,12 +130,16 @@ TEST_F(RunFixture, HelpShowsBothPagesWithoutWaitingInABatch) {
 }
 
 TEST_F(RunFixture, ParameterFileReplacesTheCommandLine) {
-  testsupport::WriteFile(box / "OPTS.TXT", "/DP:GAME\r\n/ANSI\r\n/MODE:bycalc\r\n  /ASCII\r\n/DAY:A");
+  // Blank lines, comments and blanks around an option are the sysop's own.
+  testsupport::WriteFile(box / "OPTS.TXT",
+                         "# nightly options\r\n\r\n/DP:GAME\r\n/ANSI\r\n; by value\r\n/MODE:bycalc\r\n"
+                         "  /ASCII \t\r\n   # an indented note\r\n\t/DAY:A");
   auto r = RunSlvictor(box, {"/PCB", "@OPTS.TXT"}, e2e::Tuesday);
   EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(Contains(r.output, "Unknown option")) << r.output;
   EXPECT_TRUE(fs::exists(box / "SLX1BULL.ANS"));
-  EXPECT_FALSE(fs::exists(box / "SLX1BULL.ASC"));  // the line with leading blanks matches no option
-  EXPECT_FALSE(fs::exists(box / "SLX1BULL"));      // the other arguments are ignored
+  EXPECT_TRUE(fs::exists(box / "SLX1BULL.ASC"));
+  EXPECT_FALSE(fs::exists(box / "SLX1BULL"));  // the other arguments are ignored
   EXPECT_TRUE(Contains(r.output, "Reading and Calculating User Values")) << r.output;
 }
 
@@ -166,15 +170,15 @@ TEST_F(RunFixture, HostileCommandLinesAndParameterFiles) {
 TEST_F(RunFixture, MissingParameterFileStopsBeforeTheBanner) {
   auto r = RunSlvictor(box, {"/ASCII", "@NOPE.TXT"}, e2e::Friday);
   EXPECT_EQ(r.exitCode, ExitUsage);
-  EXPECT_EQ(r.output, "Error opening parameter file: NOPE.TXT.\n");
+  EXPECT_EQ(e2e::WithoutStartLine(r.output), "Error opening parameter file: NOPE.TXT.\n");
   fs::create_directory(box / "ADIR");
   r = RunSlvictor(box, {"@ADIR"}, e2e::Friday);
   EXPECT_EQ(r.exitCode, ExitUsage);
-  EXPECT_EQ(r.output, "Error opening parameter file: ADIR.\n");
+  EXPECT_EQ(e2e::WithoutStartLine(r.output), "Error opening parameter file: ADIR.\n");
   // An "@" inside a value names a parameter file too: the run says why it looked for one.
   r = RunSlvictor(box, {"/ASCII", "/BLTDIR:bbs@node1"}, e2e::Friday);
   EXPECT_EQ(r.exitCode, ExitUsage);
-  EXPECT_EQ(r.output,
+  EXPECT_EQ(e2e::WithoutStartLine(r.output),
             "The argument /BLTDIR:bbs@node1 holds an \"@\", so it names a parameter file.\n"
             "Error opening parameter file: node1.\n");
 }
@@ -242,8 +246,16 @@ TEST_F(RunFixture, TranscriptIsPlainText) {
   auto r = RunSlvictor(box, {"/DP:GAME", "/ASCII", "/ANSI"}, e2e::Friday);
   EXPECT_EQ(r.output.find('\x1B'), std::string::npos);
   EXPECT_EQ(r.output.find('\r'), std::string::npos);
-  EXPECT_EQ(r.output.substr(0, 80),
+  // When and where it ran, for a log of many runs; then the banner.
+  EXPECT_TRUE(r.output.starts_with("slvictor 1.3 run at 2026-12-25 22:05:07 in " + box.dir.string() + "\n"))
+      << r.output;
+  EXPECT_EQ(e2e::WithoutStartLine(r.output).substr(0, 80),
             "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-\n");
+  // It ends with what it made.
+  EXPECT_TRUE(
+      r.output.ends_with("\xC2\xBB Made 2 bulletins (ASCII, ANSI): 1 player ranked BYRANK...\n"
+                         "\xC2\xBB End SL-VICTOR Run...\n"))
+      << r.output;
   std::string title = std::string(19, ' ') + "SL-VICTOR  v1.3. (Gamma Run 4 Compatible)" + std::string(19, ' ');
   EXPECT_TRUE(Contains(r.output, "\n" + title + "\n")) << r.output;
 }
@@ -252,7 +264,7 @@ TEST(Startup, MissingConfigEndsWith99BeforeTheBanner) {
   e2e::Sandbox box;
   auto r = RunSlvictor(box, {"/DP:NOGAME", "/ASCII"}, e2e::Friday);
   EXPECT_EQ(r.exitCode, 99);
-  EXPECT_EQ(r.output,
+  EXPECT_EQ(e2e::WithoutStartLine(r.output),
             "**ERROR** [3] - Path not found. (No such file or directory)\nThis error occurred: Opening "
             "NOGAME/SLCFIG.DAT\n");
 }
@@ -315,7 +327,7 @@ TEST_F(RunFixture, ErrorsGoToStandardErrorAndTheRestToStandardOutput) {
   EXPECT_EQ(s.err,
             "**ERROR** [3] - Path not found. (No such file or directory)\nThis error occurred: Opening "
             "NOWHERE/SLCFIG.DAT\n");
-  EXPECT_EQ(s.out, "");
+  EXPECT_EQ(e2e::WithoutStartLine(s.out), "");
   // Both into one file: in the order they were written.
   auto r = e2e::RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/BLTDIR:NOWHERE"});
   EXPECT_TRUE(Contains(r.output,

@@ -202,7 +202,7 @@ TEST_F(Unattended, WarningsGoToStandardErrorBeforeTheGameIsOpened) {
   const std::size_t cut = s.err.find("\xC2\xBB Option cut to 40 characters: /DP:");
   EXPECT_NE(cut, std::string::npos) << s.err;
   EXPECT_LT(cut, s.err.find("**ERROR**")) << s.err;
-  EXPECT_EQ(s.out, "");
+  EXPECT_EQ(e2e::WithoutStartLine(s.out), "");
 
   // Options that look like a Linux program's: a warning, never a game error.
   e2e::Sandbox empty;

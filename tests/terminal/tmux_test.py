@@ -197,7 +197,11 @@ class Program:
         out = subprocess.run(self.args, cwd=self.reference_dir,
                              env=dict(os.environ, LC_ALL="C", DONT_FAKE_MONOTONIC="1"),
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT).stdout
-        return out.decode("utf-8").split("\n")[:-1]
+        lines = out.decode("utf-8").split("\n")[:-1]
+        # A transcript starts with the run's time and directory; a screen does not.
+        if not (lines and lines[0].startswith("slvictor ") and " run at " in lines[0]):
+            raise AssertionError(f"transcript starts with {lines[:1]!r}, not the run's start line")
+        return lines[1:]
 
     def path(self, name):
         return os.path.join(self.dir, name)
