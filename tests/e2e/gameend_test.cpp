@@ -185,10 +185,11 @@ TEST(GameDates, BeforeAndOnTheFirstDayOfTheGamesFirstYear) {
         << c.gameDay;
     const std::string messages = ReadFile(box / "GAME/SLSMF.DAT");
     ASSERT_EQ(messages.size(), 4 * MessageSize) << c.gameDay;
-    for (int line = 0; line < 4; ++line)
+    for (int line = 0; line < 4; ++line) {
       EXPECT_EQ(messages.substr(static_cast<std::size_t>(line) * MessageSize, MessageSize),
                 MessageRecord(GameOverLines[line], 1, line == 0 ? -3 : 0, "10:05:07 PM", c.date))
           << c.gameDay;
+    }
   }
 }
 
