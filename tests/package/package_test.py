@@ -10,7 +10,9 @@ without a hardening tag, its programs must pass hardening-check, its
 description must name every form, and it must depend on exactly the
 packages of the libraries its programs load.
 
-Usage: package_test.py install|deb BUILD_DIR SAMPLE_GAME VERSION
+Usage: package_test.py install|deb BUILD_DIR SAMPLE_GAME VERSION hardened|plain
+(plain: a build without the hardening flags, the sanitized one, whose
+hardening is not checked)
 Exit 77 (skipped) when a tool is missing outside CI; in CI (CI=true) a
 missing tool fails the test.
 """
@@ -33,6 +35,7 @@ EXAMPLES = ("sample.game", "slvictor.service", "slvictor.timer", "slvictor.opt")
 INSTALLED = ["bin/slgame", "bin/slvictor", "share/man/man1/slvictor.1.gz", "share/man/man1/slgame.1.gz",
              "share/doc/slvictor/copyright"] + [f"share/doc/slvictor/examples/{name}" for name in EXAMPLES]
 DEBIAN_ONLY = ["share/doc/slvictor/changelog.Debian.gz", "share/lintian/overrides/slvictor"]
+HARDENED = True  # set from the command line
 # Every form of bulletin, as the description names it.
 FORMS = ("ASCII", "ANSI", "PCBoard", "WildCat", "Ctrl-A", "HTML")
 
@@ -262,7 +265,7 @@ def test_deb(build, sample, version, work):
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     said = lintian.stdout.decode(errors="replace")
     problems = [line for line in said.splitlines()
-                if line.startswith(("E:", "W:")) or (line.startswith("I:") and ": hardening-" in line)]
+                if line.startswith(("E:", "W:")) or (HARDENED and line.startswith("I:") and ": hardening-" in line)]
     check(lintian.returncode == 0 and not problems, f"lintian ({lintian.returncode}): {problems or said.strip()}")
 
     root = os.path.join(work, "root")
@@ -272,13 +275,16 @@ def test_deb(build, sample, version, work):
     check(changelog.startswith(f"slvictor ({fields.get('Version')}) "),
           f"changelog.Debian does not start with the package's version: {changelog[:40]!r}")
     check(f" -- {fields.get('Maintainer')}  " in changelog, "changelog.Debian is not signed by the Maintainer")
-    check_hardening(build, root)
+    if HARDENED:
+        check_hardening(build, root)
     check_depends(fields, root)
     check_tree(os.path.join(root, "usr"), sample, os.path.join(work, "run"), "package")
 
 
 def main():
-    kind, build, sample, version = sys.argv[1:5]
+    global HARDENED
+    kind, build, sample, version, hardening = sys.argv[1:6]
+    HARDENED = hardening == "hardened"
     tools = ("groff", "mandoc", "systemd-analyze")
     if kind == "install":
         need_tools("cmake", *tools)
