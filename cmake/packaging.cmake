@@ -28,13 +28,17 @@ endforeach()
 add_custom_target(compressed_docs ALL DEPENDS ${compressed})
 install(FILES ${CMAKE_BINARY_DIR}/slvictor.1.gz ${CMAKE_BINARY_DIR}/slgame.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_BINARY_DIR}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The Debian-only files belong to the package alone, not to a plain
+# `cmake --install`: their component is left out of a full installation
+# and packaged together with the rest.
+install(FILES ${CMAKE_BINARY_DIR}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT debian EXCLUDE_FROM_ALL)
 
 # The licence in Debian's machine-readable form (it holds LICENSE's text).
 install(FILES cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# A lintian warning that does not apply to a package built for sysops (the
-# file says why).
-install(FILES cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME slvictor)
+# Lintian tags that do not apply to this package (the file says why).
+install(FILES cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME slvictor
+        COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES sample/sample.game docs/examples/slvictor.service docs/examples/slvictor.timer
               docs/examples/slvictor.opt
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
@@ -45,9 +49,10 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Star Lanes 3000 ranking and journal bulletins for BBS sysops")
 set(CPACK_PACKAGE_DESCRIPTION [[slvictor reads the data files of the BBS door game Star Lanes 3000 and writes
 ranking bulletins (by rank, by title or by a weighted value) and bulletins of
-the game's daily journal, in plain ASCII, ANSI colour and PCBoard or WildCat
-@-codes. It can declare the game over by a date or a score, write an end
-marker and end with exit code 1 for the calling batch or timed event.
+the game's daily journal, in plain ASCII, ANSI colour, PCBoard or WildCat
+@-codes, Synchronet Ctrl-A codes and HTML pages for the board's web site.
+It can declare the game over by a date or a score, write an end marker and
+end with exit code 1 for the calling batch or timed event.
 slgame builds and prints game data directories for testing.]])
 set(CPACK_PACKAGE_CONTACT ${SLV_MAINTAINER})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -57,6 +62,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${SLV_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# One package of both components: the programs and the Debian-only files.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENTS_ALL Unspecified debian)
 # Depends from the libraries the programs really link (needs dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 

@@ -27,6 +27,8 @@ void CheckDayNumber(std::int32_t n) {
     FUZZ_CHECK(weekday >= 1 && weekday <= 7, "weekday range");
     if (n < INT32_MAX) FUZZ_CHECK(DayOfWeek(n + 1) == weekday % 7 + 1, "weekdays follow each other");
   }
+  if (n <= 0)  // the calendar run on backwards before the first year
+    FUZZ_CHECK(day >= 1 && day <= 31 && month >= 1 && month <= 12, "date before the first year", std::to_string(n));
   if (!Exact(n)) return;
   FUZZ_CHECK(compact.size() == 8, "compact date length", compact);
   FUZZ_CHECK(IsValidDate(compact), "compact date not valid", compact);

@@ -121,6 +121,8 @@ bool KeyWaiting() {
   return KeyboardWaiting();
 }
 
+bool CanWaitForKey() { return platform::KeyboardIsTerminal() && platform::OutputIsTerminal(); }
+
 std::uint8_t WaitKey() {
   platform::ScreenFlush();
   platform::KeyboardRawMode(true);

@@ -33,4 +33,8 @@ constexpr MouseKey MouseRight{205, true};
 void InputStartUp(int argc, const char* const* argv);
 bool KeyWaiting();
 std::uint8_t WaitKey();
+// True when someone can answer a pause: standard input and output are both
+// terminals. Elsewhere (cron, a pipe, input from a file) a pause would only
+// leave its prompt in the output.
+bool CanWaitForKey();
 void InputShutDown();

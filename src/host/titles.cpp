@@ -47,10 +47,16 @@ std::string RankTitle(std::int32_t experience, std::int32_t alignment) {
 }
 
 // The separated date has a four-digit year; the stamp keeps its last two
-// digits. A year-first country gets yy/mm/dd in its own order.
+// digits. A year-first country gets yy/mm/dd in its own order. Game days up
+// to 365 lie before the game's first year, in the years 0, -1, ...: their
+// last two digits (00, 99, ...) are those of the year counted on in whole
+// centuries, so the text has the form of every other game date.
 std::string GameDateText() {
-  std::int16_t d = static_cast<std::int16_t>(Config.gameDay - 365);
-  std::string t = SeparatedDate(CompactDate(d));
+  const auto d = static_cast<std::int16_t>(Config.gameDay - 365);
+  std::int16_t day, month, year;
+  DateOfDayNumber(d, day, month, year);
+  const int lastTwoDigits = (year % 100 + 100) % 100;
+  std::string t = SeparatedDate(CompactDateOf(day, month, lastTwoDigits));
   std::string stamp;
   if (Dates.yearPos == 1)
     stamp = t.size() > 2 ? t.substr(2) : std::string{};

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/internal.h"
@@ -203,13 +205,32 @@ void ResetModel(ScreenOutput output) {
 
 const char* Cp437ToUtf8(std::uint8_t ch) { return Glyphs[ch].data(); }
 
+namespace {
+
+// The screen is drawn only on a terminal that shows its 80 x 25 cells whole
+// and knows cursor codes: on a smaller one lines would be cut or scroll out
+// of sight, and a dumb one would print the codes. Any other gets the
+// transcript, which holds no escape codes and scrolls as a terminal does.
+// A terminal that reports no size is taken as large enough.
+bool TerminalShowsScreen(const winsize& size, bool sizeKnown) {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return false;
+  if (!sizeKnown || (size.ws_col == 0 && size.ws_row == 0)) return true;
+  return size.ws_col >= ScreenColumns && size.ws_row >= ScreenRows;
+}
+
+}  // namespace
+
+bool OutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
 void ScreenStartUp() {
-  ScreenStartUpWith(::isatty(STDOUT_FILENO) ? ScreenOutput::Terminal : ScreenOutput::Transcript);
+  winsize size{};
+  const bool sizeKnown = OutputIsTerminal() && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
+  const bool screenShown = OutputIsTerminal() && TerminalShowsScreen(size, sizeKnown);
+  ScreenStartUpWith(screenShown ? ScreenOutput::Terminal : ScreenOutput::Transcript);
   // The model covers the terminal's first 80 x 25 cells: what a larger one
   // showed before would stay beside and below it.
-  winsize size{};
-  if (screen.output == ScreenOutput::Terminal && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
-      (size.ws_col > ScreenColumns || size.ws_row > ScreenRows))
+  if (screenShown && sizeKnown && (size.ws_col > ScreenColumns || size.ws_row > ScreenRows))
     screen.pendingOut += "\x1b[H\x1b[2J";
 }
 

@@ -1,7 +1,8 @@
 // The 80 x 25 PC text screen: a character and an attribute per cell, a text
 // window, a cursor relative to the window, and the current attribute.
-// The model is drawn on a real terminal when standard output is one, or
-// written as a plain UTF-8 transcript (one line per line end) when it is not.
+// The model is drawn on a real terminal when standard output is one that
+// can show it, or written as a plain UTF-8 transcript (one line per line
+// end) when it is not.
 #pragma once
 #include <cstdint>
 
@@ -17,8 +18,12 @@ struct ScreenCell {
   std::uint8_t attr = 7;
 };
 
-// Picks the output from standard output (terminal or not); tests pick None.
+// Picks the output from standard output: the screen on a terminal of at
+// least 80 x 25 whose TERM is set and not "dumb", else the transcript;
+// tests pick None.
 void ScreenStartUp();
+// True when standard output is a terminal (whichever output was picked).
+bool OutputIsTerminal();
 void ScreenStartUpWith(ScreenOutput output);
 // Resets the terminal's own attributes and leaves its cursor where the
 // model's cursor stands; flushes a transcript's unfinished line.

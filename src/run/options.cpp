@@ -250,9 +250,11 @@ void ShowHelp() {
   StatusLine("                     specified score.");
   HelpLine("/SENDMSG", "Causes messages to be sent to all players when game ends.");
   StatusLine("");
-  StatusLine(AnsiLightBlue() + "[More - Press any key]");
-  WaitKey();
-  platform::ClearWindow();
+  if (CanWaitForKey()) {  // else the second page follows the first
+    StatusLine(AnsiLightBlue() + "[More - Press any key]");
+    WaitKey();
+    platform::ClearWindow();
+  }
   HelpLine("/BLTNAME:[Filename]", "Causes ranking bulletins to be created with this name.");
   HelpLine("/JNLNAME:[Filename]", "Causes journal bulletins to be created with this name.");
   HelpLine("/BLTDIR:[Path]", "Causes all bulletins to be created in this directory.");

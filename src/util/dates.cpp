@@ -18,18 +18,6 @@ std::string ZeroBlanks(std::string text) {
   return text;
 }
 
-// The compact text of a day, month and year: the three numbers in the
-// order of their positions. A number wider than its field is kept whole.
-std::string CompactText(int day, int month, int year) {
-  std::string text;
-  for (int position = 1; position <= 8; ++position) {
-    if (position == Dates.dayPos) text += IntToText(day, 2);
-    if (position == Dates.monthPos) text += IntToText(month, 2);
-    if (position == Dates.yearPos) text += IntToText(year, 4);
-  }
-  return ZeroBlanks(text);
-}
-
 struct TypedDate {
   std::int32_t day, month, year;
 };
@@ -52,7 +40,37 @@ std::int64_t MonthDays(std::int64_t month) { return 3057 * month / 100; }
 
 bool IsLeap(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
+// The day number n <= 0 in the Gregorian calendar run on backwards from 1
+// January of the year 1 (day number 1): 0 is 31 December of the year 0, a
+// leap year, and the years before it are -1, -2, ... The days are counted
+// in whole cycles of 400 years (146097 days), which repeat exactly.
+void DateBeforeTheFirstYear(std::int32_t n, std::int16_t& day, std::int16_t& month, std::int16_t& year) {
+  constexpr std::int64_t CycleDays = 146097;
+  // Days since 1 March of the year 0 (day number -305), then the 400-year
+  // cycle that holds the day and the day within it.
+  const std::int64_t sinceMarch = static_cast<std::int64_t>(n) + 305;
+  const std::int64_t cycle = (sinceMarch >= 0 ? sinceMarch : sinceMarch - CycleDays + 1) / CycleDays;
+  const std::int64_t dayOfCycle = sinceMarch - cycle * CycleDays;  // 0 to 146096
+  const std::int64_t yearOfCycle =
+      (dayOfCycle - dayOfCycle / 1460 + dayOfCycle / 36524 - dayOfCycle / 146096) / 365;  // 0 to 399
+  const std::int64_t dayOfYear = dayOfCycle - (365 * yearOfCycle + yearOfCycle / 4 - yearOfCycle / 100);
+  const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;  // 0 is March, 11 February
+  day = static_cast<std::int16_t>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+  month = static_cast<std::int16_t>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+  year = static_cast<std::int16_t>(yearOfCycle + cycle * 400 + (month <= 2 ? 1 : 0));
+}
+
 }  // namespace
+
+std::string CompactDateOf(int day, int month, int year) {
+  std::string text;
+  for (int position = 1; position <= 8; ++position) {
+    if (position == Dates.dayPos) text += IntToText(day, 2);
+    if (position == Dates.monthPos) text += IntToText(month, 2);
+    if (position == Dates.yearPos) text += IntToText(year, 4);
+  }
+  return ZeroBlanks(text);
+}
 
 void InitDates(const platform::CountryInfo& country) {
   switch (country.dateFormat) {
@@ -72,7 +90,7 @@ bool IsLeapYear(std::int16_t year) { return IsLeap(year); }
 
 std::string TodayText() {
   const platform::CalendarDate today = platform::Today();
-  return CompactText(today.day, today.month, today.year);
+  return CompactDateOf(today.day, today.month, today.year);
 }
 
 std::string NowText() {
@@ -124,6 +142,8 @@ std::int32_t DayNumber(const std::string& text) {
 }
 
 void DateOfDayNumber(std::int32_t n, std::int16_t& day, std::int16_t& month, std::int16_t& year) {
+  // The steps below start at day number 1 and go wrong before it.
+  if (n <= 0) return DateBeforeTheFirstYear(n, day, month, year);
   // The three results are 16-bit: day numbers far outside the calendar
   // wrap them rather than fail.
   year = static_cast<std::int16_t>(100 * static_cast<std::int64_t>(n) / 36526 + 1);
@@ -141,7 +161,7 @@ void DateOfDayNumber(std::int32_t n, std::int16_t& day, std::int16_t& month, std
 std::string CompactDate(std::int32_t n) {
   std::int16_t day, month, year;
   DateOfDayNumber(n, day, month, year);
-  return CompactText(day, month, year);
+  return CompactDateOf(day, month, year);
 }
 
 std::string SeparatedDate(const std::string& text) {

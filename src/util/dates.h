@@ -27,7 +27,13 @@ std::string IsoDateAsCompact(const std::string& typed);
 // with and without its separator, and YYYY-MM-DD.
 std::string DateFormsText();
 std::int32_t DayNumber(const std::string& text);
+// Day numbers of 0 and below give the days before 1 January of the year 1,
+// in the Gregorian calendar run on backwards (years 0, -1, ...).
 void DateOfDayNumber(std::int32_t n, std::int16_t& day, std::int16_t& month, std::int16_t& year);
+// The compact text of a day, month and year: the three in the order of
+// their positions, blanks as "0". A number wider than its field is kept
+// whole.
+std::string CompactDateOf(int day, int month, int year);
 std::string CompactDate(std::int32_t n);
 std::string SeparatedDate(const std::string& text);
 int DayOfWeek(std::int32_t n);

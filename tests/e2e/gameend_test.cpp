@@ -169,4 +169,29 @@ TEST_F(GameEnd, GameOverMessageToEveryActivePlayer) {
   }
 }
 
+// The game's first year and the days before it: the same date in the
+// bulletin's heading and in every game-over message.
+TEST(GameDates, BeforeAndOnTheFirstDayOfTheGamesFirstYear) {
+  struct Case {
+    int gameDay;
+    const char* date;
+  } cases[] = {{1, "01/02/00"}, {300, "10/27/00"}, {365, "12/31/00"}, {366, "01/01/01"}};
+  for (const auto& c : cases) {
+    e2e::Sandbox box;
+    e2e::BuildGame(box, "config fallbackDay=366 gameDay=" + std::to_string(c.gameDay) +
+                            "\nuser 1 name=\"Ann\" active=1 experience=5\n");
+    auto r = RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/ENDBYDATE:12/25/2026", "/SENDMSG"});
+    ASSERT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(Contains(ReadFile(box / "SLX1BULL.ASC"), std::string("Trader Rankings : ") + c.date + " 10:05:07 PM"))
+        << c.gameDay;
+    const std::string messages = ReadFile(box / "GAME/SLSMF.DAT");
+    ASSERT_EQ(messages.size(), 4 * MessageSize) << c.gameDay;
+    for (int line = 0; line < 4; ++line) {
+      EXPECT_EQ(messages.substr(static_cast<std::size_t>(line) * MessageSize, MessageSize),
+                MessageRecord(GameOverLines[line], 1, line == 0 ? -3 : 0, "10:05:07 PM", c.date))
+          << c.gameDay;
+    }
+  }
+}
+
 }  // namespace

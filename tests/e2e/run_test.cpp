@@ -113,7 +113,7 @@ TEST_F(RunFixture, InvalidOptionsStopWithTheirMessage) {
   EXPECT_TRUE(Contains(ok.output, "End SL-VICTOR Run")) << ok.output;
 }
 
-TEST_F(RunFixture, HelpShowsBothPagesWithoutWaitingInABatch) {
+TEST_F(RunFixture, HelpShowsBothPagesWithoutAPromptInABatch) {
   e2e::BuildGame(box, SmallGame, ".");  // the configuration is read before the options
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"/?"}, {"-h"}, {"help"}, {"?"}, {"/ASCII", "/HELP"}}) {
@@ -121,7 +121,10 @@ TEST_F(RunFixture, HelpShowsBothPagesWithoutWaitingInABatch) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(Contains(r.output, " /DP:[path]          Specifies where to find the Star Lanes data files."))
         << r.output;
-    EXPECT_TRUE(Contains(r.output, "[More - Press any key]"));
+    // No one to press a key: no prompt, the second page right after the first.
+    EXPECT_FALSE(Contains(r.output, "[More - Press any key]")) << r.output;
+    EXPECT_TRUE(Contains(r.output, "Causes messages to be sent to all players when game ends.\n\n /BLTNAME:[Filename]"))
+        << r.output;
     EXPECT_TRUE(Contains(r.output, " /JLINES:[Lines]     Causes journal bulletins to not exceed [Lines] lines."));
     EXPECT_TRUE(Contains(r.output, " /?, /H, /HELP       Displays this help screen."));
     EXPECT_FALSE(Contains(r.output, "Checking Day"));

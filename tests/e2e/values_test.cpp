@@ -2,8 +2,10 @@
 // afterwards, and how the lines of a custom file weigh in the BYCALC value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 
 #include "e2e/harness.h"
 #include "run/run.h"
@@ -118,6 +120,13 @@ TEST_F(Values, LinesOfACustomFile) {
       {sixtyWithEmptyLines + "Kills=9\r\n", "25"},  // empty lines are not counted
       {"", "0"},
       {"Fighters=2000000000\r\n", "-1,863,462,912"},  // 2e11 wraps
+      {"Kills=$A\r\n", "20"},                         // hexadecimal
+      {"Kills=-$a\r\n", "-20"},
+      {"Kills=+5\nExperience=2\n", "24"},            // LF line ends
+      {"Kills=$FFFFFFFF\r\nExperience=1\r\n", "7"},  // out of range: 0, not -1
+      {"Kills=1.5\r\n", "0"},
+      {"Kills\t=5\r\nKills=1\r\n", "2"},                        // a tab is no blank: no key Kills
+      {"; Kills weigh most this season\r\nKills=5\r\n", "10"},  // a note without "="
   };
   for (const auto& c : cases) {
     testsupport::WriteFile(box / "SLVICTOR.VAL", c.file);
@@ -127,6 +136,59 @@ TEST_F(Values, LinesOfACustomFile) {
     EXPECT_EQ(ValueColumn(ReadFile(box / "SLX1BULL.ASC"), "Ann"), Column(c.value)) << c.file;
     EXPECT_EQ(ReadFile(box / "SLVICTOR.VAL"), c.file);
   }
+}
+
+// The worked example of the manual: Zed Starfall of the sample game, his
+// value with the default file and with each of its four sections alone,
+// and the same figures in the manual's sum.
+TEST(ValuesOfTheSampleGame, AreTheManualsWorkedExample) {
+  e2e::Sandbox box;
+  e2e::BuildGame(box, ReadFile(fs::path(SOURCE_DIR) / "sample/sample.game"));
+  const auto ValueOfZed = [&](const std::string& file) {
+    testsupport::WriteFile(box / "SLVICTOR.VAL", file);
+    auto r = RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/MODE:BYCALC"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return ValueColumn(ReadFile(box / "SLX1BULL.ASC"), "Zed Starfall");
+  };
+  const std::string defaults = e2e::Expected("values_default.val");
+  EXPECT_EQ(ValueOfZed(defaults), Column("18,136"));
+
+  // The default file's sections, split at its empty lines.
+  struct Section {
+    const char* heading;
+    const char* label;  // in the manual's sum
+    const char* value;
+  } sections[] = {
+      {"[Planets]", "planets", "7,905"},
+      {"[Sectors]", "sectors", "6,000"},
+      {"[Ships]", "ships", "2,924"},
+      {"[Users]", "|alignment", "1,307"},
+  };
+  std::size_t from = 0;
+  for (const auto& s : sections) {
+    const std::size_t to = std::min(defaults.find("\r\n\r\n", from), defaults.size());
+    const std::string part = defaults.substr(from, to - from) + "\r\n";
+    ASSERT_EQ(part.rfind(s.heading, 0), 0u) << part;
+    EXPECT_EQ(ValueOfZed(part), Column(s.value)) << s.heading;
+    from = to + 4;
+  }
+
+  // The manual's lines: each subtotal stands at the end of its line.
+  const std::string manual = ReadFile(fs::path(SOURCE_DIR) / "docs/slvictor.1");
+  const auto ManualHasLine = [&](const std::string& start, const std::string& end) {
+    std::istringstream lines(manual);
+    std::string line;
+    while (std::getline(lines, line)) {
+      const std::size_t first = line.find_first_not_of(' ');
+      if (first != std::string::npos && line.compare(first, start.size(), start) == 0 && line.size() >= end.size() &&
+          line.compare(line.size() - end.size(), end.size(), end) == 0)
+        return true;
+    }
+    return false;
+  };
+  for (const auto& s : sections) EXPECT_TRUE(ManualHasLine(s.label, " " + std::string(s.value))) << s.label;
+  EXPECT_TRUE(ManualHasLine("value", " 18,136"));
+  EXPECT_TRUE(Contains(manual, "corporation 3, the\nvalue 18,136:"));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+
 #include "host/datafiles.h"
 #include "util/dates.h"
 #include "util/text.h"
@@ -83,6 +86,57 @@ TEST_F(GameDate, YearFirstKeepsTwoYearDigits) {
   Country(7, 5, 1, '-');
   Config.gameDay = 397;
   EXPECT_EQ(GameDateText(), "01/02/01");
+}
+
+// The game's first year begins on game day 366; the days before it are
+// those of the year 0 (a leap year), shown with the two digits 00.
+TEST_F(GameDate, DaysBeforeTheFirstYear) {
+  struct Case {
+    std::int16_t gameDay;
+    const char *monthDayYear, *dayMonthYear, *yearMonthDay;
+  } cases[] = {
+      {1, "01/02/00", "02.01.00", "00/01/02"},   {0, "01/01/00", "01.01.00", "00/01/01"},
+      {300, "10/27/00", "27.10.00", "00/10/27"}, {365, "12/31/00", "31.12.00", "00/12/31"},
+      {366, "01/01/01", "01.01.01", "01/01/01"}, {-1, "12/31/99", "31.12.99", "99/12/31"},
+      {59, "02/29/00", "29.02.00", "00/02/29"},
+  };
+  for (const auto& c : cases) {
+    Config.gameDay = c.gameDay;
+    Country(3, 1, 5, '-');
+    EXPECT_EQ(GameDateText(), c.monthDayYear) << c.gameDay;
+    Country(1, 3, 5, '.');
+    EXPECT_EQ(GameDateText(), c.dayMonthYear) << c.gameDay;
+    Country(7, 5, 1, '-');
+    EXPECT_EQ(GameDateText(), c.yearMonthDay) << c.gameDay;
+  }
+}
+
+// Every game day, from the first to the last a 16-bit count holds: two
+// digits each of month, day and year, and each date the day after the one
+// before (the 16-bit day number wraps once, at game day -32403).
+TEST_F(GameDate, EveryGameDayIsTheDayAfterTheOneBefore) {
+  Country(3, 1, 5, '-');
+  const auto Parts = [](const std::string& text) {
+    EXPECT_EQ(text.size(), 8u) << text;
+    EXPECT_EQ(text[2], '/') << text;
+    EXPECT_EQ(text[5], '/') << text;
+    for (std::size_t k : {0u, 1u, 3u, 4u, 6u, 7u}) EXPECT_TRUE(text[k] >= '0' && text[k] <= '9') << text;
+    return std::array<int, 3>{std::stoi(text.substr(3, 2)), std::stoi(text.substr(0, 2)), std::stoi(text.substr(6, 2))};
+  };
+  static const int Lengths[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  Config.gameDay = -32402;
+  std::array<int, 3> previous = Parts(GameDateText());
+  for (int gameDay = -32401; gameDay <= 32767; ++gameDay) {
+    Config.gameDay = static_cast<std::int16_t>(gameDay);
+    const std::string text = GameDateText();
+    const std::array<int, 3> date = Parts(text);  // day, month, two-digit year
+    ASSERT_TRUE(date[1] >= 1 && date[1] <= 12 && date[0] >= 1 && date[0] <= Lengths[date[1] - 1]) << text;
+    const bool sameMonth = date[0] == previous[0] + 1 && date[1] == previous[1] && date[2] == previous[2];
+    const bool nextMonth = date[0] == 1 && date[1] == previous[1] % 12 + 1 &&
+                           date[2] == (previous[1] == 12 ? (previous[2] + 1) % 100 : previous[2]);
+    ASSERT_TRUE(sameMonth || nextMonth) << gameDay << ": " << text;
+    previous = date;
+  }
 }
 
 TEST_F(GameDate, AnyDayGivesAtMostEightCharacters) {

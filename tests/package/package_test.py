@@ -4,14 +4,20 @@ Debian package that CPack builds. Both must hold the two programs, working,
 their man pages (slvictor's covering every option of the help screen,
 slgame's every command and option of its usage, both clean for mandoc), the
 licence, and the examples: the sample game and systemd units that
-systemd-analyze accepts. The package must pass lintian without an error or
-a warning.
+systemd-analyze accepts. `cmake --install` puts no Debian-only file
+anywhere. The package must pass lintian without an error or a warning and
+without a hardening tag, its programs must pass hardening-check, its
+description must name every form, and it must depend on exactly the
+packages of the libraries its programs load.
 
-Usage: package_test.py install|deb BUILD_DIR SAMPLE_GAME VERSION
+Usage: package_test.py install|deb BUILD_DIR SAMPLE_GAME VERSION hardened|plain
+(plain: a build without the hardening flags, the sanitized one, whose
+hardening is not checked)
 Exit 77 (skipped) when a tool is missing outside CI; in CI (CI=true) a
 missing tool fails the test.
 """
 import gzip
+import json
 import os
 import re
 import shutil
@@ -24,6 +30,14 @@ from checks import check, failures, finish, need_tools  # noqa: E402
 
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 EXAMPLES = ("sample.game", "slvictor.service", "slvictor.timer", "slvictor.opt")
+# The files both installations hold, below the prefix; the package adds the
+# Debian-only ones.
+INSTALLED = ["bin/slgame", "bin/slvictor", "share/man/man1/slvictor.1.gz", "share/man/man1/slgame.1.gz",
+             "share/doc/slvictor/copyright"] + [f"share/doc/slvictor/examples/{name}" for name in EXAMPLES]
+DEBIAN_ONLY = ["share/doc/slvictor/changelog.Debian.gz", "share/lintian/overrides/slvictor"]
+HARDENED = True  # set from the command line
+# Every form of bulletin, as the description names it.
+FORMS = ("ASCII", "ANSI", "PCBoard", "WildCat", "Ctrl-A", "HTML")
 
 
 def run(args, **kwargs):
@@ -161,10 +175,56 @@ def check_tree(usr, sample, work, label):
     check_slgame_page(pages["slgame"], programs["slgame"], work)
 
 
+def files_below(root):
+    return sorted(os.path.relpath(os.path.join(d, f), root) for d, _, names in os.walk(root) for f in names)
+
+
 def test_install(build, sample, version, work):
     prefix = os.path.join(work, "prefix")
     run(["cmake", "--install", build, "--prefix", prefix])
+    installed = files_below(prefix)
+    check(installed == sorted(INSTALLED), f"cmake --install put {installed}, want {sorted(INSTALLED)}")
     check_tree(prefix, sample, os.path.join(work, "run"), "cmake --install")
+
+
+def check_hardening(build, root):
+    """The flags Debian builds with, in the build and in the programs."""
+    commands = json.load(open(os.path.join(build, "compile_commands.json")))
+    for entry in commands:
+        if "/src/" in entry["file"] or "/tools/slgame/" in entry["file"]:
+            command = entry.get("command", " ".join(entry.get("arguments", [])))
+            words = command.split()
+            for flag in ("-D_FORTIFY_SOURCE=2", "-fstack-protector-strong"):
+                check(flag in words, f"{entry['file']} compiled without {flag}")
+            # Position-independent: the layers' libraries as -fPIC, the programs as -fPIE.
+            check("-fPIE" in words or "-fPIC" in words, f"{entry['file']} compiled without -fPIE or -fPIC")
+    for name in ("slvictor", "slgame"):
+        # Control-flow protection is no flag of Debian's; slgame calls no libc
+        # function whose buffer size the compiler sees, so nothing there is
+        # fortified (its compile flags are checked above, and the lintian
+        # override says so).
+        options = ["--nocfprotection"] + (["--nofortify"] if name == "slgame" else [])
+        result = subprocess.run(["hardening-check", *options, os.path.join(root, "usr/bin", name)],
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        check(result.returncode == 0, f"hardening-check {name}: {result.stdout.decode(errors='replace')}")
+
+
+def check_depends(fields, root):
+    """Depends names exactly the packages of the libraries the programs load."""
+    needed = set()
+    for name in ("slvictor", "slgame"):
+        for line in run(["ldd", os.path.join(root, "usr/bin", name)]).splitlines():
+            found = re.search(r"=> (/\S+)", line) or re.match(r"\s*(/\S+)", line)
+            if found:
+                path = os.path.realpath(found.group(1))
+                owner = subprocess.run(["dpkg", "-S", path], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                if owner.returncode != 0:  # the merged /usr: the package knows the /lib name
+                    owner = subprocess.run(["dpkg", "-S", found.group(1)], stdout=subprocess.PIPE,
+                                           stderr=subprocess.DEVNULL)
+                check(owner.returncode == 0, f"{name} loads {path}, which no package holds")
+                needed |= {p.split(":")[0] for p in owner.stdout.decode().split(": ")[0].split(", ")}
+    depends = {d.strip().split()[0].split(":")[0] for d in fields.get("Depends", "").split(",") if d.strip()}
+    check(depends == needed, f"Depends: {fields.get('Depends')}; the programs load libraries of {sorted(needed)}")
 
 
 def test_deb(build, sample, version, work):
@@ -182,9 +242,9 @@ def test_deb(build, sample, version, work):
     check(fields.get("Version", "").startswith(version + "-"), f"Version: {fields.get('Version')}, want {version}-N")
     check(fields.get("Architecture") == arch, f"Architecture: {fields.get('Architecture')}, want {arch}")
     check(re.fullmatch(r".+ <[^@ ]+@[^> ]+>", fields.get("Maintainer", "")), f"Maintainer: {fields.get('Maintainer')}")
-    for library in ("libc6", "libstdc++6"):
-        check(library in fields.get("Depends", ""), f"Depends: {fields.get('Depends')} lacks {library}")
-    check(fields.get("Description", "").strip(), "no Description")
+    check("libc6" in fields.get("Depends", ""), f"Depends: {fields.get('Depends')} lacks libc6")
+    description = " ".join(run(["dpkg-deb", "-f", deb, "Description"]).split())
+    check(all(form in description for form in FORMS), f"the Description names not every form {FORMS}: {description}")
     check(fields.get("Section") and fields.get("Priority"), "no Section or Priority")
 
     listing = run(["dpkg-deb", "-c", deb])
@@ -193,10 +253,7 @@ def test_deb(build, sample, version, work):
         parts = line.split(None, 5)
         entries[parts[5]] = (parts[0], parts[1])
     regular = sorted(name for name, (mode, _) in entries.items() if mode.startswith("-"))
-    want = sorted(["./usr/bin/slgame", "./usr/bin/slvictor", "./usr/share/man/man1/slvictor.1.gz",
-                   "./usr/share/man/man1/slgame.1.gz", "./usr/share/doc/slvictor/copyright",
-                   "./usr/share/doc/slvictor/changelog.Debian.gz", "./usr/share/lintian/overrides/slvictor"] +
-                  [f"./usr/share/doc/slvictor/examples/{name}" for name in EXAMPLES])
+    want = sorted(f"./usr/{name}" for name in INSTALLED + DEBIAN_ONLY)
     check(regular == want, f"package files {regular}, want {want}")
     for name in want:
         mode, owner = entries.get(name, ("", ""))
@@ -204,10 +261,11 @@ def test_deb(build, sample, version, work):
         check(mode == ("-rwxr-xr-x" if executable else "-rw-r--r--"), f"{name}: mode {mode}")
         check(owner == "root/root", f"{name}: owner {owner}")
 
-    lintian = subprocess.run(["lintian", "--fail-on", "error,warning", deb],
+    lintian = subprocess.run(["lintian", "-I", "--fail-on", "error,warning", deb],
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     said = lintian.stdout.decode(errors="replace")
-    problems = [line for line in said.splitlines() if line.startswith(("E:", "W:"))]
+    problems = [line for line in said.splitlines()
+                if line.startswith(("E:", "W:")) or (HARDENED and line.startswith("I:") and ": hardening-" in line)]
     check(lintian.returncode == 0 and not problems, f"lintian ({lintian.returncode}): {problems or said.strip()}")
 
     root = os.path.join(work, "root")
@@ -217,16 +275,21 @@ def test_deb(build, sample, version, work):
     check(changelog.startswith(f"slvictor ({fields.get('Version')}) "),
           f"changelog.Debian does not start with the package's version: {changelog[:40]!r}")
     check(f" -- {fields.get('Maintainer')}  " in changelog, "changelog.Debian is not signed by the Maintainer")
+    if HARDENED:
+        check_hardening(build, root)
+    check_depends(fields, root)
     check_tree(os.path.join(root, "usr"), sample, os.path.join(work, "run"), "package")
 
 
 def main():
-    kind, build, sample, version = sys.argv[1:5]
+    global HARDENED
+    kind, build, sample, version, hardening = sys.argv[1:6]
+    HARDENED = hardening == "hardened"
     tools = ("groff", "mandoc", "systemd-analyze")
     if kind == "install":
         need_tools("cmake", *tools)
     else:
-        need_tools("cpack", "dpkg-deb", "dpkg-shlibdeps", "lintian", *tools)
+        need_tools("cpack", "dpkg-deb", "dpkg-shlibdeps", "lintian", "hardening-check", "ldd", *tools)
     with tempfile.TemporaryDirectory() as work:
         os.makedirs(os.path.join(work, "run"))
         try:

@@ -4,7 +4,9 @@ capture-pane: the banner and its colours, lines scrolling beneath it, the
 help screen's pause, and the terminal as the program leaves it.
 
 Usage: tmux_test.py SCENARIO SLVICTOR SLGAME SAMPLE_GAME
-SCENARIO: run-80x25, run-120x40, run-132x43 (over old text), help, errors, killed.
+SCENARIO: run-80x25, run-120x40, run-132x43 (over old text), help, errors, killed,
+small-80x24, small-60x20, dumb (the plain transcript on terminals that cannot
+show the 80 x 25 screen).
 Exit 77 (skipped) when tmux or faketime is missing outside CI; in CI
 (CI=true) a missing tool fails the test.
 """
@@ -36,6 +38,8 @@ WRAPPER = """#!/bin/sh
 # waits until the test has read the screen before writing a marker.
 cd "$1" || exit 1
 shift
+# Held until the test has started recording the pane, when it asks for it.
+[ -p start.fifo ] && read start < start.fifo
 # Text that an earlier program left on the terminal, when the test asks for it.
 [ -f fill.txt ] && cat fill.txt
 stty -g > stty.before
@@ -175,7 +179,8 @@ class Pane:
 class Program:
     """slvictor running in a pane, in a directory of its own."""
 
-    def __init__(self, env, name, args, width=80, height=25, prepare=None, dated=True):
+    def __init__(self, env, name, args, width=80, height=25, prepare=None, dated=True, term="screen",
+                 recorded=False, keyboard=True):
         self.dir = os.path.join(env.work, name)
         shutil.copytree(env.template, self.dir)
         if prepare:
@@ -187,9 +192,21 @@ class Program:
         with open(os.path.join(self.dir, "run.sh"), "w") as f:
             f.write(WRAPPER)
         os.mkfifo(os.path.join(self.dir, "go.fifo"))
+        if recorded:
+            os.mkfifo(os.path.join(self.dir, "start.fifo"))
         self.pane = Pane(self.dir, width, height)
-        command = " ".join(shlex.quote(a) for a in ["sh", os.path.join(self.dir, "run.sh"), self.dir] + self.args)
+        # TERM as the pane's terminal gives it, another, or none at all.
+        terminal = [] if term == "screen" else ["env", "-u", "TERM"] if term is None else ["env", f"TERM={term}"]
+        if not keyboard:  # standard input no terminal
+            terminal += ["sh", "-c", 'exec "$@" < /dev/null', "sh"]
+        command = " ".join(shlex.quote(a) for a in
+                           ["sh", os.path.join(self.dir, "run.sh"), self.dir] + terminal + self.args)
         self.pane.start(command)
+        if recorded:
+            # Every byte written into the pane, from the program's first on.
+            self.pane.tmux("pipe-pane", "-t", "t", "cat > " + shlex.quote(self.path("pane.out")))
+            with open(self.path("start.fifo"), "w") as f:
+                f.write("start\n")
 
     def transcript(self):
         """The same run with standard output not a terminal: one line per
@@ -321,9 +338,11 @@ def scenario_help(env):
     label = "help"
     program = Program(env, "help", ["/DP:GAME", "/?"])
     try:
+        # Without a terminal the pages follow each other without the prompt.
         lines = program.transcript()
-        more = lines.index("[More - Press any key]")
-        page_one, page_two = lines[5:more + 1], lines[more + 1:]
+        check("[More - Press any key]" not in lines, f"{label}: the prompt is in the transcript")
+        second = next(k for k, line in enumerate(lines) if line.startswith(" /BLTNAME"))
+        page_one, page_two = lines[5:second] + ["[More - Press any key]"], lines[second:]
         program.wait_for(lambda: find_row(program.pane.grid(), "[More - Press any key]"), "page one")
         time.sleep(1.0)
         grid = program.pane.settled_grid()
@@ -352,6 +371,21 @@ def scenario_help(env):
     finally:
         program.stop()
 
+    # On the screen, but no keyboard to answer: no prompt, no wait, both
+    # pages one after the other.
+    label = "help without a keyboard"
+    program = Program(env, "help-no-keys", ["/DP:GAME", "/?"], keyboard=False)
+    try:
+        rc = program.wait_end()
+        grid = program.pane.settled_grid()
+        check(rc == 0, f"{label}: exit code {rc}, want 0")
+        check(find_row(grid, "[More - Press any key]") is None, f"{label}: the prompt is shown")
+        check(find_row(grid, "/BLTNAME") and find_row(grid, "Displays this help screen."),
+              f"{label}: page two not shown")
+        check_restored(program, program.finish(), label)
+    finally:
+        program.stop()
+
 
 def scenario_errors(env):
     def remove_ships(directory):
@@ -374,6 +408,44 @@ def scenario_errors(env):
             check_restored(program, program.finish(), label)
         finally:
             program.stop()
+
+
+RUN_ARGS = ["/DP:GAME", "/DAY:A", "/ASCII", "/ANSI", "/PCB", "/JOURNAL", "/BLTDIR:NOWHERE"]
+
+
+def scenario_plain(env, label, width, height, term):
+    """A terminal that cannot show the 80 x 25 screen gets the transcript:
+    every line of it, in the terminal's scrollback, and no escape code."""
+    name = "plain" + str(width) + "x" + str(height) + (term or "unset")
+    program = Program(env, name, RUN_ARGS, width, height, term=term, recorded=True)
+    try:
+        lines = program.transcript()
+        rc = program.wait_end()
+        program.pane.settled_grid()
+        check(rc == 0, f"{label}: exit code {rc}, want 0")
+        check(len(lines) > height, f"{label}: only {len(lines)} lines, the terminal does not scroll")
+        check(any("ERROR: Unable to create" in line for line in lines), f"{label}: no error line in the transcript")
+        with open(program.path("pane.out"), "rb") as f:
+            written = f.read()
+        check(b"\x1b" not in written, f"{label}: escape codes written: {written[:200]!r}")
+        # The terminal turns each line end into CR LF.
+        want = "".join(line + "\n" for line in lines)
+        check(written.replace(b"\r\n", b"\n").decode("utf-8", errors="replace") == want,
+              f"{label}: the terminal got {written[:300]!r}, not the transcript")
+        # The scrollback and the screen, wrapped lines joined: the whole transcript.
+        shown = program.pane.tmux("capture-pane", "-p", "-J", "-S", "-", "-t", "t").split("\n")
+        shown = [line.rstrip() for line in shown]
+        while shown and shown[-1] == "":
+            shown.pop()
+        want_shown = [line.rstrip() for line in lines]
+        check(shown == want_shown, f"{label}: the terminal shows {len(shown)} lines, the transcript has "
+                                   f"{len(want_shown)}; first difference at " +
+              str(next((k for k, (a, b) in enumerate(zip(shown, want_shown)) if a != b), min(len(shown),
+                                                                                             len(want_shown)))))
+        after = program.finish()
+        check_restored(program, after, label)
+    finally:
+        program.stop()
 
 
 def program_pid(pane_pid, slvictor):
@@ -438,6 +510,13 @@ def main():
                 scenario_errors(env)
             elif scenario == "killed":
                 scenario_killed(env)
+            elif scenario == "small-80x24":
+                scenario_plain(env, "80x24 terminal", 80, 24, "screen")
+            elif scenario == "small-60x20":
+                scenario_plain(env, "60x20 terminal", 60, 20, "screen")
+            elif scenario == "dumb":
+                scenario_plain(env, "TERM=dumb", 80, 25, "dumb")
+                scenario_plain(env, "TERM unset", 80, 25, None)
             else:
                 sys.exit(f"unknown scenario {scenario}")
         except AssertionError as error:

@@ -111,6 +111,46 @@ TEST_F(DatesTest, DateOfDayNumberAndCompactDate) {
   EXPECT_EQ(CompactDate(1), "01010001");
 }
 
+// The day after a date in the Gregorian calendar, for any year.
+void NextDay(std::int16_t& day, std::int16_t& month, std::int16_t& year) {
+  static const int Lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int length = month == 2 && IsLeapYear(year) ? 29 : Lengths[month - 1];
+  if (++day <= length) return;
+  day = 1;
+  if (++month <= 12) return;
+  month = 1;
+  ++year;
+}
+
+TEST_F(DatesTest, DayNumbersBeforeTheFirstYearRunTheCalendarBackwards) {
+  struct Case {
+    std::int32_t n;
+    std::int16_t day, month, year;
+  } cases[] = {
+      {1, 1, 1, 1},    {0, 31, 12, 0},     {-60, 1, 11, 0},         {-305, 1, 3, 0},       {-306, 29, 2, 0},
+      {-365, 1, 1, 0}, {-366, 31, 12, -1}, {-146097, 31, 12, -400}, {-146462, 1, 1, -400}, {-146463, 31, 12, -401},
+  };
+  for (const auto& c : cases) {
+    std::int16_t d, m, y;
+    DateOfDayNumber(c.n, d, m, y);
+    EXPECT_EQ(d, c.day) << c.n;
+    EXPECT_EQ(m, c.month) << c.n;
+    EXPECT_EQ(y, c.year) << c.n;
+  }
+  // Day by day from long before the first year into the game's years (the
+  // day numbers that game days give): every date follows the one before.
+  std::int16_t day, month, year;
+  DateOfDayNumber(-300000, day, month, year);
+  for (std::int32_t n = -299999; n <= 32767; ++n) {
+    NextDay(day, month, year);
+    std::int16_t d, m, y;
+    DateOfDayNumber(n, d, m, y);
+    ASSERT_EQ(d, day) << n;
+    ASSERT_EQ(m, month) << n;
+    ASSERT_EQ(y, year) << n;
+  }
+}
+
 TEST_F(DatesTest, AnyInputGivesAResult) {
   const char* texts[] = {"",         "x",        "garbage!!!", "\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff",
                          "99999999", "-9-9-999", "$F$F$FFF",   "0000000000000000"};

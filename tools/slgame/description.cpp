@@ -37,13 +37,18 @@ struct KindInfo {
   const char* word;
   std::span<const RecordField> fields;
   bool numbered;
+  const char* file;
+  std::size_t recordSize;
 };
 
 const KindInfo Kinds[] = {
-    {Kind::Config, "config", ConfigRecordFields, false},    {Kind::User, "user", UserRecordFields, true},
-    {Kind::Ship, "ship", ShipRecordFields, true},           {Kind::Planet, "planet", PlanetRecordFields, true},
-    {Kind::Sector, "sector", SectorRecordFields, true},     {Kind::Log, "log", LogRecordFields, false},
-    {Kind::Message, "message", MessageRecordFields, false},
+    {Kind::Config, "config", ConfigRecordFields, false, "SLCFIG.DAT", ConfigRecordSize},
+    {Kind::User, "user", UserRecordFields, true, "SLUSER.DAT", UserRecordSize},
+    {Kind::Ship, "ship", ShipRecordFields, true, "SLSHIP.DAT", ShipRecordSize},
+    {Kind::Planet, "planet", PlanetRecordFields, true, "SLPLAN.DAT", PlanetRecordSize},
+    {Kind::Sector, "sector", SectorRecordFields, true, "SLSECT.DAT", SectorRecordSize},
+    {Kind::Log, "log", LogRecordFields, false, "SLOPENG.DAT", LogRecordSize},
+    {Kind::Message, "message", MessageRecordFields, false, "SLSMF.DAT", MessageRecordSize},
 };
 
 // The config fields that count the records of a file.
@@ -122,23 +127,54 @@ std::string BitmapText(const std::uint8_t* bitmap) {
   return out;
 }
 
-// The field's value as the description writes it, empty when it is zero.
-std::string ValueText(const RecordField& f, const std::uint8_t* record) {
+// The field's value as the description writes it; nullopt when it is zero,
+// unless zero values are wanted too.
+std::optional<std::string> ValueText(const RecordField& f, const std::uint8_t* record, bool zeroToo) {
   const std::uint8_t* p = record + f.offset;
+  const auto unlessZero = [&](bool zero, std::string text) -> std::optional<std::string> {
+    if (zero && !zeroToo) return std::nullopt;
+    return text;
+  };
   switch (f.type) {
-    case FieldType::Byte: return p[0] ? std::to_string(p[0]) : "";
-    case FieldType::Word: return GetWord(p) ? std::to_string(GetWord(p)) : "";
-    case FieldType::Integer: return GetInteger(p) ? std::to_string(GetInteger(p)) : "";
-    case FieldType::LongInt: return GetLongInt(p) ? std::to_string(GetLongInt(p)) : "";
-    case FieldType::Double: return GetDouble(p) != 0.0 ? RealText(GetDouble(p)) : "";
-    case FieldType::Real48: return GetReal48(p) != 0.0 ? RealText(GetReal48(p)) : "";
+    case FieldType::Byte: return unlessZero(p[0] == 0, std::to_string(p[0]));
+    case FieldType::Word: return unlessZero(GetWord(p) == 0, std::to_string(GetWord(p)));
+    case FieldType::Integer: return unlessZero(GetInteger(p) == 0, std::to_string(GetInteger(p)));
+    case FieldType::LongInt: return unlessZero(GetLongInt(p) == 0, std::to_string(GetLongInt(p)));
+    case FieldType::Double: return unlessZero(GetDouble(p) == 0.0, RealText(GetDouble(p)));
+    case FieldType::Real48: return unlessZero(GetReal48(p) == 0.0, RealText(GetReal48(p)));
     case FieldType::Text: {
       std::string text = GetText(p, f.capacity);
-      return text.empty() ? "" : Quote(text);
+      return unlessZero(text.empty(), Quote(text));
     }
-    case FieldType::Bitmap: return BitmapText(p);
+    case FieldType::Bitmap: {
+      std::string list = BitmapText(p);
+      return unlessZero(list.empty(), list);
+    }
+  }
+  return std::nullopt;
+}
+
+// What a field holds and the values it takes, for `slgame fields`.
+std::string FieldRange(const RecordField& f) {
+  switch (f.type) {
+    case FieldType::Byte: return "byte      0 to 255";
+    case FieldType::Word: return "word      0 to 65535";
+    case FieldType::Integer: return "integer   -32768 to 32767";
+    case FieldType::LongInt: return "longint   -2147483648 to 2147483647";
+    case FieldType::Double: return "double    any number, such as 1234.5 or -1e6";
+    case FieldType::Real48: return "real48    a number from about -1.7e38 to 1.7e38";
+    case FieldType::Text: return "text      up to " + std::to_string(f.capacity) + " characters in double quotes";
+    case FieldType::Bitmap: return "sectors   a list of sectors 1 to 5000, such as 1,5-9,20";
   }
   return "";
+}
+
+// The field names of a kind, for the message about an unknown one.
+std::string FieldNames(const KindInfo& kind) {
+  std::string names;
+  for (const RecordField& f : kind.fields) names += std::string(names.empty() ? "" : ", ") + f.name;
+  if (kind.kind == Kind::Config) names += ", corporations";
+  return names;
 }
 
 bool ParseInteger(const std::string& text, std::int64_t low, std::int64_t high, std::int64_t& value) {
@@ -264,7 +300,11 @@ bool SetField(const RecordField& f, const Token& t, std::uint8_t* record, std::s
         error = std::string("field ") + f.name + " needs a sector list such as 1,5-9,20";
         return false;
       }
-      return ParseBitmap(v, p, f.capacity, error);
+      if (!ParseBitmap(v, p, f.capacity, error)) {
+        error = std::string("field ") + f.name + ": " + error;
+        return false;
+      }
+      return true;
   }
   return false;
 }
@@ -409,7 +449,8 @@ bool ParseRecordLine(const KindInfo& kind, std::size_t recordSize, const std::ve
     auto it =
         std::find_if(kind.fields.begin(), kind.fields.end(), [&](const RecordField& f) { return t.key == f.name; });
     if (it == kind.fields.end()) {
-      error = "unknown field \"" + t.key + "\" for " + kind.word;
+      error = "unknown field \"" + t.key + "\" for " + kind.word + "; its fields are " + FieldNames(kind) +
+              " (besides fill and @OFFSET; slgame fields describes them)";
       return false;
     }
     out.fields.push_back({&*it, t});
@@ -505,12 +546,10 @@ bool ParseDescription(const std::string& text, Game& game, std::string& error) {
   return true;
 }
 
-std::string PrintDescription(const Game& game) {
+std::string PrintDescription(const Game& game, bool zeroToo) {
   std::string out = "config";
-  for (const RecordField& f : ConfigRecordFields) {
-    std::string v = ValueText(f, game.config.data());
-    out += std::string(" ") + f.name + "=" + (v.empty() ? "0" : v);
-  }
+  for (const RecordField& f : ConfigRecordFields)
+    out += std::string(" ") + f.name + "=" + ValueText(f, game.config.data(), true).value_or("0");
   out += " corporations=" + std::to_string(game.corporations) + "\n";
 
   for (const KindInfo& kind : Kinds) {
@@ -519,8 +558,8 @@ std::string PrintDescription(const Game& game) {
     for (std::size_t n = 0; n < table.Count(); ++n) {
       std::string fields;
       for (const RecordField& f : kind.fields) {
-        std::string v = ValueText(f, table.At(n));
-        if (!v.empty()) fields += std::string(" ") + f.name + "=" + v;
+        const std::optional<std::string> v = ValueText(f, table.At(n), zeroToo);
+        if (v) fields += std::string(" ") + f.name + "=" + *v;
       }
       if (kind.numbered) {
         if (!fields.empty()) out += std::string(kind.word) + " " + std::to_string(n) + fields + "\n";
@@ -532,6 +571,32 @@ std::string PrintDescription(const Game& game) {
       }
     }
   }
+  return out;
+}
+
+std::string PrintFields() {
+  std::string out;
+  for (const KindInfo& kind : Kinds) {
+    const std::string size = std::to_string(kind.recordSize) + "-byte record";
+    out += std::string(kind.word) + (kind.numbered ? " N" : "") + ": " + kind.file + ", " +
+           (kind.kind == Kind::Config ? "one " + size : size + "s");
+    if (kind.numbered) out += ", N from 0 to 65535";
+    if (kind.kind == Kind::Log || kind.kind == Kind::Message) out += ", in the order given";
+    out += "\n";
+    for (const RecordField& f : kind.fields) {
+      std::string name = f.name;
+      out += "  " + name + std::string(name.size() < 24 ? 24 - name.size() : 1, ' ') + FieldRange(f) + "\n";
+    }
+    if (kind.kind == Kind::Config)
+      out += "  corporations            count     0 to 65535 records of SLCORP.DAT (" + std::to_string(CorpRecordSize) +
+             " bytes each)\n";
+    if (kind.kind == Kind::Log) out += "  (the text may stand alone: log \"text\")\n";
+  }
+  out +=
+      "Every kind also takes fill=HH (the record filled with the byte HH first) and\n"
+      "@OFFSET=HEXBYTES (raw bytes written at a byte offset of the record last).\n"
+      "A field not given is zero. Texts take \\\" \\\\ and \\xHH for a quote, a backslash\n"
+      "and any byte.\n";
   return out;
 }
 

@@ -1,9 +1,11 @@
-// slgame build DESCRIPTION DIR | dump DIR | generate DIR [options] | --help
+// slgame build DESCRIPTION DIR | dump [--all] DIR | generate DIR [options] |
+// fields | --help
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -16,10 +18,13 @@ constexpr int ExitFiles = 1;
 
 const char* const Usage =
     "usage: slgame build DESCRIPTION DIR\n"
-    "       slgame dump DIR\n"
+    "       slgame dump [--all] DIR\n"
     "       slgame generate DIR [--users N] [--active N] [--sectors N] [--ships N]\n"
     "                           [--planets N] [--log N] [--seed S]\n"
-    "       slgame --help\n";
+    "       slgame fields\n"
+    "       slgame --help\n"
+    "slgame fields lists the fields of every kind of record, with their types and\n"
+    "ranges; dump --all prints the fields that are zero too.\n";
 
 int Fail(int code, const std::string& message) {
   std::cerr << "slgame: " << message << "\n";
@@ -38,15 +43,18 @@ int Build(const std::string& descriptionFile, const std::string& dir) {
   return 0;
 }
 
-int Dump(const std::string& dir) {
+int Print(const std::string& out) {
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : ExitFiles;
+}
+
+int Dump(const std::string& dir, bool zeroToo) {
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) return Fail(ExitFiles, dir + " is not a directory");
   slgame::Game game;
   std::string error;
   if (!slgame::ReadGame(dir, game, error)) return Fail(ExitFiles, error);
-  std::string out = slgame::PrintDescription(game);
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : ExitFiles;
+  return Print(slgame::PrintDescription(game, zeroToo));
 }
 
 bool Number(const std::string& text, std::uint64_t high, std::uint64_t& value) {
@@ -57,9 +65,12 @@ bool Number(const std::string& text, std::uint64_t high, std::uint64_t& value) {
 
 int Generate(int argc, char** argv) {
   std::string dir = argv[2];
+  if (dir.starts_with("-")) return Fail(ExitUsage, "generate needs its DIR first, before " + dir);
   slgame::GenerateOptions o;
+  std::set<std::string> given;
   for (int k = 3; k < argc; k += 2) {
     std::string option = argv[k];
+    if (!given.insert(option).second) return Fail(ExitUsage, option + " given twice");
     if (k + 1 >= argc) return Fail(ExitUsage, option + " needs a value");
     std::uint64_t v = 0;
     bool isSeed = option == "--seed";
@@ -82,6 +93,10 @@ int Generate(int argc, char** argv) {
     else
       return Fail(ExitUsage, "unknown option " + option);
   }
+  // Silently generating fewer than asked would mislead a test built on it.
+  if (o.active > static_cast<std::int64_t>(o.users))
+    return Fail(ExitUsage, "--active " + std::to_string(o.active) + " is more than the " + std::to_string(o.users) +
+                               " users" + (given.contains("--users") ? "" : " of the default --users"));
   slgame::Game game;
   slgame::GenerateGame(o, game);
   std::string error;
@@ -98,7 +113,10 @@ int main(int argc, char** argv) {
     return std::cout.flush() ? 0 : ExitFiles;
   }
   if (command == "build" && argc == 4) return Build(argv[2], argv[3]);
-  if (command == "dump" && argc == 3) return Dump(argv[2]);
+  if (command == "dump" && argc == 3) return Dump(argv[2], false);
+  if (command == "dump" && argc == 4 && std::string(argv[2]) == "--all") return Dump(argv[3], true);
+  if (command == "dump" && argc == 4 && std::string(argv[3]) == "--all") return Dump(argv[2], true);
+  if (command == "fields" && argc == 2) return Print(slgame::PrintFields());
   if (command == "generate" && argc >= 3) return Generate(argc, argv);
   std::cerr << Usage;
   return ExitUsage;

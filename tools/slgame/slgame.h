@@ -31,8 +31,11 @@ struct Game {
 
 // Parses a description; on an error returns false with "line N: ...".
 bool ParseDescription(const std::string& text, Game& game, std::string& error);
-// The canonical description of a game.
-std::string PrintDescription(const Game& game);
+// The canonical description of a game: the fields that are not zero, or
+// with zeroToo every field of every record.
+std::string PrintDescription(const Game& game, bool zeroToo = false);
+// Every field of every kind of record, with its type and range.
+std::string PrintFields();
 
 // Every file of the game directory; errors are reported as text.
 bool WriteGame(const std::string& dir, const Game& game, std::string& error);
