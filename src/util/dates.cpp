@@ -103,7 +103,7 @@ std::string IsoDateAsCompact(const std::string& typed) {
   if (typed.size() != 10 || typed[4] != '-' || typed[7] != '-') return {};
   for (const std::size_t k : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
     if (typed[k] < '0' || typed[k] > '9') return {};
-  return CompactText(TextToInt(typed.substr(8, 2)), TextToInt(typed.substr(5, 2)), TextToInt(typed.substr(0, 4)));
+  return CompactDateOf(TextToInt(typed.substr(8, 2)), TextToInt(typed.substr(5, 2)), TextToInt(typed.substr(0, 4)));
 }
 
 std::string DateFormsText() {

@@ -422,12 +422,15 @@ def scenario_plain(env, label, width, height, term):
         lines = program.transcript()
         rc = program.wait_end()
         program.pane.settled_grid()
-        check(rc == 0, f"{label}: exit code {rc}, want 0")
+        check(rc == 73, f"{label}: exit code {rc}, want 73 (bulletins failed)")
         check(len(lines) > height, f"{label}: only {len(lines)} lines, the terminal does not scroll")
         check(any("ERROR: Unable to create" in line for line in lines), f"{label}: no error line in the transcript")
         with open(program.path("pane.out"), "rb") as f:
             written = f.read()
         check(b"\x1b" not in written, f"{label}: escape codes written: {written[:200]!r}")
+        # The transcript's first line names the run's own directory.
+        first, _, written = written.partition(b"\r\n")
+        check(first.startswith(b"slvictor ") and b" run at " in first, f"{label}: starts with {first!r}")
         # The terminal turns each line end into CR LF.
         want = "".join(line + "\n" for line in lines)
         check(written.replace(b"\r\n", b"\n").decode("utf-8", errors="replace") == want,
@@ -437,6 +440,7 @@ def scenario_plain(env, label, width, height, term):
         shown = [line.rstrip() for line in shown]
         while shown and shown[-1] == "":
             shown.pop()
+        shown = shown[1:]
         want_shown = [line.rstrip() for line in lines]
         check(shown == want_shown, f"{label}: the terminal shows {len(shown)} lines, the transcript has "
                                    f"{len(want_shown)}; first difference at " +
