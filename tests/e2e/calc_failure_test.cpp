@@ -24,7 +24,7 @@ struct CutFile {
 // 700 users, 350 of them active and all numbered 1 to 500; 3000 sectors,
 // ships and planets, far more than one block of each.
 void MakeGame(const e2e::Sandbox& box) {
-  auto r = e2e::RunShell(box, e2e::ShellQuote(SLGAME_BIN) +
+  auto r = e2e::RunShell(box, e2e::ProgramWords(SLGAME_BIN) +
                                   " generate GAME --users 700 --active 350 --sectors 3000 --ships 3000"
                                   " --planets 3000 --log 20 --seed 5");
   ASSERT_EQ(r.exitCode, 0) << r.output;

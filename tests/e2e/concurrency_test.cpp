@@ -23,7 +23,7 @@ const std::vector<std::string> BulletinFiles = {"SLX1BULL.ASC", "SLX1BULL.ANS", 
                                                 "SLX1JRNL.ASC", "SLX1JRNL.ANS", "SLX1JRNL"};
 
 std::string Generate(const e2e::Sandbox& box, const std::string& dir, const std::string& options) {
-  auto r = e2e::RunShell(box, e2e::ShellQuote(SLGAME_BIN) + " generate " + dir + " " + options);
+  auto r = e2e::RunShell(box, e2e::ProgramWords(SLGAME_BIN) + " generate " + dir + " " + options);
   return r.exitCode == 0 ? "" : r.output;
 }
 

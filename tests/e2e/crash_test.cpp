@@ -71,7 +71,7 @@ struct World {
   double seconds = 0;  // of an undisturbed run, as the shell starts it
 
   World() {
-    auto r = e2e::RunShell(master, e2e::ShellQuote(SLGAME_BIN) +
+    auto r = e2e::RunShell(master, e2e::ProgramWords(SLGAME_BIN) +
                                        " generate GAME --users 600 --active 500 --sectors 3000 --ships 3000"
                                        " --planets 3000 --log 2000 --seed 3");
     if (r.exitCode != 0) throw std::runtime_error(r.output);
@@ -236,7 +236,7 @@ TEST(Crashes, RealKillsAtRandomMoments) {
     // removed after it, or a later faketime of the same number would fail.
     std::string run = "exec env ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:symbolize=0\" DONT_FAKE_MONOTONIC=1 FAKETIME=" +
                       e2e::ShellQuote(e2e::Friday) + " LD_PRELOAD=" + e2e::ShellQuote(FakeTimeLibrary()) + " " +
-                      e2e::ShellQuote(SLVICTOR_BIN);
+                      e2e::ProgramWords(SLVICTOR_BIN);
     for (const std::string& a : With(Forms, GameOver)) run += " " + e2e::ShellQuote(a);
     e2e::RunShell(box, "setsid sh -c " + e2e::ShellQuote(run + " > out.txt 2>&1") + " & p=$!; sleep " + delay +
                            "; kill -KILL -$p 2>/dev/null; wait $p; "

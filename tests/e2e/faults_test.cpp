@@ -123,7 +123,7 @@ TEST_F(Faults, BulletinOnAFullDiskIsReportedAndTheOthersAreWhole) {
 // A disk that fills up part of the way: every bulletin either is whole or
 // is reported, never cut off in silence.
 TEST_F(Faults, DiskFillingUpMidwayLosesNoBulletinSilently) {
-  auto g = e2e::RunShell(box, e2e::ShellQuote(SLGAME_BIN) +
+  auto g = e2e::RunShell(box, e2e::ProgramWords(SLGAME_BIN) +
                                   " generate BIG --users 40 --sectors 50 --ships 40 "
                                   "--planets 20 --log 4");
   ASSERT_EQ(g.exitCode, 0) << g.output;

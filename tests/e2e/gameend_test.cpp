@@ -106,6 +106,22 @@ TEST_F(GameEnd, EndByDate) {
   }
 }
 
+// Dates past 2038 do not fit a 32-bit time: a build with one would take
+// 2040 for a day in 1904 and never end the game.
+TEST_F(GameEnd, EndByDatePast2038) {
+  const char* const Friday2040 = "2040-01-06 09:30:00";
+  struct Case {
+    const char* date;
+    bool over;
+  } cases[] = {
+      {"01-01-2039", true}, {"12/31/2038", true}, {"01-06-2040", true}, {"01-07-2040", false}, {"01-01-2041", false},
+  };
+  for (const auto& c : cases) {
+    auto r = Run({"/DAY:A", std::string("/ENDBYDATE:") + c.date}, Friday2040);
+    ExpectEnded(r, c.over, c.date);
+  }
+}
+
 TEST_F(GameEnd, EndDateReachedOnADayWithoutBulletins) {
   fs::remove(box / "SLVICTOR.VAL");
   auto r = Run({"/ENDBYDATE:12/21/2026", "/SENDMSG"}, e2e::Tuesday);

@@ -55,6 +55,12 @@ RunResult RunShell(const Sandbox& box, const std::string& commandLine) {
   return r;
 }
 
+std::string ProgramWords(const std::string& program) {
+  const char* emulator = std::getenv("SLV_TEST_EMULATOR");
+  if (emulator == nullptr || *emulator == '\0') return ShellQuote(program);
+  return std::string(emulator) + " " + ShellQuote(program);
+}
+
 std::string SlvictorCommand(const std::vector<std::string>& args, const std::string& date, const std::string& limits) {
   return ProgramCommand(SLVICTOR_BIN, args, date, limits);
 }
@@ -66,7 +72,7 @@ std::string ProgramCommand(const std::string& program, const std::vector<std::st
   std::string cmd =
       "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:symbolize=0\" DONT_FAKE_MONOTONIC=1 faketime -f " + ShellQuote(date) + " ";
   if (!limits.empty()) cmd += "bash -c " + ShellQuote(limits + " exec \"$0\" \"$@\"") + " ";
-  cmd += ShellQuote(program);
+  cmd += ProgramWords(program);
   for (const auto& a : args) {
     cmd += ' ';
     cmd += ShellQuote(a);
@@ -81,7 +87,7 @@ RunResult RunSlvictor(const Sandbox& box, const std::vector<std::string>& args, 
 
 void BuildGame(const Sandbox& box, const std::string& description, const std::string& gameDir) {
   testsupport::WriteFile(box.dir / ".game.txt", description);
-  RunResult r = RunShell(box, ShellQuote(SLGAME_BIN) + " build .game.txt " + ShellQuote(gameDir));
+  RunResult r = RunShell(box, ProgramWords(SLGAME_BIN) + " build .game.txt " + ShellQuote(gameDir));
   fs::remove(box.dir / ".game.txt");
   if (r.exitCode != 0) throw std::runtime_error("slgame build failed: " + r.output);
 }

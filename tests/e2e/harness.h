@@ -20,6 +20,11 @@ using Sandbox = testsupport::TempDir;
 constexpr const char* Friday = "2026-12-25 22:05:07";
 constexpr const char* Tuesday = "2026-12-22 13:00:00";
 
+// The shell words that start a built program: itself, or, in a build for
+// another machine, the emulator (qemu-user, from SLV_TEST_EMULATOR, which
+// ctest sets) with it.
+std::string ProgramWords(const std::string& program);
+
 // The shell words that start slvictor at a faked date (for scripts that
 // start it themselves); `limits` (ulimit, trap) runs in the shell that then
 // becomes slvictor.

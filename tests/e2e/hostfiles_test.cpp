@@ -147,7 +147,7 @@ TEST(SampleTool, BuildThenDumpGivesTheDescriptionBack) {
   e2e::Sandbox box;
   std::string description = testsupport::ReadFile(fs::path(SOURCE_DIR) / "sample/sample.game");
   e2e::BuildGame(box, description, "G");
-  auto r = e2e::RunShell(box, e2e::ShellQuote(SLGAME_BIN) + " dump G");
+  auto r = e2e::RunShell(box, e2e::ProgramWords(SLGAME_BIN) + " dump G");
   EXPECT_EQ(r.exitCode, 0);
   // The sample is kept in the tool's canonical form, comments aside.
   std::string canonical;

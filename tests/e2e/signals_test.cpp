@@ -44,7 +44,7 @@ struct Signals : ::testing::Test {
 };
 
 TEST_F(Signals, BreakKeysDuringALongRunDoNotStopIt) {
-  auto g = e2e::RunShell(box, e2e::ShellQuote(SLGAME_BIN) +
+  auto g = e2e::RunShell(box, e2e::ProgramWords(SLGAME_BIN) +
                                   " generate GAME --users 600 --active 500 --sectors 30000 --ships 10000 "
                                   "--planets 10000 --log 3000");
   ASSERT_EQ(g.exitCode, 0) << g.output;
@@ -96,7 +96,7 @@ TEST_F(Signals, TerminalIsAsBeforeAfterEveryEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string command = e2e::ShellQuote(SLVICTOR_BIN);
+    std::string command = e2e::ProgramWords(SLVICTOR_BIN);
     if (c.dir != ".") {
       std::string inDir = "sh -c ";
       std::string script = "cd ";

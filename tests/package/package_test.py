@@ -26,7 +26,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from checks import check, failures, finish, need_tools  # noqa: E402
+from checks import check, failures, finish, need_tools, program  # noqa: E402
 
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 EXAMPLES = ("sample.game", "slvictor.service", "slvictor.timer", "slvictor.opt")
@@ -51,15 +51,15 @@ def run(args, **kwargs):
 def help_options(slvictor, slgame, sample, work):
     """Option names of the installed program's help screen, and a real run."""
     game = os.path.join(work, "GAME")
-    run([slgame, "build", sample, game])
-    transcript = run([slvictor, "/DP:GAME", "/?"], cwd=work, stdin=subprocess.DEVNULL)
+    run([*slgame, "build", sample, game])
+    transcript = run([*slvictor, "/DP:GAME", "/?"], cwd=work, stdin=subprocess.DEVNULL)
     names = []
     for line in transcript.splitlines():
         if line.startswith(" /"):
             for part in line[:21].split(","):
                 names.append(re.split(r"[:\[ ]", part.strip())[0])
     check(len(names) >= 17, f"help screen gave only the options {names}")
-    subprocess.run([slvictor, "/DP:GAME", "/DAY:A", "/ASCII"], cwd=work, stdin=subprocess.DEVNULL,
+    subprocess.run([*slvictor, "/DP:GAME", "/DAY:A", "/ASCII"], cwd=work, stdin=subprocess.DEVNULL,
                    stdout=subprocess.DEVNULL)
     check(os.path.exists(os.path.join(work, "SLX1BULL.ASC")), "the installed slvictor made no bulletin")
     return names
@@ -101,7 +101,7 @@ def check_man_page(path, options, work):
 
 def check_slgame_page(path, slgame, work):
     text = man_page_text(path, work)
-    usage = run([slgame, "--help"])
+    usage = run([*slgame, "--help"])
     words = set(re.findall(r"--\w+", usage)) | {"build", "dump", "generate", "-h"}
     for heading in ("NAME", "SYNOPSIS", "COMMANDS", "OPTIONS", "EXIT STATUS", "EXAMPLES"):
         check(re.search(rf"^{heading}$", text, re.M), f"slgame man page has no {heading} section")
@@ -161,7 +161,7 @@ def check_tree(usr, sample, work, label):
     for name in ("slvictor", "slgame"):
         path = os.path.join(usr, "bin", name)
         if check(os.path.isfile(path) and os.access(path, os.X_OK), f"{label}: bin/{name} missing or not executable"):
-            programs[name] = path
+            programs[name] = program(path)
     pages = {}
     for name in ("slvictor", "slgame"):
         path = os.path.join(usr, "share/man/man1", name + ".1.gz")
@@ -237,7 +237,8 @@ def test_deb(build, sample, version, work):
 
     info = run(["dpkg-deb", "-I", deb])
     fields = dict(re.findall(r"^ (\S+): (.*)$", info, re.M))
-    arch = run(["dpkg", "--print-architecture"]).strip()
+    # A cross build names the target's architecture.
+    arch = os.environ.get("SLV_TEST_DEB_ARCH") or run(["dpkg", "--print-architecture"]).strip()
     check(fields.get("Package") == "slvictor", f"Package: {fields.get('Package')}")
     check(fields.get("Version", "").startswith(version + "-"), f"Version: {fields.get('Version')}, want {version}-N")
     check(fields.get("Architecture") == arch, f"Architecture: {fields.get('Architecture')}, want {arch}")

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """slgame's command line: --help on standard output, dumps that find the
-game's files in any case, and a clear failure on a directory with no game;
-the field list and the ranges build really takes, dumps with every field,
-and generate's contradictions.
+game's files in any case, a clear failure on a directory with no game; the
+field list and the ranges build really takes, dumps with every field,
+generate's contradictions, and generated games that are the same bytes on
+every machine.
 
 Usage: slgame_test.py SLGAME SAMPLE_GAME
 """
 import filecmp
+import hashlib
 import os
 import re
 import shutil
@@ -15,11 +17,11 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from checks import check, finish  # noqa: E402
+from checks import check, finish, program  # noqa: E402
 
 
 def run(*args, cwd=None):
-    return subprocess.run([SLGAME, *args], cwd=cwd, stdin=subprocess.DEVNULL,
+    return subprocess.run([*SLGAME, *args], cwd=cwd, stdin=subprocess.DEVNULL,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
 
@@ -193,7 +195,36 @@ def test_generate_contradictions(work):
     check(len(re.findall(r"^user \d+ .*active=1", dump, re.M)) == 10, "generate made not 10 active users")
 
 
-SLGAME, SAMPLE = sys.argv[1:3]
+
+# The files of one small generated game, as x86-64, arm64, armhf and s390x
+# all write them: a seed is the same game everywhere, so a large game
+# generated on one machine can be compared with the same run on another.
+GENERATED = {
+    "SLCFIG.DAT": "c83370acb97efbbc6535d53b61428260572a2e92284ebf8b38fc8bf7c30fda76",
+    "SLCORP.DAT": "213e3a2ae54f25b06fa2c6712c23310e8cea297ecc0d77c984cf1372e8c115f3",
+    "SLOPENG.DAT": "efb0da01628617030a3b57dfd290769deca2f1bf910dbaef62eb28a065d1029e",
+    "SLPLAN.DAT": "738890a99e2bb611f634d5e2cc3d59a6d089f2fc06f740444aba3749f3532aa4",
+    "SLSECT.DAT": "f1e47794ea4eec92e3e5edcbd65166edd008ceac0715e359d61cfde62211732f",
+    "SLSHIP.DAT": "6ff6f76d85ab79248d12ad7e49a3f202205600260316d1e7d43c413b061abfd2",
+    "SLSMF.DAT": "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855",
+    "SLUSER.DAT": "cfc90c6127529815c7b01ae98e4477c62517ab941423d00701ef9958f2459fdd",
+}
+
+
+def test_generate(work):
+    game = os.path.join(work, "generated")
+    r = run("generate", game, "--seed", "2026", "--users", "40", "--sectors", "300", "--ships", "50",
+            "--planets", "30", "--log", "20")
+    if not check(r.returncode == 0, f"generate failed: {r.stderr}"):
+        return
+    written = {name: hashlib.sha256(open(os.path.join(game, name), "rb").read()).hexdigest()
+               for name in sorted(os.listdir(game))}
+    for name in sorted(set(written) | set(GENERATED)):
+        check(written.get(name) == GENERATED.get(name),
+              f"generated {name}: sha256 {written.get(name)}, want {GENERATED.get(name)}")
+
+
+SLGAME, SAMPLE = program(sys.argv[1]), sys.argv[2]
 test_help()
 with tempfile.TemporaryDirectory() as work:
     test_dump(work)
@@ -201,4 +232,5 @@ with tempfile.TemporaryDirectory() as work:
     test_unknown_field(work)
     test_dump_all(work)
     test_generate_contradictions(work)
+    test_generate(work)
 finish("slgame")

@@ -1,5 +1,6 @@
 """What the script tests share: collected failures and the tool check."""
 import os
+import shlex
 import shutil
 import sys
 
@@ -11,6 +12,12 @@ def check(condition, message):
     if not condition:
         failures.append(message)
     return condition
+
+
+def program(path):
+    """The words that start a built program: in a build for another machine
+    the emulator (SLV_TEST_EMULATOR, which ctest sets) comes first."""
+    return shlex.split(os.environ.get("SLV_TEST_EMULATOR", "")) + [path]
 
 
 def need_tools(*tools):

@@ -21,7 +21,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from checks import check, failures, finish, need_tools  # noqa: E402
+from checks import check, failures, finish, need_tools, program  # noqa: E402
 
 FRIDAY = "@2024-03-08 12:00:00"
 TIMEOUT = 20.0
@@ -188,7 +188,7 @@ class Program:
         self.reference_dir = self.dir + ".ref"
         shutil.copytree(self.dir, self.reference_dir)
         # faketime reports a program killed by a signal as exit status 1.
-        self.args = (["faketime", "-f", FRIDAY] if dated else []) + [env.slvictor] + args
+        self.args = (["faketime", "-f", FRIDAY] if dated else []) + env.slvictor + args
         with open(os.path.join(self.dir, "run.sh"), "w") as f:
             f.write(WRAPPER)
         os.mkfifo(os.path.join(self.dir, "go.fifo"))
@@ -453,12 +453,16 @@ def scenario_plain(env, label, width, height, term):
 
 
 def program_pid(pane_pid, slvictor):
-    """The process of slvictor among the pane's descendants."""
+    """The process of slvictor among the pane's descendants: the program
+    itself, or the emulator that runs it (with it on its command line)."""
+    started = os.path.realpath(shutil.which(slvictor[0]) or slvictor[0])
     todo = [pane_pid]
     while todo:
         pid = todo.pop()
         try:
-            if os.path.realpath(f"/proc/{pid}/exe") == os.path.realpath(slvictor):
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                words = f.read().decode(errors="replace").split("\0")
+            if os.path.realpath(f"/proc/{pid}/exe") == started and slvictor[-1] in words:
                 return pid
             with open(f"/proc/{pid}/task/{pid}/children") as f:
                 todo += [int(child) for child in f.read().split()]
@@ -495,11 +499,11 @@ def main():
     scenario, slvictor, slgame, sample = sys.argv[1:5]
     need_tools("tmux", "faketime", "stty")
     env = Env()
-    env.slvictor = slvictor
+    env.slvictor = program(slvictor)
     with tempfile.TemporaryDirectory() as work:
         env.work = work
         env.template = os.path.join(work, "template")
-        subprocess.run([slgame, "build", sample, os.path.join(env.template, "GAME")], check=True,
+        subprocess.run([*program(slgame), "build", sample, os.path.join(env.template, "GAME")], check=True,
                        stdout=subprocess.DEVNULL)
         try:
             if scenario == "run-80x25":

@@ -15,7 +15,7 @@ import tempfile
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from checks import check, failures, finish, need_tools  # noqa: E402
+from checks import check, failures, finish, need_tools, program  # noqa: E402
 
 FONT_WIDTH, FONT_HEIGHT = 8, 16  # ansilove's 80x25 font
 COLUMNS = 80
@@ -99,14 +99,14 @@ def render(kind, source, target):
 
 
 def main():
-    slvictor, slgame, sample = sys.argv[1:4]
+    slvictor, slgame, sample = program(sys.argv[1]), program(sys.argv[2]), sys.argv[3]
     need_tools("ansilove", "faketime")
     with tempfile.TemporaryDirectory() as work:
-        subprocess.run([slgame, "build", sample, os.path.join(work, "GAME")], check=True,
+        subprocess.run([*slgame, "build", sample, os.path.join(work, "GAME")], check=True,
                        stdout=subprocess.DEVNULL)
         env = dict(os.environ, LC_ALL="C", DONT_FAKE_MONOTONIC="1")
         for mode in ("BYRANK", "BYTITLE", "BYCALC"):
-            subprocess.run(["faketime", "-f", FRIDAY, slvictor, "/DP:GAME", "/ASCII", "/ANSI", "/PCB",
+            subprocess.run(["faketime", "-f", FRIDAY, *slvictor, "/DP:GAME", "/ASCII", "/ANSI", "/PCB",
                             "/JOURNAL", f"/MODE:{mode}", f"/BLTNAME:R{mode}", f"/JNLNAME:J{mode}"],
                            cwd=work, env=env, check=True, stdout=subprocess.DEVNULL,
                            stdin=subprocess.DEVNULL)

@@ -22,7 +22,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from checks import check, failures, finish, need_tools  # noqa: E402
+from checks import check, failures, finish, need_tools, program  # noqa: E402
 
 FRIDAY = "@2024-03-08 12:00:00"
 COLUMNS = 80
@@ -254,7 +254,7 @@ def ctrl_a_as_pcboard(data):
 
 def run(slvictor, work, game_dir, options):
     env = dict(os.environ, LC_ALL="C", DONT_FAKE_MONOTONIC="1")
-    subprocess.run(["faketime", "-f", FRIDAY, slvictor, f"/DP:{game_dir}", "/DAY:A"] + options,
+    subprocess.run(["faketime", "-f", FRIDAY, *slvictor, f"/DP:{game_dir}", "/DAY:A"] + options,
                    cwd=work, env=env, check=True, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
 
 
@@ -309,7 +309,7 @@ def check_game_text(slvictor, slgame, work):
                 'user 2 name="</pre><script>alert(1)</script>" active=1 shipNumber=1\n'
                 'ship 1 active=1 owner=1\n'
                 'log "~B\\x01Hbold? <b>&amp;</b>"\n')
-    subprocess.run([slgame, "build", description, os.path.join(work, "hostile", "GAME")], check=True,
+    subprocess.run([*slgame, "build", description, os.path.join(work, "hostile", "GAME")], check=True,
                    stdout=subprocess.DEVNULL)
     run(slvictor, os.path.join(work, "hostile"), "GAME", ["/CTRLA", "/HTML", "/JOURNAL"])
     for name in ("SLX1BULL.MSG", "SLX1JRNL.MSG"):
@@ -328,7 +328,8 @@ def check_game_text(slvictor, slgame, work):
 
 
 def main():
-    slvictor, slgame, sample, forms_game = sys.argv[1:5]
+    slvictor, slgame = program(sys.argv[1]), program(sys.argv[2])
+    sample, forms_game = sys.argv[3:5]
     need_tools("faketime", "chromium", "tidy")
     try:
         import pyte  # noqa: F401
@@ -337,7 +338,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for label, description in (("sample", sample), ("forms", forms_game)):
             game_dir = f"GAME-{label}"
-            subprocess.run([slgame, "build", description, os.path.join(work, game_dir)], check=True,
+            subprocess.run([*slgame, "build", description, os.path.join(work, game_dir)], check=True,
                            stdout=subprocess.DEVNULL)
             compare_forms(slvictor, work, game_dir, label)
         check_game_text(slvictor, slgame, work)

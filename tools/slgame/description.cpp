@@ -382,7 +382,7 @@ struct RecordLine {
   std::optional<std::uint8_t> fill;
   std::vector<std::pair<const RecordField*, Token>> fields;
   std::vector<Override> overrides;
-  std::optional<std::uint64_t> corporations;
+  std::optional<std::size_t> corporations;  // 0 to 65535
 };
 
 bool ApplyRecord(const RecordLine& line, std::uint8_t* record, std::size_t size, std::string& error) {
@@ -443,7 +443,7 @@ bool ParseRecordLine(const KindInfo& kind, std::size_t recordSize, const std::ve
         error = "corporations needs a whole number from 0 to 65535";
         return false;
       }
-      out.corporations = static_cast<std::uint64_t>(n);
+      out.corporations = static_cast<std::size_t>(n);
       continue;
     }
     auto it =

@@ -31,8 +31,11 @@ const char* const LastParts[] = {"Starfall", "Voidrunner", "Blackwell", "Ironhan
                                  "Drift",    "Novak",      "Ember",     "Corsair",  "Vance",  "Orbit"};
 
 std::string TraderName(Random& r, std::size_t n) {
-  std::string name =
-      std::string(FirstParts[r.Below(std::size(FirstParts))]) + " " + LastParts[r.Below(std::size(LastParts))];
+  // One draw a statement: the operands of one expression are evaluated in
+  // an order the compiler chooses, which differs between machines.
+  const std::string first = FirstParts[r.Below(std::size(FirstParts))];
+  const std::string last = LastParts[r.Below(std::size(LastParts))];
+  std::string name = first + " " + last;
   if (r.Chance(3)) name += " the Magnificent Terror of the Outer Rim";
   return (name + " " + std::to_string(n)).substr(0, FieldCapacity(UserRecordFields, "name"));
 }
@@ -107,7 +110,7 @@ void GenerateGame(const GenerateOptions& o, Game& game) {
   auto spread = [&](std::uint32_t from, std::uint32_t to, std::uint32_t wanted) {
     std::vector<std::uint32_t> order;
     for (std::uint32_t n = from; n <= to; ++n) order.push_back(n);
-    for (std::size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[r.Below(i)]);
+    for (std::size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[static_cast<std::size_t>(r.Below(i))]);
     for (std::uint32_t k = 0; k < wanted && k < order.size(); ++k) isActive[order[k]] = 1;
   };
   constexpr std::uint32_t Ranked = 500;
