@@ -1,7 +1,9 @@
 #include "e2e/harness.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -43,7 +45,28 @@ std::string Expected(const std::string& name) {
   return testsupport::ReadFile(fs::path(SOURCE_DIR) / "tests/e2e/expected" / name);
 }
 
+namespace {
+
+// libfaketime keeps a semaphore and a shared-memory block in /dev/shm named
+// by the process number; a process killed (as the crash and signal tests
+// kill theirs) leaves them, and a later faketime that gets the same number
+// fails with "sem_open: File exists". Those of ended processes go first.
+void RemoveStaleFakeTimeFiles() {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/dev/shm", ec)) {
+    const std::string name = entry.path().filename().string();
+    std::string pid;
+    for (const char* prefix : {"faketime_shm_", "sem.faketime_sem_"})
+      if (name.starts_with(prefix)) pid = name.substr(std::string(prefix).size());
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid.size() > 9) continue;
+    if (::kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH) fs::remove(entry.path(), ec);
+  }
+}
+
+}  // namespace
+
 RunResult RunShell(const Sandbox& box, const std::string& commandLine) {
+  RemoveStaleFakeTimeFiles();
   fs::path outFile = box.dir / ".run-output";
   std::string cmd = "cd " + ShellQuote(box.dir.string()) + " && (" + commandLine + ") > " +
                     ShellQuote(outFile.string()) + " 2>&1 < /dev/null";
