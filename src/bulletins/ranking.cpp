@@ -31,7 +31,7 @@ void CreateBulletin(Bulletin& b, const FormRow& row, const std::string& fileName
                     const std::string& title) {
   // Replaced whole: a caller reading it meanwhile sees the old bulletin,
   // and a run that fails or is killed leaves it.
-  if (platform::CreateTextOut(fileName, b.out, platform::TextOutMode::ReplaceWhole) != 0) {
+  if (platform::CreateTextOut(fileName, b.out, platform::TextOutMode::ReplaceWhole, platform::Links::Trusted) != 0) {
     b.open = false;
     ErrorLine(std::string("ERROR: Unable to create ") + row.word + " " + kind + " bulletin.");
     return;
@@ -228,4 +228,5 @@ void CloseBulletins(BulletinFiles& files, const FormSet& forms) {
     CloseBulletin(files.ranking[IndexOf(row.form)], row, "Ranking");
     CloseBulletin(files.journal[IndexOf(row.form)], row, "Journal");
   }
+  platform::FlushRenamedDirectories();
 }

@@ -237,6 +237,18 @@ std::string HostName() {
 
 long ProcessId() { return static_cast<long>(::getpid()); }
 
+std::string BootId() {
+  const int fd = RetryOnInterrupt([] { return sys.open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC, 0); });
+  if (fd < 0) return {};
+  char text[64];
+  const ssize_t n = RetryOnInterrupt([&] { return sys.read(fd, text, sizeof text); });
+  sys.close(fd);
+  std::string id(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+  if (id.size() != 36 || id.find_first_not_of("0123456789abcdef-") != std::string::npos) return {};
+  return id;
+}
+
 bool ProcessExists(long pid) {
   if (pid <= 0 || pid != static_cast<pid_t>(pid)) return true;  // no number to ask about: assume it lives
   if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;

@@ -50,6 +50,8 @@ std::string HostName();
 long ProcessId();
 // False only when no process of that number exists on this host.
 bool ProcessExists(long pid);
+// The kernel's id of this boot of the machine; empty where it has none.
+std::string BootId();
 
 // Writes straight to standard output, for texts that are no screen (the
 // usage summary).

@@ -84,6 +84,7 @@ void ShowBanner() {
 int RunProgram(int argc, const char* const* argv) {
   if (PrintLinuxInformation(argc, argv)) return 0;
   platform::ScreenStartUp();
+  platform::SetNoticeHook(WarningLine);
   SetCommandLine(argc, argv);
   InputStartUp(argc, argv);
   LoadParams();

@@ -72,7 +72,11 @@ int main(int argc, char** argv) {
   COUNT(fchown);
   COUNT(flock);
   COUNT(link);
-  static_assert(sizeof(platform::SysCalls) == 22 * sizeof(void*), "every system call of the table is counted");
+  COUNT(lstat);
+  COUNT(readlink);
+  COUNT(faccessat);
+  COUNT(getrandom);
+  static_assert(sizeof(platform::SysCalls) == 26 * sizeof(void*), "every system call of the table is counted");
   if (limit == 0) std::atexit(PrintCount);
   argv[1] = argv[0];
   return RunProgram(argc - 1, argv + 1);

@@ -317,7 +317,9 @@ TEST_F(FilesTest, ReplacingTextOutShowsTheOldFileUntilTheNewIsWhole) {
   ASSERT_EQ(CreateTextOut("b.asc", out, TextOutMode::ReplaceWhole), 0);
   WriteText(out, std::string(100000, 'n'));
   EXPECT_EQ(ReadFile("B.ASC"), "old");
-  EXPECT_EQ(Entries(), (std::vector<std::string>{".B.ASC.tmp", "B.ASC"}));
+  const std::vector<std::string> writing = Entries();
+  ASSERT_EQ(writing.size(), 2u);
+  EXPECT_TRUE(writing[0].starts_with(".B.ASC.") && writing[0].ends_with(".tmp")) << writing[0];
   EXPECT_EQ(CloseTextOut(out), 0);
   EXPECT_EQ(ReadFile("B.ASC"), std::string(100000, 'n'));
   EXPECT_EQ(Entries(), std::vector<std::string>{"B.ASC"});
