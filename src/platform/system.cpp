@@ -211,6 +211,14 @@ void IgnoreBreakSignals() {
   breakState.ignoring = true;
 }
 
+void IgnoreWriteSignals() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 void RestoreBreakSignals() {
   if (!breakState.ignoring) return;
   ::sigaction(SIGINT, &breakState.oldInterrupt, nullptr);

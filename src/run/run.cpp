@@ -82,6 +82,7 @@ void ShowBanner() {
 }
 
 int RunProgram(int argc, const char* const* argv) {
+  platform::IgnoreWriteSignals();
   if (PrintLinuxInformation(argc, argv)) return 0;
   platform::ScreenStartUp();
   platform::SetNoticeHook(WarningLine);
