@@ -51,29 +51,39 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-// The entry of dir that equals name ignoring ASCII case; of several, the
-// exact spelling, else the smallest, so the choice does not depend on the
-// directory's order.
-bool FindIgnoringCase(const std::string& dir, const std::string& name, std::string& found) {
+void Notice(const std::string& text);
+
+// Each pair of spellings once, though a directory's name is looked up for
+// every file in it.
+void NoticeTwins(const std::string& dir, const std::string& one, const std::string& other, bool used) {
+  static std::vector<std::string> told;
+  const std::string key = dir + "/" + one + "\n" + other;
+  if (std::find(told.begin(), told.end(), key) != told.end()) return;
+  told.push_back(key);
+  const std::string a = JoinPath(dir, one), b = JoinPath(dir, other);
+  Notice(a + " and " + b + " differ only in case: " + (used ? a + " is used..." : "neither is used..."));
+}
+
+// The entries of dir other than name that equal it ignoring ASCII case.
+std::vector<std::string> CaseTwinsOf(const std::string& dir, const std::string& name) {
+  std::vector<std::string> twins;
   DIR* d = sys.opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return false;
-  bool any = false;
-  for (;;) {
-    errno = 0;
-    struct dirent* entry = sys.readdir(d);
-    if (entry == nullptr) break;
-    if (!SameIgnoringCase(entry->d_name, name)) continue;
-    std::string candidate = entry->d_name;
-    if (candidate == name) {
-      found = candidate;
-      any = true;
-      break;
-    }
-    if (!any || candidate < found) found = candidate;
-    any = true;
-  }
+  if (d == nullptr) return twins;
+  while (struct dirent* entry = sys.readdir(d))
+    if (SameIgnoringCase(entry->d_name, name) && name != entry->d_name) twins.emplace_back(entry->d_name);
   sys.closedir(d);
-  return any;
+  std::sort(twins.begin(), twins.end());
+  return twins;
+}
+
+// The one entry of dir that equals name ignoring ASCII case (name itself
+// does not exist). Of two or more, none: which one is meant cannot be told,
+// and one of them may be someone else's.
+bool FindIgnoringCase(const std::string& dir, const std::string& name, std::string& found) {
+  const std::vector<std::string> twins = CaseTwinsOf(dir, name);
+  if (twins.size() == 1) found = twins.front();
+  if (twins.size() > 1) NoticeTwins(dir, twins[0], twins[1], false);
+  return twins.size() == 1;
 }
 
 bool PathExists(const std::string& path) {
@@ -291,6 +301,26 @@ std::string ResolveDosName(const std::string& dosName) {
   if (dosName.empty()) return dosName;
   const bool absolute = dosName[0] == '/' || dosName[0] == '\\';
   return ResolveBelow(absolute ? "/" : "", dosName);
+}
+
+void ReportCaseTwins(const std::string& dosName) {
+  const std::string path = ResolveDosName(dosName);
+  std::string dir = path.starts_with('/') ? "/" : "";
+  std::size_t pos = 0;
+  while (pos < path.size()) {
+    std::size_t end = path.find('/', pos);
+    if (end == std::string::npos) end = path.size();
+    const std::string component = path.substr(pos, end - pos);
+    pos = end + 1;
+    if (component.empty() || component == "." || component == "..") {
+      if (!component.empty()) dir = JoinPath(dir, component);
+      continue;
+    }
+    const std::string here = JoinPath(dir, component);
+    if (!PathExists(here)) return;
+    for (const std::string& twin : CaseTwinsOf(dir, component)) NoticeTwins(dir, component, twin, true);
+    dir = here;
+  }
 }
 
 std::string ResolveDosNameIn(const std::string& hostDirectory, const std::string& dosName) {

@@ -1,6 +1,7 @@
 // Files by DOS name. Every name the program opens or creates passes through
 // ResolveDosName: "\" becomes "/", and a component that does not exist as
-// spelled is looked up case-insensitively. All results are DOS error codes
+// spelled is looked up case-insensitively (where two spellings of it exist,
+// neither is used). All results are DOS error codes
 // (0 = success; 2 not found, 3 path not found, 4 too many open files,
 // 5 access denied, 100 short read, 101 short write, 150 read-only file
 // system, ...), see DosErrorOf.
@@ -32,6 +33,12 @@ std::string ResolveDosName(const std::string& dosName);
 // own components are looked up, so a directory of many files is resolved
 // once. ResolveDosNameIn(ResolveDosName(d), n) is ResolveDosName(d + n).
 std::string ResolveDosNameIn(const std::string& hostDirectory, const std::string& dosName);
+
+// Warns of every component of a DOS name that exists as spelled and also
+// in another case (a directory someone else made beside the real one): the
+// name as spelled is used. A component that exists only in other cases,
+// in two of them, is warned of when it is looked up, and none is used.
+void ReportCaseTwins(const std::string& dosName);
 
 struct File {
   int fd = -1;

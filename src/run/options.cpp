@@ -9,6 +9,7 @@
 #include "console/input.h"
 #include "console/report.h"
 #include "gameend/gameend.h"
+#include "platform/files.h"
 #include "platform/screen.h"
 #include "run/generate.h"
 #include "run/random.h"
@@ -148,10 +149,11 @@ void ReadOptions() {
   if (ParamExists("JNLNAME"))
     Settings.journalName = FileNameOption("JNLNAME", ProgressText(0, "Invalid filename specified for /JNLNAME."));
   if (ParamExists("BLTDIR")) {
-    std::string dir = ParamValue("BLTDIR");
+    std::string dir = ParamTypedValue("BLTDIR");
     if (dir.empty() || dir.back() != '\\') dir += '\\';
     if (dir.size() > 79) dir.resize(79);
     Settings.bulletinDir = dir;
+    platform::ReportCaseTwins(dir);
   }
   if (ParamExists("JLINES")) {
     auto lines = static_cast<std::uint16_t>(static_cast<std::uint32_t>(ParamNumber("JLINES")));

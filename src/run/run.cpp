@@ -92,7 +92,10 @@ int RunProgram(int argc, const char* const* argv) {
   InitDates(Country);
   // Only a run needs the game: help is no failure of a data file.
   if (!HelpWanted()) {
-    if (ParamExists("DP")) Settings.dataPath = DataPathOf(ParamValue("DP"));
+    if (ParamExists("DP")) {
+      Settings.dataPath = DataPathOf(ParamTypedValue("DP"));
+      platform::ReportCaseTwins(Settings.dataPath);
+    }
     HostDataStartUp(Settings.dataPath);
   }
   AnsiStartUp();

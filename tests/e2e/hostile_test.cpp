@@ -266,4 +266,66 @@ TEST_F(Hostile, ABrokenPipeOrAFileSizeLimitDoesNotEndTheRunHalfWay) {
   EXPECT_FALSE(fs::exists(box / "run/PADLOCK.$$$"));
 }
 
+// A directory beside the one named, in another case (another user's, in a
+// shared parent): the path as typed is used, the twin is reported, and of
+// two twins of a name that does not exist as typed neither is used.
+TEST_F(Hostile, ATwinDirectoryInAnotherCaseDoesNotWin) {
+  fs::create_directory(box / "run/bull");
+  fs::create_directory(box / "run/BULL");
+  auto r = Run(With(Forms, {"/BLTDIR:bull"}));
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(Contains(r.output, "bull and BULL differ only in case: bull is used...")) << r.output;
+  EXPECT_TRUE(testsupport::ReadFile(box / "run/bull/SLX1BULL.ASC") == Reference("SLX1BULL.ASC"));
+  EXPECT_TRUE(fs::is_empty(box / "run/BULL"));
+
+  r = Run(With(Forms, {"/BLTDIR:Bull"}));
+  EXPECT_TRUE(Contains(r.output, "BULL and bull differ only in case: neither is used...")) << r.output;
+  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create ASCII Ranking bulletin.")) << r.output;
+  EXPECT_TRUE(fs::is_empty(box / "run/BULL"));
+
+  // The game: another one beside it, in capitals.
+  fs::rename(box / "GAME", box / "game");
+  e2e::BuildGame(box, R"(config fallbackDay=366 gameDay=400
+user 1 name="Eve" active=1 experience=9000 shipNumber=1
+ship 1 active=1 owner=1 shipType=1
+)");
+  fs::remove_all(box / "run/bull");
+  fs::remove_all(box / "run/BULL");
+  r = Run({"/DP:../game", "/ASCII", "/ANSI", "/JOURNAL"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(Contains(r.output, "../game and ../GAME differ only in case: ../game is used...")) << r.output;
+  EXPECT_TRUE(testsupport::ReadFile(box / "run/SLX1BULL.ASC") == Reference("SLX1BULL.ASC"));
+}
+
+// A bulletin that may be written in a directory that may not (a bulletin
+// linked into a web directory): written in place, with a warning.
+TEST_F(Hostile, AWritableBulletinInADirectoryThatMayNotBeWrittenIsWrittenInPlace) {
+  if (::geteuid() == 0) NeedRootAndNobody();
+  std::string prefix, program = SLVICTOR_BIN;
+  if (::geteuid() == 0) {
+    // nobody runs a copy in the sandbox, on the game's files made its own.
+    prefix = AsNobody;
+    fs::create_directory(box / "bin");
+    fs::copy_file(SLVICTOR_BIN, box / "bin/slvictor");
+    fs::permissions(box / "bin", fs::perms(0755));
+    fs::permissions(box / "bin/slvictor", fs::perms(0755));
+    program = (box / "bin/slvictor").string();
+    ASSERT_EQ(e2e::RunShell(box, "chown -R 65534:65534 GAME run").exitCode, 0);
+  }
+  fs::create_directory(box / "run/web");
+  testsupport::WriteFile(box / "run/web/SLX1BULL.ASC", "last week's");
+  fs::permissions(box / "run/web/SLX1BULL.ASC", fs::perms(0666));
+  fs::permissions(box / "run/web", fs::perms(0555));
+  auto r = e2e::RunShell(
+      box, "cd run && " + prefix + "timeout -k 5 20 env " + e2e::ProgramCommand(program, With(Forms, {"/BLTDIR:web"})));
+  fs::permissions(box / "run/web", fs::perms::all);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(Contains(r.output,
+                       "web/SLX1BULL.ASC is written in place: its directory may not be written, so it is "
+                       "not replaced whole..."))
+      << r.output;
+  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create ANSI Ranking bulletin.")) << r.output;
+  EXPECT_TRUE(testsupport::ReadFile(box / "run/web/SLX1BULL.ASC") == Reference("SLX1BULL.ASC"));
+}
+
 }  // namespace
