@@ -328,4 +328,51 @@ TEST_F(Hostile, AWritableBulletinInADirectoryThatMayNotBeWrittenIsWrittenInPlace
   EXPECT_TRUE(testsupport::ReadFile(box / "run/web/SLX1BULL.ASC") == Reference("SLX1BULL.ASC"));
 }
 
+// Control characters in a player's name or a log line: none reaches a
+// caller, in any form; the forms' own codes and line ends are all that is
+// left. A backquote or 0xFA before "[" (ESC "[" to older Synchronet) goes too.
+TEST_F(Hostile, ControlCharactersOfPlayersReachNoCaller) {
+  e2e::BuildGame(box, R"(config fallbackDay=366 gameDay=400
+user 1 name="Eve\x1B[2J\x1B]0;x\x07" active=1 experience=50 shipNumber=1
+user 2 name="Ann\x0D\x0Aforged line\x7F" active=1 experience=40 shipNumber=1
+user 3 name="\x01\"Zed`[\xFA[" active=1 experience=30 shipNumber=1
+ship 1 active=1 owner=1 shipType=2
+log "~cHi \x1B[5m\x01Z`[x\xFA[y\x7F\x00 ~Bthere\x0D\x0Aforged"
+)");
+  auto r = Run({"/DP:../GAME", "/ASCII", "/ANSI", "/PCB", "/CTRLA", "/HTML", "/JOURNAL"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  for (const char* base : {"SLX1BULL", "SLX1JRNL"}) {
+    for (const char* extension : {".ASC", ".ANS", "", ".MSG", ".HTM"}) {
+      const std::string name = std::string(base) + extension;
+      std::string text = testsupport::ReadFile(box / "run" / name);
+      // The form's own: ANSI colour codes, Ctrl-A codes, line ends.
+      for (std::size_t at = text.find('\x1B'); at != std::string::npos; at = text.find('\x1B', at)) {
+        const std::size_t end = text.find_first_not_of("[0123456789;", at + 1);
+        ASSERT_TRUE(std::string(extension) == ".ANS" && end != std::string::npos &&
+                    (text[end] == 'm' || text.compare(at, 4, "\x1B[2J") == 0))
+            << name << ": " << text.substr(at, 12);
+        // Clear screen is the bulletin's own head, once, at the start.
+        ASSERT_TRUE(text[end] == 'm' || at == 0) << name;
+        text.erase(at, end + 1 - at);
+      }
+      for (std::size_t at = text.find('\x01'); at != std::string::npos; at = text.find('\x01', at)) {
+        ASSERT_EQ(std::string(extension), ".MSG") << name;
+        ASSERT_NE(std::string("NHIL01234567KBGCRMYW").find(text[at + 1]), std::string::npos) << name;
+        text.erase(at, 2);
+      }
+      for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c == '\n' && std::string(extension) == ".HTM") continue;
+        if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+          ++at;
+          continue;
+        }
+        EXPECT_FALSE(c < 32 || c == 127) << name << " holds " << int(c) << " at " << at;
+      }
+      EXPECT_FALSE(Contains(text, "`[") || Contains(text, "\xFA[")) << name;
+      EXPECT_FALSE(Contains(text, "\r\nforged")) << name;
+    }
+  }
+}
+
 }  // namespace
