@@ -364,6 +364,7 @@ int OpenFile(const std::string& dosName, OpenMode mode, File& file) {
 int OpenHostFile(const std::string& path, OpenMode mode, File& file) { return OpenWithFlags(path, mode, 0, file); }
 
 int OpenGuardedFile(const std::string& dosName, OpenMode mode, Links links, File& file) {
+  if (links == Links::Any) return OpenFile(dosName, mode, file);
   file.fd = -1;
   std::string target;
   if (const int code = FollowLinks(ResolveDosName(dosName), links, target); code != 0) return code;
@@ -826,12 +827,12 @@ int CloseTextOut(TextOut& out) {
   return out.error;
 }
 
-int OpenTextIn(const std::string& dosName, TextIn& in) {
+int OpenTextIn(const std::string& dosName, TextIn& in, Links links) {
   in.offset = 0;
   in.buffer.clear();
   in.bufferPos = 0;
   in.atEnd = false;
-  in.error = OpenFile(dosName, OpenMode::ReadOnly, in.file);
+  in.error = OpenGuardedFile(dosName, OpenMode::ReadOnly, links, in.file);
   struct stat st;
   // A device such as /dev/zero never ends: reading it line by line would hang.
   if (in.error == 0 && sys.fstat(in.file.fd, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) {

@@ -199,7 +199,7 @@ struct TextIn {
   bool atEnd = false;
   int error = 0;
 };
-int OpenTextIn(const std::string& dosName, TextIn& in);
+int OpenTextIn(const std::string& dosName, TextIn& in, Links links = Links::Any);
 bool ReadTextLine(TextIn& in, std::string& line, std::size_t maxKeep);
 void CloseTextIn(TextIn& in);
 

@@ -83,7 +83,7 @@ void UseDefaultValueLines() {
 void ReadValuesFile() {
   ProgressLine(1, "Reading Calculation Values...");
   platform::TextIn in;
-  if (platform::OpenTextIn(ValuesFileName, in) != 0) {
+  if (platform::OpenTextIn(ValuesFileName, in, platform::Links::Trusted) != 0) {
     ErrorLine("ERROR: Unable to open calculation values file.");
     return;
   }

@@ -79,6 +79,7 @@ TEST_F(Hostile, AnotherUsersLinkIsNotFollowed) {
       {"SLX1BULL.ASC", true, Forms, "ERROR: Unable to create ASCII Ranking bulletin.\n"},
       {"SLX1JRNL.ANS", false, Forms, "ERROR: Unable to create ANSI Journal bulletin.\n"},
       {"SLVICTOR.VAL", false, Forms, "ERROR: Unable to create calculation values file.\n"},
+      {"SLVICTOR.VAL", true, Forms, "ERROR: Unable to open calculation values file.\n"},
       {"ENDGAME.$$$", true, With(Forms, {"/MODE:BYCALC", "/ENDBYSCORE:1"}), "The game is over"},
       {"PADLOCK.$$$", true, Forms, "Bulletins are LOCKED by another node...\n"},
   };
@@ -101,7 +102,7 @@ TEST_F(Hostile, AnotherUsersLinkIsNotFollowed) {
         EXPECT_EQ(testsupport::ReadFile(target), "root's own\n");
       }
       // (A values file that cannot be made leaves no name behind.)
-      EXPECT_EQ(fs::is_symlink(box / "run" / c.link), std::string(c.link) != "SLVICTOR.VAL");
+      EXPECT_EQ(fs::is_symlink(box / "run" / c.link), std::string(c.link) != "SLVICTOR.VAL" || c.targetExists);
     }
   }
 }
