@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "platform/internal.h"
@@ -187,9 +188,11 @@ int FollowLinks(const std::string& path, Links links, std::string& target) {
     std::array<char, 4096> named;
     const ssize_t n = RetryOnInterrupt([&] { return sys.readlink(target.c_str(), named.data(), named.size()); });
     if (n < 0) return NameErrorOf(target, errno);
-    if (static_cast<std::size_t>(n) == named.size()) return PathNotFound;
-    const std::string next(named.data(), static_cast<std::size_t>(n));
-    target = next.starts_with('/') ? next : DirectoryOf(target) + next;
+    if (n == 0 || static_cast<std::size_t>(n) == named.size()) return PathNotFound;
+    // Relative to the directory that holds the link.
+    std::string following = named[0] == '/' ? std::string() : DirectoryOf(target);
+    following.append(named.data(), static_cast<std::size_t>(n));
+    target = std::move(following);
   }
   return PathNotFound;  // a loop of links, as ELOOP
 }

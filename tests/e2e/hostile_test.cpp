@@ -169,10 +169,11 @@ TEST_F(Hostile, APipeBulletinEndsTheRunInTime) {
     EXPECT_LT(seconds, 12.0) << r.output;
     EXPECT_TRUE(Contains(r.output, "ERROR: Unable to write " + std::string(c.label) + " bulletin.\n")) << r.output;
     EXPECT_TRUE(r.output.ends_with("\xC2\xBB End SL-VICTOR Run...\n")) << r.output;
-    for (const char* other : {"SLX1BULL.ASC", "SLX1JRNL.ASC", "SLX1BULL.ANS", "SLX1JRNL.ANS"})
+    for (const char* other : {"SLX1BULL.ASC", "SLX1JRNL.ASC", "SLX1BULL.ANS", "SLX1JRNL.ANS"}) {
       if (std::string(other) != c.fifo) {
         EXPECT_TRUE(testsupport::ReadFile(box / "run" / other) == Reference(other)) << other;
       }
+    }
     EXPECT_FALSE(fs::exists(box / "run/PADLOCK.$$$"));
   }
 }
