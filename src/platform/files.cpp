@@ -516,7 +516,10 @@ int FinishReplacement(File& file, const std::string& temporary, const Replacemen
   if (code == 0 && RetryOnInterrupt([&] { return sys.rename(temporary.c_str(), plan.target.c_str()); }) != 0)
     code = DosErrorOf(errno);
   if (code != 0) sys.unlink(temporary.c_str());
-  if (code == 0) NoteRenamedIn(DirectoryOf(plan.target));
+  if (code == 0) {
+    const std::string dir = DirectoryOf(plan.target);
+    NoteRenamedIn(dir.empty() ? "." : dir);  // an empty slot is a free one
+  }
   return code;
 }
 

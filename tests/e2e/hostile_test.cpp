@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
 
 #include "e2e/guarded.h"
 #include "support/files.h"
@@ -375,6 +379,49 @@ log "~cHi \x1B[5m\x01Z`[x\xFA[y\x7F\x00 ~Bthere\x0D\x0Aforged"
       EXPECT_FALSE(Contains(text, "\r\nforged")) << name;
     }
   }
+}
+
+// What a power cut leaves: each new file's data reaches the disk before its
+// name does, and its directory after the renames, as the system calls of a
+// real run show.
+TEST_F(Hostile, EachNewFileReachesTheDiskBeforeItsName) {
+  ASSERT_EQ(e2e::RunShell(box, "command -v strace").exitCode, 0) << "strace is missing";
+  fs::create_directory(box / "run/OUT");
+  const std::string trace = (box / "trace").string();
+  auto r =
+      e2e::RunShell(box, "cd run && timeout -k 5 60 strace -f -qq -e trace=openat,fsync,rename -o " +
+                             e2e::ShellQuote(trace) + " env " + e2e::SlvictorCommand(With(Forms, {"/BLTDIR:OUT"})));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  // "PID call(arguments) = result", one call a line.
+  std::map<std::string, std::string> openAs;  // descriptor -> name
+  std::set<std::string> flushed;              // names, directories with a "/"
+  std::vector<std::string> renamed, unflushed;
+  std::istringstream lines(testsupport::ReadFile(trace));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t call = line.find(' ') + 1, result = line.rfind(" = ");
+    if (call == 0 || result == std::string::npos) continue;
+    const std::string value = line.substr(result + 3);
+    const auto firstName = [&] {
+      const std::size_t open = line.find('"');
+      return line.substr(open + 1, line.find('"', open + 1) - open - 1);
+    };
+    if (line.compare(call, 7, "openat(") == 0 && value.find_first_not_of("0123456789") == std::string::npos) {
+      const std::string name = firstName();
+      openAs[value] = name + (Contains(line, "O_DIRECTORY") && !name.ends_with('/') ? "/" : "");
+    } else if (line.compare(call, 6, "fsync(") == 0) {
+      flushed.insert(openAs[line.substr(call + 6, line.find(')') - call - 6)]);
+    } else if (line.compare(call, 7, "rename(") == 0 && value == "0") {
+      const std::string from = firstName();
+      if (flushed.count(from) == 0) unflushed.push_back(from);
+      renamed.push_back(line.substr(line.find(", \"") + 3, line.rfind('"') - line.find(", \"") - 3));
+    }
+  }
+  EXPECT_EQ(unflushed, std::vector<std::string>{}) << "renamed before their data was flushed";
+  std::sort(renamed.begin(), renamed.end());
+  EXPECT_EQ(renamed, (std::vector<std::string>{"OUT/SLX1BULL.ANS", "OUT/SLX1BULL.ASC", "OUT/SLX1JRNL.ANS",
+                                               "OUT/SLX1JRNL.ASC", "SLVICTOR.VAL"}));
+  // The directories' flushes come after their renames; here each is seen.
+  EXPECT_EQ(flushed.count("./") + flushed.count("OUT/"), 2u) << "directories not flushed";
 }
 
 }  // namespace

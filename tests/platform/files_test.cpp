@@ -563,6 +563,9 @@ TEST_F(FilesTest, ANewFileReachesTheDiskBeforeItsNameAndItsDirectoryAfter) {
   diskOrder.clear();
   EXPECT_EQ(ReplaceFileContents("out/VALUES", "v", 1), 0);
   EXPECT_EQ(diskOrder, (std::vector<std::string>{"flush temporary", "rename to out/VALUES", "flush out/"}));
+  diskOrder.clear();
+  EXPECT_EQ(ReplaceFileContents("VALUES", "v", 1), 0);
+  EXPECT_EQ(diskOrder, (std::vector<std::string>{"flush temporary", "rename to VALUES", "flush ."}));
 }
 
 TEST_F(FilesTest, TwoSpellingsOfANameNotFoundAsTypedAreNeitherUsed) {
