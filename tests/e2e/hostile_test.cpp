@@ -387,19 +387,22 @@ log "~cHi \x1B[5m\x01Z`[x\xFA[y\x7F\x00 ~Bthere\x0D\x0Aforged"
 TEST_F(Hostile, EachNewFileReachesTheDiskBeforeItsName) {
   ASSERT_EQ(e2e::RunShell(box, "command -v strace").exitCode, 0) << "strace is missing";
   fs::create_directory(box / "run/OUT");
-  const std::string trace = (box / "trace").string();
-  auto r =
-      e2e::RunShell(box, "cd run && timeout -k 5 60 strace -f -qq -e trace=openat,fsync,rename -o " +
-                             e2e::ShellQuote(trace) + " env " + e2e::SlvictorCommand(With(Forms, {"/BLTDIR:OUT"})));
+  // A file per process (trace.PID), so no call is split by another's.
+  fs::create_directory(box / "traces");
+  auto r = e2e::RunShell(box, "cd run && timeout -k 5 60 strace -ff -qq -e trace=openat,fsync,rename -o " +
+                                  e2e::ShellQuote((box / "traces/trace").string()) + " env " +
+                                  e2e::SlvictorCommand(With(Forms, {"/BLTDIR:OUT"})));
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  // "PID call(arguments) = result", one call a line.
+  std::string calls;
+  for (const auto& entry : fs::directory_iterator(box / "traces")) calls += testsupport::ReadFile(entry.path());
+  // "call(arguments) = result", one call a line.
   std::map<std::string, std::string> openAs;  // descriptor -> name
   std::set<std::string> flushed;              // names, directories with a "/"
   std::vector<std::string> renamed, unflushed;
-  std::istringstream lines(testsupport::ReadFile(trace));
+  std::istringstream lines(calls);
   for (std::string line; std::getline(lines, line);) {
-    const std::size_t call = line.find(' ') + 1, result = line.rfind(" = ");
-    if (call == 0 || result == std::string::npos) continue;
+    const std::size_t call = 0, result = line.rfind(" = ");
+    if (result == std::string::npos) continue;
     const std::string value = line.substr(result + 3);
     const auto firstName = [&] {
       const std::size_t open = line.find('"');
