@@ -387,11 +387,14 @@ log "~cHi \x1B[5m\x01Z`[x\xFA[y\x7F\x00 ~Bthere\x0D\x0Aforged"
 TEST_F(Hostile, EachNewFileReachesTheDiskBeforeItsName) {
   ASSERT_EQ(e2e::RunShell(box, "command -v strace").exitCode, 0) << "strace is missing";
   fs::create_directory(box / "run/OUT");
-  // A file per process (trace.PID), so no call is split by another's.
+  // A file per process (trace.PID), so no call is split by another's. The
+  // leak check of a sanitized build cannot run under a tracer.
   fs::create_directory(box / "traces");
-  auto r = e2e::RunShell(box, "cd run && timeout -k 5 60 strace -ff -qq -e trace=openat,fsync,rename -o " +
-                                  e2e::ShellQuote((box / "traces/trace").string()) + " env " +
-                                  e2e::SlvictorCommand(With(Forms, {"/BLTDIR:OUT"})));
+  auto r = e2e::RunShell(box,
+                         "export ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" && cd run && timeout -k 5 60 strace "
+                         "-ff -qq -e trace=openat,fsync,rename -o " +
+                             e2e::ShellQuote((box / "traces/trace").string()) + " env " +
+                             e2e::SlvictorCommand(With(Forms, {"/BLTDIR:OUT"})));
   ASSERT_EQ(r.exitCode, 0) << r.output;
   std::string calls;
   for (const auto& entry : fs::directory_iterator(box / "traces")) calls += testsupport::ReadFile(entry.path());
