@@ -2,8 +2,9 @@
 // has to do. It reads every data file of the game once, in blocks of
 // 128 KiB from page boundaries into one page-aligned buffer, and writes each
 // bulletin named, at the size it has now, as slvictor replaces it: under a
-// temporary name beside it, in whole 64 KiB writes, then renamed over the
-// old file.
+// temporary name beside it, in whole 64 KiB writes, flushed to the disk,
+// then renamed over the old file; the directories are flushed after the
+// renames. A replacement that survives a power cut costs no less.
 //
 //   slv_floor GAME_DIR BULLETIN...
 //
@@ -64,8 +65,23 @@ bool Replace(const char* path) {
     }
     left -= n;
   }
-  if (::close(fd) != 0 || ::rename(temporary, path) != 0) return Fail(path);
+  if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary, path) != 0) return Fail(path);
   return true;
+}
+
+// The directory of a bulletin, flushed once its renames are done.
+bool FlushDirectoryOf(const char* path) {
+  char dir[4096];
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr)
+    std::snprintf(dir, sizeof dir, ".");
+  else
+    std::snprintf(dir, sizeof dir, "%.*s", static_cast<int>(slash - path + 1), path);
+  const int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Fail(dir);
+  const bool flushed = ::fsync(fd) == 0;
+  ::close(fd);
+  return flushed || Fail(dir);
 }
 
 }  // namespace
@@ -84,5 +100,17 @@ int main(int argc, char** argv) {
   std::memset(buffer, 'x', WriteBlock);
   for (int k = 2; k < argc; ++k)
     if (!Replace(argv[k])) return 1;
+  // One flush per directory, as slvictor flushes each once after its renames.
+  for (int k = 2; k < argc; ++k) {
+    bool seen = false;
+    for (int j = 2; j < k && !seen; ++j) {
+      const char* a = std::strrchr(argv[j], '/');
+      const char* b = std::strrchr(argv[k], '/');
+      const std::size_t la = a == nullptr ? 0 : static_cast<std::size_t>(a - argv[j]);
+      const std::size_t lb = b == nullptr ? 0 : static_cast<std::size_t>(b - argv[k]);
+      seen = la == lb && std::strncmp(argv[j], argv[k], la) == 0;
+    }
+    if (!seen && !FlushDirectoryOf(argv[k])) return 1;
+  }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "bulletins/markup.h"
+#include "bulletins/ranking.h"
 #include "console/ansi.h"
 #include "host/records.h"
 #include "support.h"
@@ -27,10 +28,23 @@ std::string WithoutPairs(const std::string& line) {
   return out;
 }
 
-// The text a caller may see of a line: without its codes, and every "@"
-// that another "@" follows in the same word made a blank.
+// The text of a line without its codes, its control characters made
+// blanks, and a backquote or 0xFA before "[" too.
+std::string WithoutControls(const std::string& line) {
+  std::string text = WithoutPairs(line);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 32 || c == 127) text[i] = ' ';
+    if (i > 0 && c == '[' && (text[i - 1] == '`' || text[i - 1] == '\xFA')) text[i - 1] = ' ';
+  }
+  return text;
+}
+
+// The text a caller may see of a line: without its codes and control
+// characters, and every "@" that another "@" follows in the same word made
+// a blank.
 std::string VisibleText(const std::string& line) {
-  const std::string text = WithoutPairs(line);
+  const std::string text = WithoutControls(line);
   std::string out = text;
   auto white = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -79,24 +93,39 @@ std::string WithoutAtCodes(const std::string& text, Form form) {
   return out;
 }
 
-// The text without the codes the form writes, leaving any other "@".
-std::string WithoutOwnAtCodes(const std::string& text, Form form) {
-  const bool pcb = form == Form::PcBoard;
-  std::string out;
+bool EndsInBlank(const std::string& text) { return !text.empty() && text.back() == ' '; }
+
+// Read as Synchronet reads a file with the board's @-codes on: the form's
+// own code taken whole where it starts, any other "@" a macro up to the
+// next "@" when no white space comes first. The first such macro, or "".
+std::string MacroRead(const std::string& text, Form form) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::size_t digits = i + (pcb ? 2 : 1);
-    const bool code = text[i] == '@' && digits + 2 <= text.size() && (!pcb || text[i + 1] == 'X') &&
-                      IsHex(text[digits]) && IsHex(text[digits + 1]) &&
-                      (pcb || (digits + 2 < text.size() && text[digits + 2] == '@'));
-    if (code)
-      i = digits + (pcb ? 1 : 2);
-    else
-      out += text[i];
+    if (text[i] != '@') continue;
+    if (const std::size_t length = AtCodeLength(text, i, form); length > 0) {
+      i += length - 1;
+      continue;
+    }
+    const std::size_t end = text.find_first_of("@ \t\r\n", i + 1);
+    if (end != std::string::npos && text[end] == '@') return text.substr(i, end + 1 - i);
   }
-  return out;
+  return {};
 }
 
-bool EndsInBlank(const std::string& text) { return !text.empty() && text.back() == ' '; }
+// No control character but the form's own codes and a line end, and no
+// backquote or 0xFA before "[".
+void CheckNoControls(std::string text, const FormRow& row, const char* what) {
+  if (row.form == Form::Ansi) text = WithoutAnsiCodes(text);
+  if (row.form == Form::CtrlA)
+    for (std::size_t at = text.find('\x01'); at != std::string::npos; at = text.find('\x01', at)) text.erase(at, 2);
+  const std::string_view lineEnd = row.lineEnd;
+  if (text.ends_with(lineEnd)) text.resize(text.size() - lineEnd.size());
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    FUZZ_CHECK(c >= 32 && c != 127, what, row.word + std::string(": ") + fuzz::Shown(text));
+  }
+  FUZZ_CHECK(text.find("`[") == std::string::npos && text.find("\xFA[") == std::string::npos, what,
+             row.word + std::string(": ") + fuzz::Shown(text));
+}
 
 // The visible part of a colour form is the plain form up to where the
 // colour form dropped its trailing blanks.
@@ -183,15 +212,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   };
   FUZZ_CHECK(macroFree(plain), "ASCII form makes a macro", fuzz::Shown(plain));
-  if (line.find(Esc) == std::string::npos)  // else the game's own escapes are no code to take out
-    FUZZ_CHECK(macroFree(WithoutAnsiCodes(ansiBody)), "ANSI form makes a macro", fuzz::Shown(ansi));
+  FUZZ_CHECK(macroFree(WithoutAnsiCodes(ansiBody)), "ANSI form makes a macro", fuzz::Shown(ansi));
   FUZZ_CHECK(macroFree(ctrlA), "Ctrl-A form makes a macro", fuzz::Shown(ctrlA));
-  FUZZ_CHECK(macroFree(WithoutOwnAtCodes(pcb, Form::PcBoard)), "PCBoard form makes a macro", fuzz::Shown(pcb));
-  FUZZ_CHECK(macroFree(WithoutOwnAtCodes(wc, Form::WildCat)), "WildCat form makes a macro", fuzz::Shown(wc));
+  // The @-code forms as the board reads them, with their own codes in.
+  FUZZ_CHECK(MacroRead(pcb + "\r\n", Form::PcBoard).empty(), "PCBoard form makes a macro", fuzz::Shown(pcb));
+  FUZZ_CHECK(MacroRead(wc + "\r\n", Form::WildCat).empty(), "WildCat form makes a macro", fuzz::Shown(wc));
+  // The written lines of every form: the log line with its line end, and a
+  // ranking line with the line's text as a player's name.
   UserRecord user;
   user.name = line.substr(0, 92);
   ShipRecord ship;
+  ship.active = 1;
   for (const FormRow& row : FormTable) {
+    std::string logLine;
+    AppendGameLine(logLine, prepared, row.form, row.lineEnd);
+    CheckNoControls(logLine, row, "control character in a log line");
+    std::string ranking = RankingLine(row.form, RankingMode::byRank, 1, user, ship, 0);
+    CheckNoControls(ranking, row, "control character in a name");
     if (!row.defusesMacros) continue;
     std::string name;
     AppendGameName(name, row, PadText(user.name, 30, true));
@@ -199,6 +236,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (row.form == Form::CtrlA)
       for (char& ch : shown) ch = ch == '\x01' ? ' ' : ch;
     FUZZ_CHECK(macroFree(shown), "a name makes a macro", row.word + std::string(": ") + fuzz::Shown(name));
+    if (row.form == Form::PcBoard || row.form == Form::WildCat)
+      FUZZ_CHECK(MacroRead(ranking + row.lineEnd, row.form).empty(), "a ranking line makes a macro",
+                 row.word + std::string(": ") + fuzz::Shown(ranking));
   }
 
   // Codes can only be told apart from the text when the line holds none of

@@ -1,5 +1,6 @@
 #include "bulletins/forms.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -184,13 +185,38 @@ void AppendGameText(std::string& out, const FormRow& row, std::string_view text)
 }
 
 void AppendGameName(std::string& out, const FormRow& row, std::string_view name) {
-  if (row.defusesMacros && name.find('@') != std::string_view::npos) {
-    std::string defused(name);
-    DefuseMacros(defused, false);
-    AppendGameText(out, row, defused);
-  } else {
+  const bool blanks =
+      std::any_of(name.begin(), name.end(), [](char c) { return MayBeBlanked(static_cast<unsigned char>(c)); });
+  const bool defuses = row.defusesMacros && name.find('@') != std::string_view::npos;
+  if (!blanks && !defuses) {
     AppendGameText(out, row, name);
+    return;
   }
+  std::string clean(name);
+  BlankControls(clean, false);
+  if (defuses) DefuseMacros(clean, false);
+  AppendGameText(out, row, clean);
+}
+
+bool BlankControls(std::string& text, bool markup) {
+  bool changed = false;
+  std::size_t before = std::string::npos;  // the text character before this one
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (markup && text[k] == '~') {
+      ++k;
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(text[k]);
+    if (c < 32 || c == 127) {
+      text[k] = ' ';
+      changed = true;
+    } else if (c == '[' && before != std::string::npos && (text[before] == '`' || text[before] == '\xFA')) {
+      text[before] = ' ';
+      changed = true;
+    }
+    before = k;
+  }
+  return changed;
 }
 
 bool DefuseMacros(std::string& text, bool markup) {

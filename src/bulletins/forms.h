@@ -103,9 +103,22 @@ using FormSet = std::array<bool, FormCount>;
 const std::string& ColourText(Form form, Colour c);
 // Text from the game's files as the form writes it.
 void AppendGameText(std::string& out, const FormRow& row, std::string_view text);
-// A name from the game's files as the form writes it: escaped, and with
-// no @-macro in a form that defuses them.
+// A name from the game's files as the form writes it: its control
+// characters blanked (BlankControls), escaped, and with no @-macro in a form
+// that defuses them. The bulletin puts a colour code (taken whole) before it
+// and a blank after it, so no "@" outside it pairs with one inside.
 void AppendGameName(std::string& out, const FormRow& row, std::string_view name);
+
+// Characters 0-31 and 127 of the game's text become blanks, in every form:
+// no caller's terminal takes a control code, a line end or a Synchronet
+// Ctrl-A code from a player. So does a backquote or CP437 0xFA before "[",
+// which Synchronet versions before late 2020 read as ESC "[". With markup, a
+// "~" and the code after it are no text (and nothing between a backquote
+// and a "["). False when the text holds none (and is left as it is).
+bool BlankControls(std::string& text, bool markup);
+// A character BlankControls may change (a control character, a backquote,
+// 0xFA): text without any is left as it is.
+constexpr bool MayBeBlanked(unsigned char c) { return c < 32 || c == 127 || c == '`' || c == 0xFA; }
 
 // Every "@" of the game's text that another "@" follows before the next
 // blank, tab, CR or LF becomes a blank, so that no two of them make a

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 // SLV_PORTABLE_SCAN: the portable scan on x86 too (its tests).
 #if defined(__SSE2__) && !defined(SLV_PORTABLE_SCAN)
@@ -112,6 +113,10 @@ void AppendTranslationBySegments(std::string& out, std::string_view line, const 
   }
 }
 
+bool AnyMayBeBlanked(std::string_view line) {
+  return std::any_of(line.begin(), line.end(), [](char c) { return MayBeBlanked(static_cast<unsigned char>(c)); });
+}
+
 // Short lines (a log holds many) are cut once at their codes and then put
 // together in each form wanted: text and replacements are moved in pieces
 // of fixed size between padded buffers, which may take a few bytes more
@@ -147,13 +152,20 @@ void Cut(std::string_view line, MarkupLine& cut) {
     }
   };
   const __m128i tildes = _mm_set1_epi8('~'), atSigns = _mm_set1_epi8('@');
-  __m128i ats = _mm_setzero_si128();  // the "@"s seen, for PrepareGameLine: every
-                                      // character is in one piece or more
+  const __m128i lastControl = _mm_set1_epi8(31), del = _mm_set1_epi8(127), backquote = _mm_set1_epi8('`'),
+                interpunct = _mm_set1_epi8(static_cast<char>(0xFA));
+  // The "@"s seen and the characters BlankControls may change, for
+  // PrepareGameLine: every character is in one piece or more.
+  __m128i ats = _mm_setzero_si128(), odd = _mm_setzero_si128();
   // Each piece is also copied to text, where it is in the line.
   const auto bitsAt = [&](std::size_t at) {
     const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(cut.text + at), piece);
     ats = _mm_or_si128(ats, _mm_cmpeq_epi8(piece, atSigns));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(piece, lastControl), piece);
+    odd = _mm_or_si128(odd,
+                       _mm_or_si128(_mm_or_si128(control, _mm_cmpeq_epi8(piece, del)),
+                                    _mm_or_si128(_mm_cmpeq_epi8(piece, backquote), _mm_cmpeq_epi8(piece, interpunct))));
     return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(piece, tildes)));
   };
   if (n >= 16) {
@@ -161,12 +173,14 @@ void Cut(std::string_view line, MarkupLine& cut) {
     for (; base + 16 <= n; base += 16) take(bitsAt(base), base);
     if (base < n) take(bitsAt(n - 16) >> (16 - (n - base)), base);
     cut.hasAt = _mm_movemask_epi8(ats) != 0;
+    cut.mayBlank = _mm_movemask_epi8(odd) != 0;
   } else {
     std::copy_n(line.data(), n, cut.text);
     std::uint32_t bits = 0;
     for (std::size_t i = 0; i < n; ++i) bits |= static_cast<std::uint32_t>(line[i] == '~') << i;
     take(bits, 0);
     cut.hasAt = line.find('@') != std::string_view::npos;
+    cut.mayBlank = AnyMayBeBlanked(line);
   }
   std::memset(cut.text + n, 0, Piece);
   if (p < n) cut.runs[count++] = {static_cast<std::uint16_t>(p), static_cast<std::uint16_t>(n - p), -1};
@@ -213,6 +227,7 @@ void Cut(std::string_view line, MarkupLine& cut) {
     p = tilde + 2;
   }
   cut.hasAt = line.find('@') != std::string_view::npos;
+  cut.mayBlank = AnyMayBeBlanked(line);
 }
 #endif
 
@@ -275,10 +290,12 @@ void TrimAppended(std::string& out, std::size_t start) {
 void PrepareMarkup(std::string_view line, MarkupLine& prepared) {
   prepared.line = line;
   prepared.isCut = line.size() <= ShortLine;
-  if (prepared.isCut)
+  if (prepared.isCut) {
     Cut(line, prepared);
-  else
+  } else {
     prepared.hasAt = line.find('@') != std::string_view::npos;
+    prepared.mayBlank = AnyMayBeBlanked(line);
+  }
 }
 
 namespace {
@@ -352,9 +369,100 @@ void AppendInForm(std::string& out, const MarkupLine& prepared, const FormRow& r
   out += lineEnd.substr(joinedEnd.size());
 }
 
+// The @-code forms' slots of a GameLine; -1 for the others.
+int AtCodeSlot(Form form) {
+  if (form == Form::PcBoard) return 0;
+  if (form == Form::WildCat) return 1;
+  return -1;
+}
+
 // The line a form takes: without its @-macros where the form defuses them.
-const MarkupLine& LineInForm(const GameLine& prepared, bool defuses) {
+const MarkupLine& LineInForm(const GameLine& prepared, Form form, bool defuses) {
+  const int slot = AtCodeSlot(form);
+  if (slot >= 0) {
+    const auto k = static_cast<std::size_t>(slot);
+    return prepared.atCodedChanged[k] ? prepared.atCoded[k] : prepared.asIs;
+  }
   return prepared.hasMacro && defuses ? prepared.defused : prepared.asIs;
+}
+
+bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The line as the form writes it (its codes, its closing colour and a line
+// end), and for each character the one of text it comes from (-1: the
+// form's own).
+void WriteWithOrigins(const std::string& text, const FormRow& row, std::string& written, std::vector<int>& origin) {
+  const Replacements& r = ReplacementsOf(row.form);
+  const auto own = [&](const std::string& code) {
+    written += code;
+    origin.insert(origin.end(), code.size(), -1);
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '~') {
+      if (i + 1 < text.size()) own(r.of[static_cast<std::uint8_t>(text[i + 1])]);
+      ++i;
+      continue;
+    }
+    written += text[i];
+    origin.push_back(static_cast<int>(i));
+  }
+  if (row.trimsTrailingBlanks) {
+    while (!written.empty() && written.back() == ' ' && origin.back() >= 0) {
+      written.pop_back();
+      origin.pop_back();
+    }
+  }
+  own(ColourText(row.form, LightGray));
+  own(row.lineEnd);
+}
+
+// Blanks in text each "@" of the game's that, in the line as the @-code
+// form writes it, opens or closes a macro or starts a code that takes in
+// one of the form's own (see GameLine). Read from left to right, a blank
+// put in changes nothing before it; only the trailing blanks the form
+// drops may bring an "@" next to the closing colour, which a next pass
+// sees.
+bool DefuseWrittenPass(std::string& text, const FormRow& row) {
+  std::string written;
+  std::vector<int> origin;
+  WriteWithOrigins(text, row, written, origin);
+  bool changed = false;
+  const auto blank = [&](std::size_t at) {
+    text[static_cast<std::size_t>(origin[at])] = ' ';
+    written[at] = ' ';
+    changed = true;
+  };
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (written[i] != '@') continue;
+    if (const std::size_t length = AtCodeLength(written, i, row.form); length > 0) {
+      const bool fromGame = origin[i] >= 0;
+      const bool takesInOwn =
+          std::any_of(origin.begin() + static_cast<std::ptrdiff_t>(i),
+                      origin.begin() + static_cast<std::ptrdiff_t>(i + length), [](int o) { return o < 0; });
+      if (fromGame && takesInOwn) {
+        blank(i);
+      } else {
+        i += length - 1;  // taken whole
+      }
+      continue;
+    }
+    std::size_t next = i + 1;
+    while (next < written.size() && written[next] != '@' && !IsWhite(written[next])) ++next;
+    if (next == written.size() || written[next] != '@') continue;
+    if (origin[i] >= 0)
+      blank(i);
+    else if (origin[next] >= 0)
+      blank(next);
+  }
+  return changed;
+}
+
+bool DefuseWrittenMacros(std::string& text, const FormRow& row) {
+  bool changed = false;
+  while (DefuseWrittenPass(text, row)) changed = true;
+  return changed;
 }
 
 }  // namespace
@@ -363,22 +471,41 @@ void AppendMarkup(std::string& out, const MarkupLine& prepared, Form form, std::
   AppendInForm(out, prepared, FormOf(form), lineEnd);
 }
 
+std::size_t AtCodeLength(std::string_view text, std::size_t at, Form form) {
+  if (at + 3 >= text.size() || text[at] != '@') return 0;
+  if (form == Form::PcBoard) return text[at + 1] == 'X' && IsUpperHex(text[at + 2]) && IsUpperHex(text[at + 3]) ? 4 : 0;
+  if (form == Form::WildCat) return IsUpperHex(text[at + 1]) && IsUpperHex(text[at + 2]) && text[at + 3] == '@' ? 4 : 0;
+  return 0;
+}
+
 void PrepareGameLine(std::string_view line, GameLine& prepared) {
   PrepareMarkup(line, prepared.asIs);
   prepared.hasMacro = false;
+  prepared.atCodedChanged = {};
+  if (prepared.asIs.mayBlank) {
+    prepared.cleanText.assign(line);
+    if (BlankControls(prepared.cleanText, true)) PrepareMarkup(prepared.cleanText, prepared.asIs);
+  }
   if (!prepared.asIs.hasAt) return;  // the common case: nothing to look at
-  prepared.defusedText.assign(line);
+  const std::string_view clean = prepared.asIs.line;
+  prepared.defusedText.assign(clean);
   prepared.hasMacro = DefuseMacros(prepared.defusedText, true);
   if (prepared.hasMacro) PrepareMarkup(prepared.defusedText, prepared.defused);
+  for (const Form form : {Form::PcBoard, Form::WildCat}) {
+    const auto k = static_cast<std::size_t>(AtCodeSlot(form));
+    prepared.atCodedText[k].assign(clean);
+    prepared.atCodedChanged[k] = DefuseWrittenMacros(prepared.atCodedText[k], FormOf(form));
+    if (prepared.atCodedChanged[k]) PrepareMarkup(prepared.atCodedText[k], prepared.atCoded[k]);
+  }
 }
 
 void AppendGameLine(std::string& out, const GameLine& prepared, Form form, std::string_view lineEnd) {
   const FormRow& row = FormOf(form);
-  AppendInForm(out, LineInForm(prepared, row.defusesMacros), row, lineEnd);
+  AppendInForm(out, LineInForm(prepared, form, row.defusesMacros), row, lineEnd);
 }
 
 char* WriteGameLine(char* w, const GameLine& prepared, const MarkupWriter& writer) {
-  const MarkupLine& line = LineInForm(prepared, writer.defuses);
+  const MarkupLine& line = LineInForm(prepared, writer.form, writer.defuses);
   if (writer.join == nullptr || !line.isCut) return nullptr;
   return writer.join(w, line, writer);
 }

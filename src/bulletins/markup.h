@@ -18,8 +18,9 @@ struct MarkupLine {
     std::int16_t code;  // -1: none
   };
   std::string_view line;
-  bool isCut = false;  // lines longer than ShortLine are translated from line
-  bool hasAt = false;  // an "@" anywhere in line
+  bool isCut = false;     // lines longer than ShortLine are translated from line
+  bool hasAt = false;     // an "@" anywhere in line
+  bool mayBlank = false;  // a character anywhere in line that BlankControls may change
   char text[ShortLine + Piece];
   Run runs[ShortLine / 2 + 1];
   int count = 0;
@@ -29,14 +30,26 @@ struct MarkupLine {
 void PrepareMarkup(std::string_view line, MarkupLine& prepared);
 void AppendMarkup(std::string& out, const MarkupLine& prepared, Form form, std::string_view lineEnd = {});
 
-// A line of the game's text (the daily log), prepared for every form: as it
-// is, and, when it would make an @-macro, also without it for the forms
-// that defuse them.
+// A line of the game's text (the daily log), prepared for every form: with
+// its control characters blanked (BlankControls), and, when it would make
+// an @-macro, also without it for the forms that defuse them. The @-code
+// forms decide on the line as they write it, read as Synchronet reads a
+// file: the form's own codes (PCBoard "@Xhh", WildCat "@hh@") are taken
+// whole where they start, and any other "@" tries a macro up to the next
+// "@". No "@" of the game's may open or close such a pair without white
+// space inside (nor start a code that takes in a code of the form's own):
+// it becomes a blank, and the form's codes stay as they are.
 struct GameLine {
   MarkupLine asIs, defused;
-  std::string defusedText;
+  std::string cleanText, defusedText;
   bool hasMacro = false;
+  std::array<MarkupLine, 2> atCoded;  // PCBoard, WildCat
+  std::array<std::string, 2> atCodedText;
+  std::array<bool, 2> atCodedChanged{};
 };
+// Whether the @-code form's own code starts at text[at], and its length
+// (0 for none): "@X" and two hex digits, or "@", two hex digits and "@".
+std::size_t AtCodeLength(std::string_view text, std::size_t at, Form form);
 void PrepareGameLine(std::string_view line, GameLine& prepared);
 void AppendGameLine(std::string& out, const GameLine& prepared, Form form, std::string_view lineEnd = {});
 // For a writer of many game lines in one form straight into a buffer (the

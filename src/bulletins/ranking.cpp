@@ -40,7 +40,7 @@ void CreateBulletin(Bulletin& b, const FormRow& row, const std::string& fileName
   // Replaced whole: a caller reading it meanwhile sees the old bulletin,
   // and a run that fails or is killed leaves it.
   platform::ClearSystemError();
-  if (platform::CreateTextOut(fileName, b.out, platform::TextOutMode::ReplaceWhole) != 0) {
+  if (platform::CreateTextOut(fileName, b.out, platform::TextOutMode::ReplaceWhole, platform::Links::Trusted) != 0) {
     b.open = false;
     ++failed;
     ReportBulletinFailure(std::string("ERROR: Unable to create ") + row.word + " " + kind + " bulletin.", fileName);
@@ -243,4 +243,5 @@ void CloseBulletins(BulletinFiles& files, const FormSet& forms) {
     CloseBulletin(files.ranking[IndexOf(row.form)], row, "Ranking", files);
     CloseBulletin(files.journal[IndexOf(row.form)], row, "Journal", files);
   }
+  platform::FlushRenamedDirectories();
 }

@@ -14,7 +14,10 @@ const std::array<const char*, 4> GameOverLines = {
 
 void WriteEndMarker() {
   platform::TextOut out;
-  if (platform::CreateTextOut(EndMarkerName, out) != 0) return;
+  // Never through a link in a directory others may write: a link there
+  // could aim the truncation at any file.
+  if (platform::CreateTextOut(EndMarkerName, out, platform::TextOutMode::InPlace, platform::Links::NotShared) != 0)
+    return;
   platform::WriteText(out, "\r\n");
   platform::CloseTextOut(out);
 }

@@ -1,8 +1,12 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <algorithm>
 #include <array>
@@ -11,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "platform/internal.h"
@@ -48,29 +53,39 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-// The entry of dir that equals name ignoring ASCII case; of several, the
-// exact spelling, else the smallest, so the choice does not depend on the
-// directory's order.
-bool FindIgnoringCase(const std::string& dir, const std::string& name, std::string& found) {
+void Notice(const std::string& text);
+
+// Each pair of spellings once, though a directory's name is looked up for
+// every file in it.
+void NoticeTwins(const std::string& dir, const std::string& one, const std::string& other, bool used) {
+  static std::vector<std::string> told;
+  const std::string key = dir + "/" + one + "\n" + other;
+  if (std::find(told.begin(), told.end(), key) != told.end()) return;
+  told.push_back(key);
+  const std::string a = JoinPath(dir, one), b = JoinPath(dir, other);
+  Notice(a + " and " + b + " differ only in case: " + (used ? a + " is used..." : "neither is used..."));
+}
+
+// The entries of dir other than name that equal it ignoring ASCII case.
+std::vector<std::string> CaseTwinsOf(const std::string& dir, const std::string& name) {
+  std::vector<std::string> twins;
   DIR* d = sys.opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return false;
-  bool any = false;
-  for (;;) {
-    errno = 0;
-    struct dirent* entry = sys.readdir(d);
-    if (entry == nullptr) break;
-    if (!SameIgnoringCase(entry->d_name, name)) continue;
-    std::string candidate = entry->d_name;
-    if (candidate == name) {
-      found = candidate;
-      any = true;
-      break;
-    }
-    if (!any || candidate < found) found = candidate;
-    any = true;
-  }
+  if (d == nullptr) return twins;
+  while (struct dirent* entry = sys.readdir(d))
+    if (SameIgnoringCase(entry->d_name, name) && name != entry->d_name) twins.emplace_back(entry->d_name);
   sys.closedir(d);
-  return any;
+  std::sort(twins.begin(), twins.end());
+  return twins;
+}
+
+// The one entry of dir that equals name ignoring ASCII case (name itself
+// does not exist). Of two or more, none: which one is meant cannot be told,
+// and one of them may be someone else's.
+bool FindIgnoringCase(const std::string& dir, const std::string& name, std::string& found) {
+  const std::vector<std::string> twins = CaseTwinsOf(dir, name);
+  if (twins.size() == 1) found = twins.front();
+  if (twins.size() > 1) NoticeTwins(dir, twins[0], twins[1], false);
+  return twins.size() == 1;
 }
 
 bool PathExists(const std::string& path) {
@@ -78,9 +93,24 @@ bool PathExists(const std::string& path) {
   return RetryOnInterrupt([&] { return sys.stat(path.c_str(), &st); }) == 0;
 }
 
+// A pipe or a device that takes nothing for this long has stopped reading.
+constexpr int StallLimitMs = 5000;
+
+// Waits until fd takes more; false when it stalls past the limit.
+bool WaitWritable(int fd) {
+  struct pollfd p {};
+  p.fd = fd;
+  p.events = POLLOUT;
+  return RetryOnInterrupt([&] { return sys.poll(&p, 1, StallLimitMs); }) > 0;
+}
+
 int WriteAll(int fd, const char* data, std::size_t count) {
   while (count > 0) {
     ssize_t n = RetryOnInterrupt([&] { return sys.write(fd, data, count); });
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!WaitWritable(fd)) return DriveNotReady;
+      continue;
+    }
     if (n < 0) return WriteErrorOf(errno);
     if (n == 0) return DiskWriteError;
     data += n;
@@ -100,6 +130,82 @@ int NameErrorOf(const std::string& path, int hostErrno) {
   struct stat st;
   if (RetryOnInterrupt([&] { return sys.stat(parent.c_str(), &st); }) != 0 || !S_ISDIR(st.st_mode)) return PathNotFound;
   return code;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::string BaseOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+NoticeHook noticeHook = nullptr;
+
+void Notice(const std::string& text) {
+  if (noticeHook != nullptr)
+    noticeHook(text);
+  else
+    WriteStandardError((text + "\n").c_str());
+}
+
+// A user by name and number, as a warning names the owner of a file.
+std::string UserText(uid_t uid) {
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  char room[1024];
+  std::string text = "uid " + std::to_string(uid);
+  if (::getpwuid_r(uid, &entry, room, sizeof room, &found) == 0 && found != nullptr)
+    text = std::string(found->pw_name) + " (" + text + ")";
+  return text;
+}
+
+// The kernel's rule for links in shared directories (protected_symlinks),
+// here in every directory: anyone but the running user and the directory's
+// owner who could place a link could aim it at any file of the system.
+bool MayFollow(const std::string& link, const struct stat& st, Links links) {
+  if (links == Links::Any) return true;
+  const std::string parent = DirectoryOf(link);
+  struct stat dir;
+  if (RetryOnInterrupt([&] { return sys.stat(parent.empty() ? "." : parent.c_str(), &dir); }) != 0) return false;
+  if (links == Links::NotShared && (dir.st_mode & S_IWOTH) != 0) return false;
+  return st.st_uid == ::geteuid() || st.st_uid == dir.st_uid;
+}
+
+// The name path stands for once the symbolic links of its last component
+// are followed, link by link, each only where the rule lets it be; a link
+// refused gives 5 and a warning that names it and its owner.
+int FollowLinks(const std::string& path, Links links, std::string& target) {
+  target = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st;
+    // Nothing there (or nothing to see): the open that follows says so.
+    if (RetryOnInterrupt([&] { return sys.lstat(target.c_str(), &st); }) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    if (!MayFollow(target, st, links)) {
+      Notice("Symbolic link " + target + " of " + UserText(st.st_uid) + " not followed...");
+      return AccessDenied;
+    }
+    std::array<char, 4096> named;
+    const ssize_t n = RetryOnInterrupt([&] { return sys.readlink(target.c_str(), named.data(), named.size()); });
+    if (n < 0) return NameErrorOf(target, errno);
+    if (n == 0 || static_cast<std::size_t>(n) == named.size()) return PathNotFound;
+    // Relative to the directory that holds the link.
+    std::string following = named[0] == '/' ? std::string() : DirectoryOf(target);
+    following.append(named.data(), static_cast<std::size_t>(n));
+    target = std::move(following);
+  }
+  return PathNotFound;  // a loop of links, as ELOOP
+}
+
+// A directory's entries onto the disk: the renames in it last.
+void FlushDirectory(const std::string& dir) {
+  const int fd = RetryOnInterrupt(
+      [&] { return sys.open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); });
+  if (fd < 0) return;
+  RetryOnInterrupt([&] { return sys.fsync(fd); });
+  sys.close(fd);
 }
 
 void FlushTextOut(TextOut& out) {
@@ -228,17 +334,36 @@ std::string ResolveDosName(const std::string& dosName) {
   return ResolveBelow(absolute ? "/" : "", dosName);
 }
 
+void ReportCaseTwins(const std::string& dosName) {
+  const std::string path = ResolveDosName(dosName);
+  std::string dir = path.starts_with('/') ? "/" : "";
+  std::size_t pos = 0;
+  while (pos < path.size()) {
+    std::size_t end = path.find('/', pos);
+    if (end == std::string::npos) end = path.size();
+    const std::string component = path.substr(pos, end - pos);
+    pos = end + 1;
+    if (component.empty() || component == "." || component == "..") {
+      if (!component.empty()) dir = JoinPath(dir, component);
+      continue;
+    }
+    const std::string here = JoinPath(dir, component);
+    if (!PathExists(here)) return;
+    for (const std::string& twin : CaseTwinsOf(dir, component)) NoticeTwins(dir, component, twin, true);
+    dir = here;
+  }
+}
+
 std::string ResolveDosNameIn(const std::string& hostDirectory, const std::string& dosName) {
   return ResolveBelow(hostDirectory, dosName);
 }
 
-int OpenFile(const std::string& dosName, OpenMode mode, File& file) {
-  return OpenHostFile(ResolveDosName(dosName), mode, file);
-}
+namespace {
 
-int OpenHostFile(const std::string& path, OpenMode mode, File& file) {
+// No open waits: a pipe, a terminal or a modem line are opened at once.
+int OpenWithFlags(const std::string& path, OpenMode mode, int extraFlags, File& file) {
   file.fd = -1;
-  int flags = O_CLOEXEC;
+  int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | extraFlags;
   switch (mode) {
     case OpenMode::ReadWrite: flags |= O_RDWR; break;
     case OpenMode::ReadOnly: flags |= O_RDONLY; break;
@@ -268,6 +393,22 @@ int OpenHostFile(const std::string& path, OpenMode mode, File& file) {
   }
   file.fd = fd;
   return 0;
+}
+
+}  // namespace
+
+int OpenFile(const std::string& dosName, OpenMode mode, File& file) {
+  return OpenHostFile(ResolveDosName(dosName), mode, file);
+}
+
+int OpenHostFile(const std::string& path, OpenMode mode, File& file) { return OpenWithFlags(path, mode, 0, file); }
+
+int OpenGuardedFile(const std::string& dosName, OpenMode mode, Links links, File& file) {
+  if (links == Links::Any) return OpenFile(dosName, mode, file);
+  file.fd = -1;
+  std::string target;
+  if (const int code = FollowLinks(ResolveDosName(dosName), links, target); code != 0) return code;
+  return OpenWithFlags(target, mode, O_NOFOLLOW, file);
 }
 
 int CloseFile(File& file) {
@@ -366,45 +507,23 @@ bool IsExistingFile(const std::string& dosName) {
 namespace {
 
 // Where a replacement goes: the file a name stands for in the end
-// (symbolic links followed) and, when there is one, its status.
+// (symbolic links followed where the rule lets them be) and, when there is
+// one, its status.
 struct Replacement {
   std::string target;
   bool hadOld = false;
   struct stat old {};
 };
 
-// 0 with the plan; inPlace when the name is no regular file to replace.
-int PlanReplacement(const std::string& path, Replacement& plan, bool& inPlace) {
-  inPlace = false;
-  plan.target = path;
-  // A symbolic link is written through, as a create of its name would: the
-  // new file goes beside the file it names, and the link stays.
-  if (char* real = ::realpath(path.c_str(), nullptr)) {
-    plan.target = real;
-    std::free(real);
-  }
+int PlanReplacement(const std::string& path, Links links, Replacement& plan) {
+  if (const int code = FollowLinks(path, links, plan.target); code != 0) return code;
   plan.hadOld = RetryOnInterrupt([&] { return sys.stat(plan.target.c_str(), &plan.old); }) == 0;
   if (!plan.hadOld && errno != ENOENT) return DosErrorOf(errno);
   if (!plan.hadOld) {
     const int code = NameErrorOf(plan.target, ENOENT);
     if (code != FileNotFound) return code;
-    // A dangling link: creating its name creates the file it names.
-    struct stat link;
-    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) inPlace = true;
   }
-  // Renaming over a device or a pipe would replace it, not write to it.
-  if (plan.hadOld && !S_ISREG(plan.old.st_mode)) inPlace = true;
   return 0;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
-std::string BaseOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The old file's permission bits, owner and group onto the new one; an
@@ -419,57 +538,121 @@ int KeepOldStatus(int fd, const Replacement& plan) {
   return 0;
 }
 
-// Closes the new file and renames it over the target; on any failure the
-// temporary file goes and the old file stays.
-int FinishReplacement(File& file, const std::string& temporary, const Replacement& plan, bool flush, int code) {
-  if (code == 0 && flush && RetryOnInterrupt([&] { return sys.fsync(file.fd); }) != 0) code = WriteErrorOf(errno);
+// The directories a replacement was renamed in since they were last
+// flushed: a rename is only lasting once its directory is.
+std::array<std::string, 8> renamedIn;
+
+void NoteRenamedIn(const std::string& dir) {
+  for (std::string& slot : renamedIn) {
+    if (slot == dir) return;
+    if (slot.empty()) {
+      slot = dir;
+      return;
+    }
+  }
+  FlushDirectory(dir);  // no room to wait for the others
+}
+
+// Flushes the new file and renames it over the target; on any failure the
+// temporary file goes and the old file stays. The data reaches the disk
+// before the name does, so a power cut leaves the old file or the new one,
+// never an empty one.
+int FinishReplacement(File& file, const std::string& temporary, const Replacement& plan, int code) {
+  if (code == 0 && RetryOnInterrupt([&] { return sys.fsync(file.fd); }) != 0) code = WriteErrorOf(errno);
   if (code == 0) code = KeepOldStatus(file.fd, plan);
   const int closeCode = CloseFile(file);
   if (code == 0) code = closeCode;
   if (code == 0 && RetryOnInterrupt([&] { return sys.rename(temporary.c_str(), plan.target.c_str()); }) != 0)
     code = DosErrorOf(errno);
   if (code != 0) sys.unlink(temporary.c_str());
+  if (code == 0) {
+    const std::string dir = DirectoryOf(plan.target);
+    NoteRenamedIn(dir.empty() ? "." : dir);  // an empty slot is a free one
+  }
   return code;
 }
 
-// The temporary files "STEM<pid>.<n>.tmp" in dir of processes of this host
-// that have ended.
-void RemoveLeftTemporaries(const std::string& dir, const std::string& stem) {
+// A leftover of this program's own: a regular file of the running user.
+bool IsOwnLeftover(const std::string& path) {
+  struct stat st;
+  return RetryOnInterrupt([&] { return sys.lstat(path.c_str(), &st); }) == 0 && S_ISREG(st.st_mode) &&
+         st.st_uid == ::geteuid();
+}
+
+// "<pid>.<part>": the process that made a temporary file, when rest is of
+// that form.
+bool TemporaryOwner(const std::string& rest, long& pid) {
+  const std::size_t dot = rest.find('.');
+  if (dot == 0 || dot == std::string::npos || dot > 9 || dot + 1 == rest.size()) return false;
+  if (rest.find_first_not_of("0123456789") != dot) return false;
+  if (rest.find_first_not_of("0123456789abcdef", dot + 1) != std::string::npos) return false;
+  pid = std::stol(rest.substr(0, dot));
+  return true;
+}
+
+// The temporary files "STEM<pid>.<part>.tmp" in dir that processes of this
+// host that have ended left, and ".NAME.tmp" of earlier versions: the
+// running user's own regular files only.
+void RemoveLeftTemporaries(const std::string& dir, const std::string& stem, const std::string& olderName) {
   DIR* d = sys.opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return;
   std::vector<std::string> left;
   while (struct dirent* entry = sys.readdir(d)) {
     const std::string name = entry->d_name;
-    if (name.size() <= stem.size() + 4 || name.compare(0, stem.size(), stem) != 0 || !name.ends_with(".tmp")) continue;
-    const std::string rest = name.substr(stem.size(), name.size() - stem.size() - 4);  // "<pid>.<n>"
-    const std::size_t dot = rest.find('.');
-    if (dot == 0 || dot == std::string::npos || rest.find_first_not_of("0123456789.") != std::string::npos || dot > 9)
+    if (name == olderName) {
+      left.push_back(dir + name);
       continue;
-    if (!ProcessExists(std::stol(rest.substr(0, dot)))) left.push_back(dir + name);
+    }
+    if (name.size() <= stem.size() + 4 || name.compare(0, stem.size(), stem) != 0 || !name.ends_with(".tmp")) continue;
+    long pid = 0;
+    if (TemporaryOwner(name.substr(stem.size(), name.size() - stem.size() - 4), pid) && !ProcessExists(pid))
+      left.push_back(dir + name);
   }
   sys.closedir(d);
-  for (const std::string& path : left) sys.unlink(path.c_str());
+  for (const std::string& path : left)
+    if (IsOwnLeftover(path)) sys.unlink(path.c_str());
 }
 
-// A new file beside path, ".NAME.<host>.<pid>.<n>.tmp": unique, as nodes
-// may write the same file at the same moment, and named so that a later run
-// removes what a killed one left.
+// Sixteen hex digits no one can guess, so that no one can put a name in
+// the way of a temporary file beforehand.
+std::string RandomPart() {
+  static std::uint64_t sequence = 0;
+  std::uint64_t value = 0;
+  if (RetryOnInterrupt([&] { return sys.getrandom(&value, sizeof value, 0); }) != sizeof value) {
+    // No random source: the clock and a sequence, still tried exclusively.
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    value = static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(now.tv_sec);
+  }
+  value ^= sequence++;
+  std::string part(16, '0');
+  for (char& c : part) {
+    c = "0123456789abcdef"[value & 15];
+    value >>= 4;
+  }
+  return part;
+}
+
+// A new file beside path, ".NAME.<host>.<pid>.<random>.tmp", created
+// exclusively and never through a link: unpredictable, so another user
+// cannot block or redirect it, and named so that a later run removes what a
+// killed one left.
 int OpenUniqueTemporary(const std::string& path, std::string& temporary, File& file) {
-  // Function-local: the sequence only has to differ between calls of one process.
-  static unsigned sequence = 0;
   const std::string dir = DirectoryOf(path);
   // Appended piece by piece: a sum that starts with the literal inlines,
   // at -O3, into a copy that GCC takes for an overlapping one.
   std::string stem = ".";
   stem += BaseOf(path);
+  std::string olderName = stem;
+  olderName += ".tmp";
   stem += '.';
   stem += HostName();
   stem += '.';
-  RemoveLeftTemporaries(dir, stem);
+  RemoveLeftTemporaries(dir, stem, olderName);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = dir + stem + std::to_string(::getpid()) + "." + std::to_string(sequence++) + ".tmp";
-    const int fd =
-        RetryOnInterrupt([&] { return sys.open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+    temporary = dir + stem + std::to_string(::getpid()) + "." + RandomPart() + ".tmp";
+    const int fd = RetryOnInterrupt(
+        [&] { return sys.open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); });
     if (fd >= 0) {
       file.fd = fd;
       return 0;
@@ -481,19 +664,29 @@ int OpenUniqueTemporary(const std::string& path, std::string& temporary, File& f
 
 }  // namespace
 
-int ReplaceFileContents(const std::string& dosName, const void* buffer, std::size_t count) {
+int ReplaceFileContents(const std::string& dosName, const void* buffer, std::size_t count, Links links) {
   Replacement plan;
-  bool inPlace = false;
-  if (const int code = PlanReplacement(ResolveDosName(dosName), plan, inPlace); code != 0) return code;
-  if (inPlace) return AccessDenied;
+  if (const int code = PlanReplacement(ResolveDosName(dosName), links, plan); code != 0) return code;
+  // Renaming over a device or a pipe would replace it, not write to it.
+  if (plan.hadOld && !S_ISREG(plan.old.st_mode)) return AccessDenied;
 
   std::string temporary;
   File file;
   if (const int code = OpenUniqueTemporary(plan.target, temporary, file); code != 0) return code;
-  return FinishReplacement(file, temporary, plan, true, WriteAt(file, 0, buffer, count));
+  const int code = FinishReplacement(file, temporary, plan, WriteAt(file, 0, buffer, count));
+  FlushRenamedDirectories();
+  return code;
 }
 
 int CreateWithContents(const std::string& dosName, const void* buffer, std::size_t count) {
+  File file;
+  const int code = CreateHeldWithContents(dosName, buffer, count, file);
+  if (code == 0) CloseFile(file);
+  return code;
+}
+
+int CreateHeldWithContents(const std::string& dosName, const void* buffer, std::size_t count, File& held) {
+  held.fd = -1;
   const std::string path = ResolveDosName(dosName);
   std::string temporary;
   File file;
@@ -501,12 +694,27 @@ int CreateWithContents(const std::string& dosName, const void* buffer, std::size
   AdoptDirectoryOwner(file.fd, path);
   // A full disk leaves the name empty, as a plain create would.
   WriteAt(file, 0, buffer, count);
-  int code = CloseFile(file);
+  // Locked before the name appears: whoever finds the name finds it locked.
+  RetryOnInterrupt([&] { return sys.flock(file.fd, LOCK_EX | LOCK_NB); });
+  int code = 0;
   // The link makes the name whole or not at all, and only if it is free.
-  if (code == 0 && RetryOnInterrupt([&] { return sys.link(temporary.c_str(), path.c_str()); }) != 0)
+  if (RetryOnInterrupt([&] { return sys.link(temporary.c_str(), path.c_str()); }) != 0)
     code = errno == EEXIST ? FileExists : NameErrorOf(path, errno);
   sys.unlink(temporary.c_str());
-  return code;
+  if (code != 0) {
+    CloseFile(file);
+    return code;
+  }
+  held = file;
+  return 0;
+}
+
+void FlushRenamedDirectories() {
+  for (std::string& dir : renamedIn) {
+    if (dir.empty()) continue;
+    FlushDirectory(dir);
+    dir.clear();
+  }
 }
 
 int TryLockFile(const File& file, bool& locked) {
@@ -552,26 +760,55 @@ void NoteFinished(const std::string& temporary) {
     if (slot == temporary) slot.clear();
 }
 
-// A replacement of a regular file that may be written: under ".NAME.tmp"
-// beside it, a leftover of a killed run removed first. inPlace when the name
-// is to be written as it is.
-int OpenReplacement(const std::string& path, TextOut& out, bool& inPlace) {
-  Replacement plan;
-  if (const int code = PlanReplacement(path, plan, inPlace); code != 0 || inPlace) return code;
-  // A file that may not be written stays as it is, as an open of it would.
-  if (plan.hadOld && ::faccessat(AT_FDCWD, plan.target.c_str(), W_OK, AT_EACCESS) != 0) {
-    inPlace = true;
+// A name that is no regular file, written as it is and never waiting on
+// it: a pipe that nobody reads, or a socket, cannot be written; a block
+// device is refused (a bulletin written over a disk would destroy it).
+int OpenNonRegular(const Replacement& plan, TextOut& out) {
+  if (S_ISBLK(plan.old.st_mode) || S_ISDIR(plan.old.st_mode)) return AccessDenied;
+  const int fd = RetryOnInterrupt(
+      [&] { return sys.open(plan.target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666); });
+  if (fd < 0 && errno == ENXIO) {
+    out.error = DriveNotReady;  // reported when it is closed, as a write that failed
     return 0;
   }
-  out.temporary = DirectoryOf(plan.target) + "." + BaseOf(plan.target) + ".tmp";
-  sys.unlink(out.temporary.c_str());
-  const int fd = RetryOnInterrupt(
-      [&] { return sys.open(out.temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); });
-  if (fd < 0) {
-    out.temporary.clear();
-    return NameErrorOf(path, errno);
+  if (fd < 0) return NameErrorOf(plan.target, errno);
+  out.file.fd = fd;
+  return 0;
+}
+
+// The file itself, emptied: where it cannot be replaced whole.
+int OpenInPlace(const Replacement& plan, TextOut& out) {
+  const int fd = RetryOnInterrupt([&] {
+    return sys.open(plan.target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                    0666);
+  });
+  if (fd < 0) return NameErrorOf(plan.target, errno);
+  struct stat st;
+  if (sys.fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    sys.close(fd);
+    return AccessDenied;
   }
   out.file.fd = fd;
+  return 0;
+}
+
+// A replacement under a temporary name beside the file; where none can be
+// made there but the file itself may be written, the file in place.
+int OpenReplacement(const Replacement& plan, TextOut& out) {
+  // A file that may not be written stays as it is, as an open of it would.
+  if (plan.hadOld &&
+      RetryOnInterrupt([&] { return sys.faccessat(AT_FDCWD, plan.target.c_str(), W_OK, AT_EACCESS); }) != 0)
+    return DosErrorOf(errno);
+  const int code = OpenUniqueTemporary(plan.target, out.temporary, out.file);
+  if (code == AccessDenied && plan.hadOld) {
+    out.temporary.clear();
+    Notice(plan.target + " is written in place: its directory may not be written, so it is not replaced whole...");
+    return OpenInPlace(plan, out);
+  }
+  if (code != 0) {
+    out.temporary.clear();
+    return code;
+  }
   NoteUnfinished(out.temporary);
   out.target = plan.target;
   out.hadOld = plan.hadOld;
@@ -581,6 +818,8 @@ int OpenReplacement(const std::string& path, TextOut& out, bool& inPlace) {
 
 }  // namespace
 
+void SetNoticeHook(NoticeHook hook) { noticeHook = hook; }
+
 void RemoveUnfinishedReplacements() {
   for (std::string& slot : unfinished) {
     if (slot.empty()) continue;
@@ -589,19 +828,24 @@ void RemoveUnfinishedReplacements() {
   }
 }
 
-int CreateTextOut(const std::string& dosName, TextOut& out, TextOutMode mode) {
+int CreateTextOut(const std::string& dosName, TextOut& out, TextOutMode mode, Links links) {
   if (!out.buffer) out.buffer = std::make_unique_for_overwrite<char[]>(2 * TextChunk);
   out.used = 0;
   out.temporary.clear();
   out.target.clear();
   out.file.fd = -1;
-  bool inPlace = true;
-  if (mode == TextOutMode::ReplaceWhole) {
-    out.error = OpenReplacement(ResolveDosName(dosName), out, inPlace);
-    if (!inPlace) return out.error;
-  }
-  out.error = OpenFile(dosName, OpenMode::CreateTruncate, out.file);
-  return out.error;
+  out.error = 0;
+  Replacement plan;
+  if (const int code = PlanReplacement(ResolveDosName(dosName), links, plan); code != 0) return out.error = code;
+  int code = 0;
+  if (plan.hadOld && !S_ISREG(plan.old.st_mode))
+    code = OpenNonRegular(plan, out);
+  else if (mode == TextOutMode::ReplaceWhole)
+    code = OpenReplacement(plan, out);
+  else
+    code = OpenInPlace(plan, out);
+  if (code != 0) out.error = code;
+  return code;
 }
 
 void WriteText(TextOut& out, std::string_view text) {
@@ -629,7 +873,7 @@ int CloseTextOut(TextOut& out) {
   FlushTextOut(out);
   if (!out.temporary.empty()) {
     Replacement plan{out.target, out.hadOld, out.old};
-    out.error = FinishReplacement(out.file, out.temporary, plan, false, out.error);
+    out.error = FinishReplacement(out.file, out.temporary, plan, out.error);
     NoteFinished(out.temporary);
     out.temporary.clear();
     return out.error;
@@ -639,12 +883,12 @@ int CloseTextOut(TextOut& out) {
   return out.error;
 }
 
-int OpenTextIn(const std::string& dosName, TextIn& in) {
+int OpenTextIn(const std::string& dosName, TextIn& in, Links links) {
   in.offset = 0;
   in.buffer.clear();
   in.bufferPos = 0;
   in.atEnd = false;
-  in.error = OpenFile(dosName, OpenMode::ReadOnly, in.file);
+  in.error = OpenGuardedFile(dosName, OpenMode::ReadOnly, links, in.file);
   struct stat st;
   // A device such as /dev/zero never ends: reading it line by line would hang.
   if (in.error == 0 && sys.fstat(in.file.fd, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) {

@@ -1,6 +1,7 @@
 // Files by DOS name. Every name the program opens or creates passes through
 // ResolveDosName: "\" becomes "/", and a component that does not exist as
-// spelled is looked up case-insensitively. All results are DOS error codes
+// spelled is looked up case-insensitively (where two spellings of it exist,
+// neither is used). All results are DOS error codes
 // (0 = success; 2 not found, 3 path not found, 4 too many open files,
 // 5 access denied, 100 short read, 101 short write, 150 read-only file
 // system, ...), see DosErrorOf.
@@ -41,6 +42,12 @@ std::string ResolveDosName(const std::string& dosName);
 // once. ResolveDosNameIn(ResolveDosName(d), n) is ResolveDosName(d + n).
 std::string ResolveDosNameIn(const std::string& hostDirectory, const std::string& dosName);
 
+// Warns of every component of a DOS name that exists as spelled and also
+// in another case (a directory someone else made beside the real one): the
+// name as spelled is used. A component that exists only in other cases,
+// in two of them, is warned of when it is looked up, and none is used.
+void ReportCaseTwins(const std::string& dosName);
+
 struct File {
   int fd = -1;
 };
@@ -53,13 +60,34 @@ enum class OpenMode {
                     // an existing name gives dos::FileExists
 };
 
+// Which symbolic links a name may stand for. Anyone who may write a
+// directory may place a link in it, aimed at any file of the system, so the
+// program's own files follow the kernel's rule for shared directories
+// everywhere: a link is followed only when it belongs to the running user or
+// to the owner of the directory that holds it. A link refused gives 5 (access
+// denied) and a warning (see SetNoticeHook) that names it and its owner.
+enum class Links {
+  Any,        // as the system follows them
+  Trusted,    // by the rule
+  NotShared,  // by the rule, and none in a directory that others may write
+};
+
+// The warnings of the file calls (a link not followed, a bulletin written
+// in place, a name found in two spellings): the run shows them with its
+// own. Without a hook they go to standard error.
+using NoticeHook = void (*)(const std::string& text);
+void SetNoticeHook(NoticeHook hook);
+
 // A directory in place of the file gives 5 (access denied), as on DOS; a
 // missing directory on the way gives 3 (path not found), a missing file 2.
+// No open waits (a pipe, a terminal, a modem line).
 // A file that a create mode makes anew belongs to the directory's owner and
 // group when the process runs as root (so a root run leaves no file in the
 // board's directories that the board's user cannot write); so do the new
 // files of ReplaceFileContents, CreateWithContents and ReplaceWhole.
 int OpenFile(const std::string& dosName, OpenMode mode, File& file);
+// OpenFile with the symbolic links the rule allows.
+int OpenGuardedFile(const std::string& dosName, OpenMode mode, Links links, File& file);
 // OpenFile of a host path ResolveDosName or ResolveDosNameIn gave.
 int OpenHostFile(const std::string& hostPath, OpenMode mode, File& file);
 int CloseFile(File& file);
@@ -84,17 +112,27 @@ bool IsExistingFile(const std::string& dosName);
 int FileAgeSeconds(const std::string& dosName, std::int64_t& seconds);
 
 // Replaces the whole file: the new contents go to a temporary file beside
-// it, are flushed, and are renamed into place keeping the old permission
-// bits (and owner and group where the process may set them), so the file is
-// never seen truncated or half-written. A symbolic link is followed (the
-// file it names is replaced, the link stays); a name that is not a regular
-// file (a directory, a device) gives 5.
-int ReplaceFileContents(const std::string& dosName, const void* buffer, std::size_t count);
+// it, are flushed to the disk, and are renamed into place keeping the old
+// permission bits (and owner and group where the process may set them), and
+// the directory is flushed, so the file is never seen truncated or
+// half-written, not even after a power cut. A symbolic link is followed as
+// links allows (the file it names is replaced, the link stays); a name that
+// is not a regular file (a directory, a device) gives 5.
+int ReplaceFileContents(const std::string& dosName, const void* buffer, std::size_t count,
+                        Links links = Links::Trusted);
 
 // Creates the name only if it does not exist, already holding its contents
 // (written beside it and linked into place), so that no one sees it empty;
 // an existing name gives dos::FileExists. A full disk leaves it empty.
 int CreateWithContents(const std::string& dosName, const void* buffer, std::size_t count);
+// The same, and the new file stays open in held with an advisory lock on
+// it that was taken before the name appeared (where the file system has
+// them): no one finds the name without the lock.
+int CreateHeldWithContents(const std::string& dosName, const void* buffer, std::size_t count, File& held);
+
+// The directories that replacements were renamed in, flushed to the disk:
+// after a group of replacements (a run's bulletins), once for all of them.
+void FlushRenamedDirectories();
 
 // An advisory lock on the whole file, not waiting: locked is false when
 // another open file holds it (also in another process or on another host).
@@ -109,14 +147,20 @@ int SetFileSize(const File& file, std::uint64_t size);
 // writes of whole 64 KiB chunks (the rest waits for more), the last at
 // CloseTextOut.
 //
-// ReplaceWhole writes a regular file (or, through a symbolic link, the file
-// it names) under a temporary name beside it, ".NAME.tmp", and renames it
-// over the old file when it is closed without error, keeping the old file's
-// permission bits, owner and group: a reader sees the old contents or the
-// new, never a part, and a failed write leaves the old contents. A leftover
-// temporary file of a killed run is removed first. An existing file that
-// may not be written, and a name that is not a regular file (a device, a
-// pipe, a link to one, a directory) are opened in place, as InPlace does.
+// ReplaceWhole writes a regular file (or, through a symbolic link the rule
+// of links allows, the file it names) under a temporary name beside it that
+// no one can guess, ".NAME.<host>.<pid>.<random>.tmp", flushes it and
+// renames it over the old file when it is closed without error, keeping the
+// old file's permission bits, owner and group: a reader sees the old
+// contents or the new, never a part, and a failed write leaves the old
+// contents. A leftover temporary file of a killed run is removed first. An
+// existing file that may not be written gives its error; one in a directory
+// that may not be written is written in place, with a warning.
+//
+// In both modes a name that is not a regular file is written as it is,
+// never waiting on it: a pipe nobody reads, a socket, or a pipe or device
+// that takes nothing for 5 seconds cannot be written (CloseTextOut says
+// so); a block device gives 5.
 enum class TextOutMode { InPlace, ReplaceWhole };
 // The text a TextOut gathers before it writes: whole chunks of it.
 constexpr std::size_t TextOutChunk = 64 * 1024;
@@ -130,7 +174,8 @@ struct TextOut {
   bool hadOld = false;
   struct stat old {};
 };
-int CreateTextOut(const std::string& dosName, TextOut& out, TextOutMode mode = TextOutMode::InPlace);
+int CreateTextOut(const std::string& dosName, TextOut& out, TextOutMode mode = TextOutMode::InPlace,
+                  Links links = Links::Any);
 void WriteText(TextOut& out, std::string_view text);
 // For a writer of many short pieces: build(std::string&) appends its text
 // to an empty string, which then goes to the file as if given to WriteText.
@@ -169,7 +214,7 @@ struct TextIn {
   bool atEnd = false;
   int error = 0;
 };
-int OpenTextIn(const std::string& dosName, TextIn& in);
+int OpenTextIn(const std::string& dosName, TextIn& in, Links links = Links::Any);
 bool ReadTextLine(TextIn& in, std::string& line, std::size_t maxKeep);
 void CloseTextIn(TextIn& in);
 

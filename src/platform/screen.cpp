@@ -90,11 +90,18 @@ ScreenState screen;
 int WindowWidth() { return screen.right - screen.left + 1; }
 int WindowHeight() { return screen.bottom - screen.top + 1; }
 
+// Standard output and error, once their reader has gone (a pipe into a
+// program that stopped reading): the run goes on without them.
+bool readerGone[3] = {};
+
 void WriteTo(int fd, const std::string& text) {
   const char* data = text.data();
   std::size_t count = text.size();
+  const bool standard = fd >= 0 && fd < 3;
+  if (standard && readerGone[fd]) return;
   while (count > 0) {
     ssize_t n = RetryOnInterrupt([&] { return sys.write(fd, data, count); });
+    if (n < 0 && errno == EPIPE && standard) readerGone[fd] = true;
     if (n <= 0) return;  // nowhere left to report it
     data += n;
     count -= static_cast<std::size_t>(n);

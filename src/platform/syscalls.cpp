@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -35,6 +36,10 @@ constexpr SysCalls RealSysCalls() {
   s.flock = [](int fd, int operation) { return ::flock(fd, operation); };
   s.link = [](const char* from, const char* to) { return ::link(from, to); };
   s.geteuid = [] { return ::geteuid(); };
+  s.lstat = [](const char* path, struct stat* st) { return ::lstat(path, st); };
+  s.readlink = [](const char* path, char* buf, size_t size) { return ::readlink(path, buf, size); };
+  s.faccessat = [](int dirFd, const char* path, int mode, int flags) { return ::faccessat(dirFd, path, mode, flags); };
+  s.getrandom = [](void* buf, size_t count, unsigned flags) { return ::getrandom(buf, count, flags); };
   return s;
 }
 

@@ -35,6 +35,10 @@ struct SysCalls {
   int (*flock)(int fd, int operation);
   int (*link)(const char* from, const char* to);
   uid_t (*geteuid)();
+  int (*lstat)(const char* path, struct stat* st);
+  ssize_t (*readlink)(const char* path, char* buf, size_t size);
+  int (*faccessat)(int dirFd, const char* path, int mode, int flags);
+  ssize_t (*getrandom)(void* buf, size_t count, unsigned flags);
 };
 
 // The live table. Tests overwrite entries and call ResetSysCalls() after.

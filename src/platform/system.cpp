@@ -211,6 +211,14 @@ void IgnoreBreakSignals() {
   breakState.ignoring = true;
 }
 
+void IgnoreWriteSignals() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 void RestoreBreakSignals() {
   if (!breakState.ignoring) return;
   ::sigaction(SIGINT, &breakState.oldInterrupt, nullptr);
@@ -243,6 +251,18 @@ std::string WorkingDirectory() {
   std::string text = path;
   std::free(path);
   return text;
+}
+
+std::string BootId() {
+  const int fd = RetryOnInterrupt([] { return sys.open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC, 0); });
+  if (fd < 0) return {};
+  char text[64];
+  const ssize_t n = RetryOnInterrupt([&] { return sys.read(fd, text, sizeof text); });
+  sys.close(fd);
+  std::string id(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+  if (id.size() != 36 || id.find_first_not_of("0123456789abcdef-") != std::string::npos) return {};
+  return id;
 }
 
 bool ProcessExists(long pid) {

@@ -38,6 +38,10 @@ CountryInfo CountryFromFormats(const char* dateFormat, const char* timeFormat, c
 // called more than once; Restore puts back what the first Ignore found.
 void IgnoreBreakSignals();
 void RestoreBreakSignals();
+// A pipe whose reader has gone and a file that reaches the size limit
+// (ulimit -f) fail the write (EPIPE, EFBIG) instead of ending the process
+// half-way: for the rest of the process.
+void IgnoreWriteSignals();
 
 // Ends the process. Tests install a hook that throws instead; without one
 // (or when it returns) the terminal leaves raw mode and the process exits.
@@ -52,6 +56,8 @@ long ProcessId();
 std::string WorkingDirectory();
 // False only when no process of that number exists on this host.
 bool ProcessExists(long pid);
+// The kernel's id of this boot of the machine; empty where it has none.
+std::string BootId();
 
 // Writes straight to standard output, for texts that are no screen (the
 // usage summary).

@@ -11,8 +11,10 @@ namespace {
 // The open lock file while this run holds it.
 platform::File held;
 
+std::string OwnLine() { return LockLine(platform::HostName(), platform::ProcessId(), platform::BootId()); }
+
 void WriteOwnLine(const platform::File& file) {
-  const std::string line = LockLine(platform::HostName(), platform::ProcessId());
+  const std::string line = OwnLine();
   // The line only helps a later run judge a lock left behind: a full disk
   // leaves the file empty, which is respected as a lock as before.
   if (platform::SetFileSize(file, 0) == 0) platform::WriteAt(file, 0, line.data(), line.size());
@@ -23,19 +25,34 @@ void Hold(platform::File& file) {
   AtProgramEnd(ReleaseLockQuietly);
 }
 
-// A lock file that exists: taken over when it names a process of this host
-// that has ended, no run holds it, and the name still stands for it.
+// A lock of this host that no run holds any more. A lock line with the
+// boot id was written by a run that held the advisory lock before the name
+// appeared, so a lock that no one holds is left behind whatever its process
+// number names now (after a reboot, often another process). Where the file
+// system has no advisory locks, the boot and the process tell. The older
+// form was locked only after its name appeared: its process must have ended.
+bool LeftBehind(bool lockWorks, bool locked, const std::string& bootId, long pid) {
+  if (!bootId.empty()) {
+    if (lockWorks) return locked;
+    return bootId != platform::BootId() || !platform::ProcessExists(pid);
+  }
+  return lockWorks && locked && !platform::ProcessExists(pid);
+}
+
+// A lock file that exists: taken over when it is this program's, of this
+// host, left behind, and the name still stands for it.
 bool TakeOverStale(long& formerOwner) {
   platform::File file;
-  if (platform::OpenFile(LockFileName, platform::OpenMode::ReadWrite, file) != 0) return false;
+  if (platform::OpenGuardedFile(LockFileName, platform::OpenMode::ReadWrite, platform::Links::NotShared, file) != 0)
+    return false;
   bool locked = false;
+  const bool lockWorks = platform::TryLockFile(file, locked) == 0;
   char text[256];
   std::size_t got = 0;
-  std::string host;
-  const bool stale = platform::TryLockFile(file, locked) == 0 && locked &&
-                     platform::ReadSome(file, 0, text, sizeof text, got) == 0 &&
-                     ParseLockLine(std::string(text, got), host, formerOwner) && host == platform::HostName() &&
-                     !platform::ProcessExists(formerOwner) && platform::NamesFile(LockFileName, file);
+  std::string host, bootId;
+  const bool stale = platform::ReadSome(file, 0, text, sizeof text, got) == 0 &&
+                     ParseLockLine(std::string(text, got), host, formerOwner, bootId) && host == platform::HostName() &&
+                     LeftBehind(lockWorks, locked, bootId, formerOwner) && platform::NamesFile(LockFileName, file);
   if (!stale) {
     platform::CloseFile(file);  // and with it the advisory lock
     return false;
@@ -47,15 +64,34 @@ bool TakeOverStale(long& formerOwner) {
 
 }  // namespace
 
-std::string LockLine(const std::string& host, long pid) { return host + " " + std::to_string(pid) + "\r\n"; }
+std::string LockLine(const std::string& host, long pid, const std::string& bootId) {
+  return host + " " + std::to_string(pid) + (bootId.empty() ? "" : " " + bootId) + "\r\n";
+}
 
 bool ParseLockLine(const std::string& text, std::string& host, long& pid) {
-  const std::size_t blank = text.find(' ');
-  if (blank == 0 || blank == std::string::npos || text.size() < blank + 4 || text.compare(text.size() - 2, 2, "\r\n"))
+  std::string bootId;
+  return ParseLockLine(text, host, pid, bootId) && bootId.empty();
+}
+
+bool IsBootId(const std::string& text) {
+  return text.size() == 36 && text.find_first_not_of("0123456789abcdef-") == std::string::npos;
+}
+
+bool ParseLockLine(const std::string& text, std::string& host, long& pid, std::string& bootId) {
+  bootId.clear();
+  std::string line = text;
+  const std::size_t last = line.rfind(' ');
+  if (last != std::string::npos && last != line.find(' ') && line.ends_with("\r\n")) {
+    bootId = line.substr(last + 1, line.size() - last - 3);
+    if (!IsBootId(bootId)) return false;
+    line.erase(last, line.size() - last - 2);
+  }
+  const std::size_t blank = line.find(' ');
+  if (blank == 0 || blank == std::string::npos || line.size() < blank + 4 || line.compare(line.size() - 2, 2, "\r\n"))
     return false;
-  const std::string digits = text.substr(blank + 1, text.size() - blank - 3);
+  const std::string digits = line.substr(blank + 1, line.size() - blank - 3);
   if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
-  host = text.substr(0, blank);
+  host = line.substr(0, blank);
   if (host.find_first_of(" \r\n") != std::string::npos) return false;
   pid = std::stol(digits);
   return true;
@@ -64,16 +100,14 @@ bool ParseLockLine(const std::string& text, std::string& host, long& pid) {
 LockResult TakeLock(long& formerOwner) {
   // Created holding its line: a run killed at any moment leaves no lock
   // that cannot be judged.
-  const std::string line = LockLine(platform::HostName(), platform::ProcessId());
-  const int created = platform::CreateWithContents(LockFileName, line.data(), line.size());
+  // Locked before its name appears (a file system without advisory locks:
+  // the name still locks).
+  const std::string line = OwnLine();
+  platform::File file;
+  const int created = platform::CreateHeldWithContents(LockFileName, line.data(), line.size(), file);
   if (created == platform::dos::FileExists)
     return TakeOverStale(formerOwner) ? LockResult::TakenOver : LockResult::Held;
   if (created != 0) RunTimeIoError(created, LockFileName);
-  platform::File file;
-  const int opened = platform::OpenFile(LockFileName, platform::OpenMode::ReadWrite, file);
-  if (opened != 0) RunTimeIoError(opened, LockFileName);
-  bool locked = false;
-  platform::TryLockFile(file, locked);  // a file system without advisory locks: the name still locks
   Hold(file);
   return LockResult::Taken;
 }

@@ -1,8 +1,10 @@
 // The lock between nodes: the file "PADLOCK.$$$" in the working directory.
 // Its existence is the lock for everything that looks at the name. It holds
-// one line, the host name and the process number of the run that took it,
-// and that run holds an advisory lock on it for as long as it runs, so a
-// lock left by a run that was killed is told apart from one in use.
+// one line, the host name, the process number of the run that took it and
+// the machine's boot id, and that run holds an advisory lock on it from
+// before the name appears for as long as it runs, so a lock left by a run
+// that was killed (or by a machine that went down) is told apart from one
+// in use.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -30,6 +32,10 @@ std::vector<std::string> OldLockReport(long limitSeconds);
 std::string AgeText(std::int64_t seconds);
 
 // The line a lock file holds, and the process it names (false for a file
-// of any other form).
-std::string LockLine(const std::string& host, long pid);
+// of any other form). The line names the boot of the machine too (the
+// kernel's boot id) where it has one: a lock of an earlier boot is left
+// behind. bootId is empty for the older form without it.
+std::string LockLine(const std::string& host, long pid, const std::string& bootId = "");
+bool ParseLockLine(const std::string& text, std::string& host, long& pid, std::string& bootId);
+// The older form only.
 bool ParseLockLine(const std::string& text, std::string& host, long& pid);

@@ -11,6 +11,7 @@
 #include "console/input.h"
 #include "console/report.h"
 #include "gameend/gameend.h"
+#include "platform/files.h"
 #include "platform/screen.h"
 #include "run/generate.h"
 #include "run/random.h"
@@ -194,7 +195,7 @@ std::vector<std::string> EvaluateOptions(RunSettings& settings, bool& endDateRea
     settings.journalName = ParamValue("JNLNAME");
   }
   if (ParamExists("BLTDIR")) {
-    std::string dir = ParamValue("BLTDIR");
+    std::string dir = ParamTypedValue("BLTDIR");
     if (dir.empty() || dir.back() != '\\') dir += '\\';
     if (dir.size() > 79) dir.resize(79);
     settings.bulletinDir = dir;
@@ -275,6 +276,7 @@ void ReadOptions(bool showWarnings) {
   if (showWarnings) ShowWarnings(OptionWarnings());
   bool endDateReached = false;
   const std::vector<std::string> stop = EvaluateOptions(Settings, endDateReached);
+  if (ParamExists("BLTDIR")) platform::ReportCaseTwins(Settings.bulletinDir);
   // Done before a later option stops the run: the end date was reached.
   if (endDateReached) DeclareGameOver();
   if (stop.empty()) return;

@@ -129,8 +129,10 @@ void ShowBanner() {
 }
 
 int RunProgram(int argc, const char* const* argv) {
+  platform::IgnoreWriteSignals();
   if (PrintLinuxInformation(argc, argv)) return 0;
   platform::ScreenStartUp();
+  platform::SetNoticeHook(WarningLine);
   StartLine();
   SetCommandLine(argc, argv);
   InputStartUp(argc, argv);
@@ -145,7 +147,10 @@ int RunProgram(int argc, const char* const* argv) {
   if (!HelpWanted()) {
     ShowWarnings(OptionWarnings());
     if (OptionsLetRunStart()) {
-      if (ParamExists("DP")) Settings.dataPath = DataPathOf(ParamValue("DP"));
+      if (ParamExists("DP")) {
+        Settings.dataPath = DataPathOf(ParamTypedValue("DP"));
+        platform::ReportCaseTwins(Settings.dataPath);
+      }
       HostDataStartUp(Settings.dataPath);
     }
   }

@@ -46,7 +46,8 @@ ParamEntry SplitParam(const std::string& text) {
   std::size_t colon = text.find(':');
   if (colon != std::string::npos) {
     row.name = UpperText(text.substr(0, colon));
-    row.value = UpperText(text.substr(colon + 1));
+    row.typedValue = text.substr(colon + 1);
+    row.value = UpperText(row.typedValue);
   } else {
     row.name = UpperText(text);
   }
@@ -54,6 +55,7 @@ ParamEntry SplitParam(const std::string& text) {
   row.cut = row.name.size() > ParamTextLength || row.value.size() > ParamTextLength;
   if (row.name.size() > ParamTextLength) row.name.resize(ParamTextLength);
   if (row.value.size() > ParamTextLength) row.value.resize(ParamTextLength);
+  if (row.typedValue.size() > ParamTextLength) row.typedValue.resize(ParamTextLength);
   if (!row.name.empty() && (row.name[0] == '-' || row.name[0] == '/')) row.name.erase(0, 1);
   return row;
 }
@@ -125,6 +127,11 @@ bool ParamExists(const std::string& name) { return ParamIndex(name) != 0; }
 std::string ParamValue(const std::string& name) {
   int k = ParamIndex(name);
   return k == 0 ? std::string() : ParamTable[static_cast<std::size_t>(k - 1)].value;
+}
+
+std::string ParamTypedValue(const std::string& name) {
+  int k = ParamIndex(name);
+  return k == 0 ? std::string() : ParamTable[static_cast<std::size_t>(k - 1)].typedValue;
 }
 
 std::int32_t ParamNumber(const std::string& name) {

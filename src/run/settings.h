@@ -29,8 +29,9 @@ extern RunSettings Settings;
 struct ParamEntry {
   std::string name;
   std::string value;
-  bool cut = false;   // the name or the value was longer than a row holds
-  std::string typed;  // the argument or line as the sysop wrote it, for warnings
+  std::string typedValue;  // the value as typed, for paths
+  bool cut = false;         // the name or the value was longer than a row holds
+  std::string typed;        // the argument or line as the sysop wrote it, for warnings
 };
 constexpr int ParamRows = 20;
 extern std::array<ParamEntry, ParamRows> ParamTable;
@@ -60,6 +61,9 @@ std::string UpperText(const std::string& text);
 bool ParamExists(const std::string& name);
 int ParamIndex(const std::string& name);
 std::string ParamValue(const std::string& name);
+// The value as typed, not in upper case: a path, which is looked up as
+// typed before any other spelling.
+std::string ParamTypedValue(const std::string& name);
 std::int32_t ParamNumber(const std::string& name);
 // A value read as ParamNumber reads it; false for a text that is no number
 // (or a decimal one out of range), which ParamNumber takes as 0.

@@ -155,7 +155,7 @@ void WarnAboutKey(const std::string& line, int lineNumber) {
 bool ReadValuesFile() {
   ProgressLine(1, "Reading Calculation Values...");
   platform::TextIn in;
-  if (platform::OpenTextIn(ValuesFileName, in) != 0) {
+  if (platform::OpenTextIn(ValuesFileName, in, platform::Links::Trusted) != 0) {
     ErrorLine("ERROR: Unable to open calculation values file.");
     return false;
   }

@@ -172,13 +172,12 @@ TEST(Markup, ExamplesOfTheScan) {
 }
 
 TEST(Markup, GameTextCannotMakeCodesOrMarkup) {
-  // Synchronet would read the game's own Ctrl-A as a code.
+  // Synchronet would read the game's own Ctrl-A as a code, in any file.
   EXPECT_EQ(TranslateMarkup("~Bx\x01y\x01", Form::CtrlA), "\1N\1H\1Rx y\1N\1W");
   EXPECT_EQ(TranslateMarkup("\x01"
                             "Ahoy",
                             Form::PcBoard),
-            "\x01"
-            "Ahoy@X07");
+            " Ahoy@X07");
   // A page shows markup characters as characters, code page 437 as Unicode,
   // and no control character.
   const std::string html = TranslateMarkup("~B</pre><b>&amp; \"\xAF\xFA\xC4\x07\x1B", Form::Html);
@@ -228,11 +227,63 @@ TEST(DefuseMacros, NoTwoAtsOfTheGameMakeAMacro) {
 TEST(Markup, LogLinesMakeNoMacroButInThePage) {
   const std::string line = "~c@TYPE:x@ Dr@gon";
   EXPECT_EQ(TranslateMarkup(line, Form::Ascii), " TYPE:x@ Dr@gon");
-  EXPECT_EQ(MarkupToAtCode(line, PCB), "@X02 TYPE:x@ Dr@gon");
+  // The light grey the line ends in would close "@gon@".
+  EXPECT_EQ(MarkupToAtCode(line, PCB), "@X02 TYPE:x@ Dr gon");
   EXPECT_EQ(TranslateMarkup(line, Form::CtrlA), "\1N\1G TYPE:x@ Dr@gon\1N\1W");
   EXPECT_EQ(TranslateMarkup(line, Form::Html),
             "</span><span class=\"f2 b0\">@TYPE:x@ Dr@gon</span><span class=\"f7 b0\">");
   EXPECT_EQ(TranslateMarkup("no pair @ here", Form::Ansi), "no pair @ here" + Reset);
+}
+
+// The @-code forms, read as Synchronet reads a file: their own codes taken
+// whole where they start, any other "@" a macro up to the next "@". No "@"
+// of the game's opens or closes one, next to the form's codes either; the
+// codes stay as they are.
+TEST(Markup, AtCodeFormsMakeNoMacroWithTheirOwnCodes) {
+  const struct {
+    const char* line;
+    Form form;
+    const char* written;
+  } cases[] = {
+      {"Vox hailed @TYPE:../ctrl/main.ini", PCB, "Vox hailed  TYPE:../ctrl/main.ini@X07"},
+      {"Vox hailed @TYPE:../ctrl/main.ini", WC, "Vox hailed  TYPE:../ctrl/main.ini@07@"},
+      {"~5@EXEC:x~0", PCB, "@X0A EXEC:x@X0F@X07"},
+      {"~5@EXEC:x~0", WC, "@0A@ EXEC:x@0F@@07@"},
+      // The blanks the form drops at the end bring an "@" to the closing code.
+      {"q@ @ ", PCB, "q@X07"},
+      {"a@ b", PCB, "a@ b@X07"},
+      // A code of the game's own is taken whole where it stands alone ...
+      {"@X0Ahi there", PCB, "@X0Ahi there@X07"},
+      {"@0A@hi there", WC, "@0A@hi there@07@"},
+      // ... but does not take in one of the form's.
+      {"x@0A~5y", WC, "x 0A@0A@y@07@"},
+      {"x@X~5y", PCB, "x X@X0Ay@X07"},
+      {"@@", PCB, "@X07"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TranslateMarkup(c.line, c.form), c.written) << c.line;
+}
+
+// Control characters of the game's text reach no caller, in any form; nor
+// does a backquote or 0xFA before "[" (ESC "[" to older Synchronet).
+TEST(Markup, ControlCharactersOfTheGameBecomeBlanks) {
+  const std::string hostile = std::string("A\x1B[2J\x1B]0;x\x07 B\r\nC") + '\0' + "D\x7F" +
+                              "E\x01"
+                              "F`[G\xFA[H";
+  const std::string blanked = "A [2J ]0;x  B  C D E F [G [H";
+  EXPECT_EQ(TranslateMarkup(hostile, Form::Ascii), blanked);
+  EXPECT_EQ(TranslateMarkup(hostile, Form::Ansi), blanked + Reset);
+  EXPECT_EQ(TranslateMarkup(hostile, Form::PcBoard), blanked + "@X07");
+  EXPECT_EQ(TranslateMarkup(hostile, Form::WildCat), blanked + "@07@");
+  EXPECT_EQ(TranslateMarkup(hostile, Form::CtrlA), blanked + "\1N\1W");
+  // A code between the two is no text: in a form without colours they meet.
+  EXPECT_EQ(TranslateMarkup("x`~c[y", Form::Ascii), "x [y");
+  // The markup's own codes stay codes, and so do the form's.
+  EXPECT_EQ(TranslateMarkup("~c\x1B~B", Form::CtrlA), "\1N\1G \1N\1H\1R\1N\1W");
+  for (const FormRow& row : FormTable) {
+    std::string name;
+    AppendGameName(name, row, "Eve\x1B[2J\r\n`[");
+    EXPECT_EQ(name.find_first_of("\x1B\r\n`"), std::string::npos) << row.word;
+  }
 }
 
 TEST(Markup, LongLinesAreNotCut) {

@@ -73,7 +73,11 @@ int main(int argc, char** argv) {
   COUNT(flock);
   COUNT(link);
   COUNT(geteuid);
-  static_assert(sizeof(platform::SysCalls) == 23 * sizeof(void*), "every system call of the table is counted");
+  COUNT(lstat);
+  COUNT(readlink);
+  COUNT(faccessat);
+  COUNT(getrandom);
+  static_assert(sizeof(platform::SysCalls) == 27 * sizeof(void*), "every system call of the table is counted");
   if (limit == 0) std::atexit(PrintCount);
   argv[1] = argv[0];
   return RunProgram(argc - 1, argv + 1);

@@ -139,8 +139,33 @@ TEST(GameText, MakesNoMacroInAnyFormButTheEscapedPage) {
       const std::string text = ReadFile(box / name);
       for (const char* macro : {"@TYPE:", "@EXEC:", "@INCLUDE:", "a@b", "b@c"})
         EXPECT_FALSE(Contains(text, macro)) << name << " " << atCode << " holds " << macro;
-      for (const char* shown : {" TYPE:../ctrl/main.ini@", " EXEC:x@", " INCLUDE:", "a b c@d", "Dr@gon"})
+      // In the @-code journal the codes around the text close no macro
+      // either: the "@" before one becomes a blank too.
+      const bool atCodeJournal = std::string(name) == "SLX1JRNL";
+      for (const char* shown : {atCodeJournal ? " TYPE:../ctrl/main.ini " : " TYPE:../ctrl/main.ini@", " EXEC:x@",
+                                " INCLUDE:", atCodeJournal ? "a b c d" : "a b c@d", "Dr@gon"})
         EXPECT_TRUE(Contains(text, shown)) << name << " " << atCode << " lacks " << shown;
+    }
+    // Read as Synchronet reads it, with the form's own codes taken whole
+    // where they start: no "@" opens a macro that another closes, after the
+    // file's own "@CLS@".
+    for (const char* name : {"SLX1BULL", "SLX1JRNL"}) {
+      std::string text = ReadFile(box / name);
+      ASSERT_TRUE(text.starts_with("@CLS@\r\n"));
+      text.erase(0, 7);
+      const bool pcb = std::string(atCode) == "/PCB";
+      const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '@') continue;
+        if (i + 3 < text.size() && (pcb ? text[i + 1] == 'X' && hex(text[i + 2]) && hex(text[i + 3])
+                                        : hex(text[i + 1]) && hex(text[i + 2]) && text[i + 3] == '@')) {
+          i += 3;
+          continue;
+        }
+        const std::size_t end = text.find_first_of("@ \t\r\n", i + 1);
+        EXPECT_FALSE(end != std::string::npos && text[end] == '@')
+            << name << " " << atCode << ": " << text.substr(i, end - i + 1);
+      }
     }
     EXPECT_TRUE(ReadFile(box / "SLX1BULL.MSG").starts_with("@NOCODE@\x01L\r\n"));
     EXPECT_TRUE(ReadFile(box / "SLX1JRNL.MSG").starts_with("@NOCODE@\x01L\r\n"));

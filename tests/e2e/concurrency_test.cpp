@@ -30,9 +30,11 @@ std::string Generate(const e2e::Sandbox& box, const std::string& dir, const std:
 // Starts `count` copies of the command in the sandbox's directory `dir`,
 // all released together once every one of them is waiting; copy i writes
 // its transcript to out.i and its exit code to rc.i. The ASCII journal is
-// a FIFO, read only once all copies but one have ended: the copy that took
-// the lock fills the pipe and then waits, holding the lock until every other
-// one has tried, however fast the runs are. What it wrote is kept as held.ASC.
+// a FIFO, read a page a second until all copies but one have ended, and
+// then to its end: the copy that took the lock fills the pipe and then
+// writes slowly (a reader that keeps reading, which the program waits for),
+// holding the lock until every other one has tried, however fast the runs
+// are. What it wrote is kept as held.ASC.
 std::string RaceScript(const std::string& dir, int count, const std::string& command) {
   const std::string n = std::to_string(count);
   return "cd " + dir +
@@ -46,13 +48,13 @@ std::string RaceScript(const std::string& dir, int count, const std::string& com
          "while [ $(ls ready.* | wc -l) -lt " +
          n +
          " ]; do sleep 0.01; done; "
+         "( exec 3>&-; while [ $(ls rc.* 2>/dev/null | wc -l) -lt " +
+         std::to_string(count - 1) +
+         " ]; do dd bs=4096 count=1 status=none; sleep 1; done; exec timeout 60 cat ) < SLX1JRNL.ASC > held.ASC & "
          "for i in $(seq " +
          n +
          "); do echo; done >&3; "
-         "while [ $(ls rc.* 2>/dev/null | wc -l) -lt " +
-         std::to_string(count - 1) +
-         " ]; do sleep 0.01; done; "
-         "timeout 60 cat SLX1JRNL.ASC > held.ASC; wait; exec 3>&-; rm -f go ready.* SLX1JRNL.ASC";
+         "wait; exec 3>&-; rm -f go ready.* SLX1JRNL.ASC";
 }
 
 std::string DefaultValuesText() {

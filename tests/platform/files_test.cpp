@@ -317,7 +317,9 @@ TEST_F(FilesTest, ReplacingTextOutShowsTheOldFileUntilTheNewIsWhole) {
   ASSERT_EQ(CreateTextOut("b.asc", out, TextOutMode::ReplaceWhole), 0);
   WriteText(out, std::string(100000, 'n'));
   EXPECT_EQ(ReadFile("B.ASC"), "old");
-  EXPECT_EQ(Entries(), (std::vector<std::string>{".B.ASC.tmp", "B.ASC"}));
+  const std::vector<std::string> writing = Entries();
+  ASSERT_EQ(writing.size(), 2u);
+  EXPECT_TRUE(writing[0].starts_with(".B.ASC.") && writing[0].ends_with(".tmp")) << writing[0];
   EXPECT_EQ(CloseTextOut(out), 0);
   EXPECT_EQ(ReadFile("B.ASC"), std::string(100000, 'n'));
   EXPECT_EQ(Entries(), std::vector<std::string>{"B.ASC"});
@@ -514,4 +516,63 @@ TEST_F(FilesTest, TextInErrors) {
   EXPECT_EQ(in.error, 100);
   ResetSysCalls();
   CloseTextIn(in);
+}
+
+namespace {
+
+// The calls that decide what a power cut leaves, in order: the file or
+// directory each flush was for, and the name each rename made.
+std::vector<std::string> diskOrder;
+std::vector<std::string> openNames(1024);
+
+void RecordDiskOrder() {
+  diskOrder.clear();
+  sys.open = [](const char* path, int flags, mode_t mode) {
+    const int fd = ::open(path, flags, mode);
+    if (fd >= 0 && static_cast<std::size_t>(fd) < openNames.size()) openNames[static_cast<std::size_t>(fd)] = path;
+    return fd;
+  };
+  sys.fsync = [](int fd) {
+    const std::string& name = openNames[static_cast<std::size_t>(fd)];
+    diskOrder.push_back("flush " + (name.find(".tmp") != std::string::npos ? std::string("temporary") : name));
+    return ::fsync(fd);
+  };
+  sys.rename = [](const char* from, const char* to) {
+    diskOrder.push_back(std::string("rename to ") + to);
+    return ::rename(from, to);
+  };
+}
+
+}  // namespace
+
+TEST_F(FilesTest, ANewFileReachesTheDiskBeforeItsNameAndItsDirectoryAfter) {
+  Put("out/A.ASC", "old");
+  RecordDiskOrder();
+  TextOut a, b;
+  ASSERT_EQ(CreateTextOut("out/A.ASC", a, TextOutMode::ReplaceWhole), 0);
+  ASSERT_EQ(CreateTextOut("out/B.ASC", b, TextOutMode::ReplaceWhole), 0);
+  WriteText(a, "new a");
+  WriteText(b, "new b");
+  EXPECT_EQ(CloseTextOut(a), 0);
+  EXPECT_EQ(CloseTextOut(b), 0);
+  FlushRenamedDirectories();
+  EXPECT_EQ(diskOrder, (std::vector<std::string>{"flush temporary", "rename to out/A.ASC", "flush temporary",
+                                                 "rename to out/B.ASC", "flush out/"}));
+  EXPECT_EQ(ReadFile("out/A.ASC"), "new a");
+
+  diskOrder.clear();
+  EXPECT_EQ(ReplaceFileContents("out/VALUES", "v", 1), 0);
+  EXPECT_EQ(diskOrder, (std::vector<std::string>{"flush temporary", "rename to out/VALUES", "flush out/"}));
+  diskOrder.clear();
+  EXPECT_EQ(ReplaceFileContents("VALUES", "v", 1), 0);
+  EXPECT_EQ(diskOrder, (std::vector<std::string>{"flush temporary", "rename to VALUES", "flush ."}));
+}
+
+TEST_F(FilesTest, TwoSpellingsOfANameNotFoundAsTypedAreNeitherUsed) {
+  Put("twin/a", "lower");
+  Put("TWIN/a", "upper");
+  Put("one/a", "only");
+  EXPECT_EQ(ResolveDosName("Twin\\a"), "Twin/a");
+  EXPECT_EQ(ResolveDosName("twin\\a"), "twin/a");
+  EXPECT_EQ(ResolveDosName("ONE\\A"), "one/a");
 }

@@ -1,0 +1,433 @@
+// Hostile neighbours: another user of the machine who may write the
+// directories a run works in (links, pipes, names in the way, twin
+// directories), and a run whose output or file size is cut off.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "e2e/guarded.h"
+#include "support/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Contains;
+
+const char* const Game = R"(config fallbackDay=366 gameDay=400
+user 1 name="Ann" active=1 corpNumber=1 alignment=10 experience=3000 shipNumber=1 bankBalance=100
+user 2 name="Bob" active=1 alignment=-5 experience=2000 shipNumber=2
+ship 1 active=1 owner=1 shipType=1 fighters=20
+ship 2 active=1 owner=2 shipType=7 fighters=5
+log "~cfirst ~Bline"
+log "second line"
+)";
+
+const std::vector<std::string> Forms = {"/DP:../GAME", "/ASCII", "/ANSI", "/JOURNAL"};
+
+std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The second user of the machine, for the runs as root: "nobody".
+constexpr const char* AsNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+
+struct Hostile : ::testing::Test {
+  e2e::Sandbox box;
+  void SetUp() override {
+    e2e::BuildGame(box, Game);
+    fs::create_directory(box / "run");
+    fs::create_directory(box / "ref");
+    ASSERT_EQ(e2e::RunSlvictorGuarded(box, Forms, e2e::Friday, "ref").exitCode, 0);
+  }
+  e2e::RunResult Run(const std::vector<std::string>& args, const std::string& limits = "", int seconds = 20) {
+    auto r = e2e::RunSlvictorGuarded(box, args, e2e::Friday, "run", seconds, limits);
+    EXPECT_FALSE(e2e::Crashed(r)) << r.output;
+    return r;
+  }
+  std::string Reference(const std::string& file) { return testsupport::ReadFile(box / "ref" / file); }
+  // The root user and a second one: the test makes the second one's files.
+  void NeedRootAndNobody() {
+    if (::geteuid() != 0) {
+      ASSERT_NE(std::getenv("CI"), std::string("true")) << "CI runs as root";
+      GTEST_SKIP() << "a second user's links need root";
+    }
+    ASSERT_EQ(e2e::RunShell(box, "command -v setpriv").exitCode, 0) << "setpriv is missing";
+    fs::permissions(box.dir, fs::perms(0755));
+  }
+  void AsNobodyRun(const std::string& command) {
+    auto r = e2e::RunShell(box, std::string(AsNobody) + "sh -c " + e2e::ShellQuote(command));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+  }
+};
+
+// Another user's link in a directory everyone may write, aimed at a file
+// of the root user's: a root run writes nothing through it, creates
+// nothing where it points, and says whose link it passed over.
+TEST_F(Hostile, AnotherUsersLinkIsNotFollowed) {
+  NeedRootAndNobody();
+  fs::create_directory(box / "secret");
+  fs::permissions(box / "secret", fs::perms(0700));
+  struct Case {
+    const char* link;
+    bool targetExists;
+    std::vector<std::string> options;
+    const char* report;
+  } cases[] = {
+      {"SLX1BULL.ASC", true, Forms, "ERROR: Unable to create ASCII Ranking bulletin.\n"},
+      {"SLX1JRNL.ANS", false, Forms, "ERROR: Unable to create ANSI Journal bulletin.\n"},
+      {"SLVICTOR.VAL", false, Forms, "ERROR: Unable to create calculation values file.\n"},
+      {"SLVICTOR.VAL", true, Forms, "ERROR: Unable to open calculation values file.\n"},
+      {"ENDGAME.$$$", true, With(Forms, {"/MODE:BYCALC", "/ENDBYSCORE:1"}), "The game is over"},
+      {"PADLOCK.$$$", true, Forms, "Bulletins are LOCKED by another node...\n"},
+  };
+  for (const fs::perms mode : {fs::perms(01777), fs::perms(0777)}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.link) + (mode == fs::perms(01777) ? " in a sticky directory" : ""));
+      fs::remove_all(box / "run");
+      fs::create_directory(box / "run");
+      fs::permissions(box / "run", mode);
+      const fs::path target = box / "secret/target";
+      fs::remove(target);
+      if (c.targetExists) testsupport::WriteFile(target, "root's own\n");
+      AsNobodyRun("ln -s " + e2e::ShellQuote(target.string()) + " run/" + e2e::ShellQuote(c.link));
+      auto r = Run(c.options);
+      EXPECT_TRUE(Contains(r.output, c.report)) << r.output;
+      EXPECT_TRUE(Contains(r.output, "Symbolic link " + std::string(c.link) + " of nobody (uid 65534) not followed"))
+          << r.output;
+      EXPECT_EQ(fs::exists(target), c.targetExists);
+      if (c.targetExists) {
+        EXPECT_EQ(testsupport::ReadFile(target), "root's own\n");
+      }
+      // (A values file that cannot be made leaves no name behind.)
+      EXPECT_EQ(fs::is_symlink(box / "run" / c.link), std::string(c.link) != "SLVICTOR.VAL" || c.targetExists);
+    }
+  }
+}
+
+// The kernel's own rule: a link of the directory's owner is followed, and
+// so is the running user's own, except for the lock and the end marker in a
+// directory others may write.
+TEST_F(Hostile, LinksOfTheRunningUserOrTheDirectorysOwnerAreFollowed) {
+  NeedRootAndNobody();
+  fs::create_directory(box / "web");
+  fs::permissions(box / "web", fs::perms(0777));
+  testsupport::WriteFile(box / "web/ranks.asc", "last week's");
+  fs::permissions(box / "run", fs::perms(0755));
+  fs::permissions(box / "ref", fs::perms(0755));
+  // The directory belongs to nobody, and so does the link.
+  fs::create_directory(box / "run/theirs");
+  ASSERT_EQ(e2e::RunShell(box, "chown 65534:65534 run/theirs").exitCode, 0);
+  AsNobodyRun("ln -s ../../web/ranks.asc run/theirs/SLX1BULL.ASC");
+  auto r = Run(With(Forms, {"/BLTDIR:theirs"}));
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(Contains(r.output, "ERROR")) << r.output;
+  EXPECT_EQ(testsupport::ReadFile(box / "web/ranks.asc"), Reference("SLX1BULL.ASC"));
+
+  // The root user's own lock link in a directory everyone may write.
+  fs::remove_all(box / "run");
+  fs::create_directory(box / "run");
+  fs::permissions(box / "run", fs::perms(01777));
+  testsupport::WriteFile(box / "web/lock", "");
+  fs::create_symlink(box / "web/lock", box / "run/PADLOCK.$$$");
+  r = Run(Forms);
+  EXPECT_TRUE(Contains(r.output, "Symbolic link PADLOCK.$$$ of root (uid 0) not followed")) << r.output;
+  EXPECT_EQ(testsupport::ReadFile(box / "web/lock"), "");
+}
+
+// A bulletin that is a named pipe: nobody reading it, or a reader that
+// stops, is a bulletin that cannot be written, and the run ends in time
+// with the others made and the lock gone.
+TEST_F(Hostile, APipeBulletinEndsTheRunInTime) {
+  auto g = e2e::RunShell(box, e2e::ShellQuote(SLGAME_BIN) + " generate BIG --users 20 --log 4000");
+  ASSERT_EQ(g.exitCode, 0) << g.output;
+  const std::vector<std::string> args = {"/DP:../BIG", "/ASCII", "/ANSI", "/JOURNAL"};
+  fs::remove_all(box / "ref");
+  fs::create_directory(box / "ref");
+  ASSERT_EQ(e2e::RunSlvictorGuarded(box, args, e2e::Friday, "ref").exitCode, 0);
+  struct Case {
+    const char* what;
+    const char* reader;  // shell words that open the pipe, in the background
+    const char* fifo;
+    const char* label;
+  } cases[] = {
+      {"no reader", "", "SLX1BULL.ASC", "ASCII Ranking"},
+      {"a reader that never reads", "sleep 30 < run/SLX1JRNL.ASC &", "SLX1JRNL.ASC", "ASCII Journal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(box / "run");
+    fs::create_directory(box / "run");
+    ASSERT_EQ(e2e::RunShell(box, std::string("mkfifo run/") + c.fifo).exitCode, 0);
+    const auto start = std::chrono::steady_clock::now();
+    auto r = e2e::RunShell(box, std::string(c.reader) + " cd run && timeout -k 5 20 env " + e2e::SlvictorCommand(args) +
+                                    "; rc=$?; kill %1 2>/dev/null; exit $rc");
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_LT(seconds, 12.0) << r.output;
+    EXPECT_TRUE(Contains(r.output, "ERROR: Unable to write " + std::string(c.label) + " bulletin.\n")) << r.output;
+    EXPECT_TRUE(r.output.ends_with("\xC2\xBB End SL-VICTOR Run...\n")) << r.output;
+    for (const char* other : {"SLX1BULL.ASC", "SLX1JRNL.ASC", "SLX1BULL.ANS", "SLX1JRNL.ANS"}) {
+      if (std::string(other) != c.fifo) {
+        EXPECT_TRUE(testsupport::ReadFile(box / "run" / other) == Reference(other)) << other;
+      }
+    }
+    EXPECT_FALSE(fs::exists(box / "run/PADLOCK.$$$"));
+  }
+}
+
+// A name in the way of a temporary file, put there by someone else, keeps
+// no bulletin from being made.
+TEST_F(Hostile, ANameInTheWayOfATemporaryFileBlocksNothing) {
+  const struct {
+    const char* what;
+    const char* make;
+  } cases[] = {
+      {"a directory", "mkdir run/.SLX1BULL.ASC.tmp"},
+      {"a pipe", "mkfifo run/.SLX1BULL.ASC.tmp"},
+      {"a link", "ln -s /dev/null run/.SLX1BULL.ASC.tmp"},
+      {"a link to a missing file", "ln -s nowhere run/.SLX1BULL.ASC.tmp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(box / "run");
+    fs::create_directory(box / "run");
+    ASSERT_EQ(e2e::RunShell(box, c.make).exitCode, 0);
+    auto r = Run(Forms);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(Contains(r.output, "ERROR")) << r.output;
+    EXPECT_TRUE(testsupport::ReadFile(box / "run/SLX1BULL.ASC") == Reference("SLX1BULL.ASC"));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(box / "run/.SLX1BULL.ASC.tmp")));
+    EXPECT_FALSE(fs::exists(box / "run/nowhere"));
+  }
+}
+
+// A lock of this program's form on this host that no process holds is
+// left behind, whatever its process number names now (after a reboot,
+// often another process), and so is one of an earlier boot; one that a
+// process holds is respected.
+TEST_F(Hostile, ALockNoProcessHoldsIsTakenOver) {
+  char name[256] = {};
+  ::gethostname(name, sizeof name - 1);
+  const std::string host = name;
+  const std::string boot = testsupport::ReadFile("/proc/sys/kernel/random/boot_id").substr(0, 36);
+  const std::string living = std::to_string(::getpid());
+  const struct {
+    const char* what;
+    std::string lock;
+    const char* holder;  // shell words that hold the lock file's advisory lock meanwhile
+    bool takenOver;
+  } cases[] = {
+      {"a living process of this boot, not holding it", host + " " + living + " " + boot + "\r\n", "", true},
+      {"a living process of an earlier boot", host + " " + living + " 00000000-0000-4000-8000-000000000000\r\n", "",
+       true},
+      {"held by a living process", host + " " + living + " " + boot + "\r\n", "flock 'run/PADLOCK.$$$' sleep 30 &",
+       false},
+      {"the older form, of a living process", host + " " + living + "\r\n", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(box / "run");
+    fs::create_directory(box / "run");
+    testsupport::WriteFile(box / "run/PADLOCK.$$$", c.lock);
+    auto r = e2e::RunShell(box, std::string(c.holder) + " sleep 0.2; cd run && timeout -k 5 20 env " +
+                                    e2e::SlvictorCommand(Forms) + "; rc=$?; kill %1 2>/dev/null; exit $rc");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Contains(r.output, "Taking over the lock left by process " + living), c.takenOver) << r.output;
+    EXPECT_EQ(Contains(r.output, "Bulletins are LOCKED by another node..."), !c.takenOver) << r.output;
+    EXPECT_EQ(fs::exists(box / "run/PADLOCK.$$$"), !c.takenOver);
+  }
+}
+
+// Output into a pipe whose reader has gone, and a file size limit: the run
+// goes on to its end, the bulletin that could not be written reported.
+TEST_F(Hostile, ABrokenPipeOrAFileSizeLimitDoesNotEndTheRunHalfWay) {
+  // Standard output a pipe whose reader has closed it before the run starts.
+  auto r = e2e::RunShell(box, "cd run && mkfifo out && exec 4<>out 5>out 4<&- && rm out && timeout -k 5 20 env " +
+                                  e2e::SlvictorCommand(Forms) + " >&5 2>&5");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  for (const char* file : {"SLX1BULL.ASC", "SLX1JRNL.ASC", "SLX1BULL.ANS", "SLX1JRNL.ANS"})
+    EXPECT_TRUE(testsupport::ReadFile(box / "run" / file) == Reference(file)) << file;
+  EXPECT_FALSE(fs::exists(box / "run/PADLOCK.$$$"));
+
+  // A limit of two KiB: the journals of a long log are larger, the rankings fit.
+  std::string longLog = Game;
+  for (int k = 0; k < 100; ++k) longLog += "log \"line " + std::to_string(k) + " of a long daily log\"\n";
+  e2e::BuildGame(box, longLog);
+  for (const auto& entry : fs::directory_iterator(box / "run")) fs::remove_all(entry.path());
+  r = Run(Forms, "ulimit -f 2 &&");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to write ASCII Journal bulletin.\n")) << r.output;
+  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to write ANSI Journal bulletin.\n")) << r.output;
+  EXPECT_TRUE(r.output.ends_with("\xC2\xBB End SL-VICTOR Run...\n")) << r.output;
+  EXPECT_FALSE(fs::exists(box / "run/SLX1JRNL.ASC"));
+  EXPECT_TRUE(testsupport::ReadFile(box / "run/SLX1BULL.ASC") == Reference("SLX1BULL.ASC"));
+  EXPECT_TRUE(testsupport::ReadFile(box / "run/SLX1BULL.ANS") == Reference("SLX1BULL.ANS"));
+  EXPECT_FALSE(fs::exists(box / "run/PADLOCK.$$$"));
+}
+
+// A directory beside the one named, in another case (another user's, in a
+// shared parent): the path as typed is used, the twin is reported, and of
+// two twins of a name that does not exist as typed neither is used.
+TEST_F(Hostile, ATwinDirectoryInAnotherCaseDoesNotWin) {
+  fs::create_directory(box / "run/bull");
+  fs::create_directory(box / "run/BULL");
+  auto r = Run(With(Forms, {"/BLTDIR:bull"}));
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(Contains(r.output, "bull and BULL differ only in case: bull is used...")) << r.output;
+  EXPECT_TRUE(testsupport::ReadFile(box / "run/bull/SLX1BULL.ASC") == Reference("SLX1BULL.ASC"));
+  EXPECT_TRUE(fs::is_empty(box / "run/BULL"));
+
+  r = Run(With(Forms, {"/BLTDIR:Bull"}));
+  EXPECT_TRUE(Contains(r.output, "BULL and bull differ only in case: neither is used...")) << r.output;
+  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create ASCII Ranking bulletin.")) << r.output;
+  EXPECT_TRUE(fs::is_empty(box / "run/BULL"));
+
+  // The game: another one beside it, in capitals.
+  fs::rename(box / "GAME", box / "game");
+  e2e::BuildGame(box, R"(config fallbackDay=366 gameDay=400
+user 1 name="Eve" active=1 experience=9000 shipNumber=1
+ship 1 active=1 owner=1 shipType=1
+)");
+  fs::remove_all(box / "run/bull");
+  fs::remove_all(box / "run/BULL");
+  r = Run({"/DP:../game", "/ASCII", "/ANSI", "/JOURNAL"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(Contains(r.output, "../game and ../GAME differ only in case: ../game is used...")) << r.output;
+  EXPECT_TRUE(testsupport::ReadFile(box / "run/SLX1BULL.ASC") == Reference("SLX1BULL.ASC"));
+}
+
+// A bulletin that may be written in a directory that may not (a bulletin
+// linked into a web directory): written in place, with a warning.
+TEST_F(Hostile, AWritableBulletinInADirectoryThatMayNotBeWrittenIsWrittenInPlace) {
+  if (::geteuid() == 0) NeedRootAndNobody();
+  std::string prefix, program = SLVICTOR_BIN;
+  if (::geteuid() == 0) {
+    // nobody runs a copy in the sandbox, on the game's files made its own.
+    prefix = AsNobody;
+    fs::create_directory(box / "bin");
+    fs::copy_file(SLVICTOR_BIN, box / "bin/slvictor");
+    fs::permissions(box / "bin", fs::perms(0755));
+    fs::permissions(box / "bin/slvictor", fs::perms(0755));
+    program = (box / "bin/slvictor").string();
+    ASSERT_EQ(e2e::RunShell(box, "chown -R 65534:65534 GAME run").exitCode, 0);
+  }
+  fs::create_directory(box / "run/web");
+  testsupport::WriteFile(box / "run/web/SLX1BULL.ASC", "last week's");
+  fs::permissions(box / "run/web/SLX1BULL.ASC", fs::perms(0666));
+  fs::permissions(box / "run/web", fs::perms(0555));
+  auto r = e2e::RunShell(
+      box, "cd run && " + prefix + "timeout -k 5 20 env " + e2e::ProgramCommand(program, With(Forms, {"/BLTDIR:web"})));
+  fs::permissions(box / "run/web", fs::perms::all);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(Contains(r.output,
+                       "web/SLX1BULL.ASC is written in place: its directory may not be written, so it is "
+                       "not replaced whole..."))
+      << r.output;
+  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create ANSI Ranking bulletin.")) << r.output;
+  EXPECT_TRUE(testsupport::ReadFile(box / "run/web/SLX1BULL.ASC") == Reference("SLX1BULL.ASC"));
+}
+
+// Control characters in a player's name or a log line: none reaches a
+// caller, in any form; the forms' own codes and line ends are all that is
+// left. A backquote or 0xFA before "[" (ESC "[" to older Synchronet) goes too.
+TEST_F(Hostile, ControlCharactersOfPlayersReachNoCaller) {
+  e2e::BuildGame(box, R"(config fallbackDay=366 gameDay=400
+user 1 name="Eve\x1B[2J\x1B]0;x\x07" active=1 experience=50 shipNumber=1
+user 2 name="Ann\x0D\x0Aforged line\x7F" active=1 experience=40 shipNumber=1
+user 3 name="\x01\"Zed`[\xFA[" active=1 experience=30 shipNumber=1
+ship 1 active=1 owner=1 shipType=2
+log "~cHi \x1B[5m\x01Z`[x\xFA[y\x7F\x00 ~Bthere\x0D\x0Aforged"
+)");
+  auto r = Run({"/DP:../GAME", "/ASCII", "/ANSI", "/PCB", "/CTRLA", "/HTML", "/JOURNAL"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  for (const char* base : {"SLX1BULL", "SLX1JRNL"}) {
+    for (const char* extension : {".ASC", ".ANS", "", ".MSG", ".HTM"}) {
+      const std::string name = std::string(base) + extension;
+      std::string text = testsupport::ReadFile(box / "run" / name);
+      // The form's own: ANSI colour codes, Ctrl-A codes, line ends.
+      for (std::size_t at = text.find('\x1B'); at != std::string::npos; at = text.find('\x1B', at)) {
+        const std::size_t end = text.find_first_not_of("[0123456789;", at + 1);
+        ASSERT_TRUE(std::string(extension) == ".ANS" && end != std::string::npos &&
+                    (text[end] == 'm' || text.compare(at, 4, "\x1B[2J") == 0))
+            << name << ": " << text.substr(at, 12);
+        // Clear screen is the bulletin's own head, once, at the start.
+        ASSERT_TRUE(text[end] == 'm' || at == 0) << name;
+        text.erase(at, end + 1 - at);
+      }
+      for (std::size_t at = text.find('\x01'); at != std::string::npos; at = text.find('\x01', at)) {
+        ASSERT_EQ(std::string(extension), ".MSG") << name;
+        ASSERT_NE(std::string("NHIL01234567KBGCRMYW").find(text[at + 1]), std::string::npos) << name;
+        text.erase(at, 2);
+      }
+      for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c == '\n' && std::string(extension) == ".HTM") continue;
+        if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+          ++at;
+          continue;
+        }
+        EXPECT_FALSE(c < 32 || c == 127) << name << " holds " << int(c) << " at " << at;
+      }
+      EXPECT_FALSE(Contains(text, "`[") || Contains(text, "\xFA[")) << name;
+      EXPECT_FALSE(Contains(text, "\r\nforged")) << name;
+    }
+  }
+}
+
+// What a power cut leaves: each new file's data reaches the disk before its
+// name does, and its directory after the renames, as the system calls of a
+// real run show.
+TEST_F(Hostile, EachNewFileReachesTheDiskBeforeItsName) {
+  ASSERT_EQ(e2e::RunShell(box, "command -v strace").exitCode, 0) << "strace is missing";
+  fs::create_directory(box / "run/OUT");
+  // A file per process (trace.PID), so no call is split by another's. The
+  // leak check of a sanitized build cannot run under a tracer.
+  fs::create_directory(box / "traces");
+  auto r = e2e::RunShell(box,
+                         "export ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" && cd run && timeout -k 5 60 strace "
+                         "-ff -qq -e trace=openat,fsync,rename -o " +
+                             e2e::ShellQuote((box / "traces/trace").string()) + " env " +
+                             e2e::SlvictorCommand(With(Forms, {"/BLTDIR:OUT"})));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::string calls;
+  for (const auto& entry : fs::directory_iterator(box / "traces")) calls += testsupport::ReadFile(entry.path());
+  // "call(arguments) = result", one call a line.
+  std::map<std::string, std::string> openAs;  // descriptor -> name
+  std::set<std::string> flushed;              // names, directories with a "/"
+  std::vector<std::string> renamed, unflushed;
+  std::istringstream lines(calls);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t call = 0, result = line.rfind(" = ");
+    if (result == std::string::npos) continue;
+    const std::string value = line.substr(result + 3);
+    const auto firstName = [&] {
+      const std::size_t open = line.find('"');
+      return line.substr(open + 1, line.find('"', open + 1) - open - 1);
+    };
+    if (line.compare(call, 7, "openat(") == 0 && value.find_first_not_of("0123456789") == std::string::npos) {
+      const std::string name = firstName();
+      openAs[value] = name + (Contains(line, "O_DIRECTORY") && !name.ends_with('/') ? "/" : "");
+    } else if (line.compare(call, 6, "fsync(") == 0) {
+      flushed.insert(openAs[line.substr(call + 6, line.find(')') - call - 6)]);
+    } else if (line.compare(call, 7, "rename(") == 0 && value == "0") {
+      const std::string from = firstName();
+      if (flushed.count(from) == 0) unflushed.push_back(from);
+      renamed.push_back(line.substr(line.find(", \"") + 3, line.rfind('"') - line.find(", \"") - 3));
+    }
+  }
+  EXPECT_EQ(unflushed, std::vector<std::string>{}) << "renamed before their data was flushed";
+  std::sort(renamed.begin(), renamed.end());
+  EXPECT_EQ(renamed, (std::vector<std::string>{"OUT/SLX1BULL.ANS", "OUT/SLX1BULL.ASC", "OUT/SLX1JRNL.ANS",
+                                               "OUT/SLX1JRNL.ASC", "SLVICTOR.VAL"}));
+  // The directories' flushes come after their renames; here each is seen.
+  EXPECT_EQ(flushed.count("./") + flushed.count("OUT/"), 2u) << "directories not flushed";
+}
+
+}  // namespace
