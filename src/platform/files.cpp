@@ -764,7 +764,8 @@ void NoteFinished(const std::string& temporary) {
 // it: a pipe that nobody reads, or a socket, cannot be written; a block
 // device is refused (a bulletin written over a disk would destroy it).
 int OpenNonRegular(const Replacement& plan, TextOut& out) {
-  if (S_ISBLK(plan.old.st_mode) || S_ISDIR(plan.old.st_mode)) return AccessDenied;
+  if (S_ISDIR(plan.old.st_mode)) return DosErrorOf(EISDIR);
+  if (S_ISBLK(plan.old.st_mode)) return AccessDenied;
   const int fd = RetryOnInterrupt(
       [&] { return sys.open(plan.target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666); });
   if (fd < 0 && errno == ENXIO) {
@@ -786,8 +787,9 @@ int OpenInPlace(const Replacement& plan, TextOut& out) {
   struct stat st;
   if (sys.fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     sys.close(fd);
-    return AccessDenied;
+    return DosErrorOf(EISDIR);
   }
+  if (!plan.hadOld) AdoptDirectoryOwner(fd, plan.target);
   out.file.fd = fd;
   return 0;
 }

@@ -30,8 +30,8 @@ struct ParamEntry {
   std::string name;
   std::string value;
   std::string typedValue;  // the value as typed, for paths
-  bool cut = false;         // the name or the value was longer than a row holds
-  std::string typed;        // the argument or line as the sysop wrote it, for warnings
+  bool cut = false;        // the name or the value was longer than a row holds
+  std::string typed;       // the argument or line as the sysop wrote it, for warnings
 };
 constexpr int ParamRows = 20;
 extern std::array<ParamEntry, ParamRows> ParamTable;
