@@ -1,5 +1,7 @@
 #include "gameend/gameend.h"
 
+#include <algorithm>
+
 #include "host/datafiles.h"
 #include "host/titles.h"
 #include "platform/files.h"
@@ -26,7 +28,34 @@ bool EndDateReached(const std::string& endDate) { return DayNumber(TodayText()) 
 
 bool EndScoreReached(std::int32_t value, std::int32_t endScore) { return endScore > 0 && value >= endScore; }
 
+namespace {
+
+// A message of this program's that a killed run cut short at the end of the
+// message file would shift every record appended after it: it goes before
+// the new ones. Only a cut-off record that reads as the start of one of the
+// game-over lines is taken for one (its text comes first in the record).
+void DropCutOffMessage() {
+  const std::string partial = PartialRecordAtEnd(HostFile::Messages);
+  if (partial.empty()) return;
+  for (std::size_t line = 0; line < GameOverLines.size(); ++line) {
+    MessageRecord m;
+    m.kind = line == 0 ? -3 : 0;
+    m.text = GameOverLines[line];
+    std::array<std::uint8_t, MessageRecordSize> bytes{};
+    EncodeMessage(m, bytes.data());
+    constexpr std::size_t TextBytes = 161;  // the length byte and the text field: the same for every player
+    const std::size_t compared = std::min(partial.size(), TextBytes);
+    if (std::equal(partial.begin(), partial.begin() + static_cast<std::ptrdiff_t>(compared), bytes.begin())) {
+      CutPartialRecord(HostFile::Messages, partial);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 int SendGameOverMessages() {
+  DropCutOffMessage();
   int players = 0;
   for (std::uint32_t n = 1; n <= Config.userCount; ++n) {
     UserRecord user;

@@ -240,6 +240,22 @@ void AppendMessage(const MessageRecord& r) {
   ReportAndEnd("WRITING " + path, InfoOf(HostFile::Messages).exitCode);
 }
 
+std::string PartialRecordAtEnd(HostFile which) {
+  const platform::File& file = HandleOf(which);
+  std::uint64_t size = 0;
+  if (file.fd < 0 || platform::FileSize(file, size) != 0) return {};
+  std::string partial(static_cast<std::size_t>(size % InfoOf(which).recordSize), '\0');
+  if (partial.empty() || platform::ReadAt(file, size - partial.size(), partial.data(), partial.size()) != 0) return {};
+  return partial;
+}
+
+bool CutPartialRecord(HostFile which, const std::string& partial) {
+  if (partial.empty() || PartialRecordAtEnd(which) != partial) return false;
+  std::uint64_t size = 0;
+  const platform::File& file = HandleOf(which);
+  return platform::FileSize(file, size) == 0 && platform::SetFileSize(file, size - partial.size()) == 0;
+}
+
 void OpenLogFile() {
   const std::string path = ResolvedPathOf(HostFile::DailyLog);
   platform::ClearSystemError();

@@ -40,6 +40,13 @@ void ReadPlanetRecord(std::uint16_t n, PlanetRecord& r);
 void ReadSectorRecord(std::uint16_t n, SectorRecord& r);
 void ReadLogRecord(std::uint32_t n, LogRecord& r);
 void AppendMessage(const MessageRecord& r);
+// The bytes at the end of a game file that make no whole record (a record
+// cut short: Linux ends a write between two pages when its process is
+// killed); empty when the file holds whole records only or cannot be read.
+std::string PartialRecordAtEnd(HostFile file);
+// Cuts those bytes off again, but only while the file still ends with
+// exactly them (no one has appended behind them meanwhile).
+bool CutPartialRecord(HostFile file, const std::string& partial);
 void OpenLogFile();
 void CloseLogFile();
 std::uint32_t LogRecordCount();

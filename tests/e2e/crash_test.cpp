@@ -119,9 +119,10 @@ std::string CheckEnded(const World& w, const e2e::Sandbox& box, const std::strin
     } else if (name == "SLSMF.DAT") {
       const std::string& now = game.at(name);
       const std::string appended = now.size() >= bytes.size() ? now.substr(bytes.size()) : "";
-      if (now.compare(0, bytes.size(), bytes) != 0 || appended.size() % MessageSize != 0 ||
-          w.messagesAppended.compare(0, appended.size(), appended) != 0)
-        problems += "SLSMF.DAT not the old file and whole messages; ";
+      // The last message may be cut short: Linux ends a write between two
+      // pages when its process is killed. The next run removes it.
+      if (now.compare(0, bytes.size(), bytes) != 0 || w.messagesAppended.compare(0, appended.size(), appended) != 0)
+        problems += "SLSMF.DAT not the old file and the run's messages; ";
     } else if (game.at(name) != bytes) {
       problems += name + " changed; ";
     }

@@ -90,3 +90,40 @@ TEST_F(GameEndTest, FourLinesForEveryActivePlayer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message of this program's cut short by a kill goes before the new ones;
+// any other record cut short is not the program's to touch.
+TEST_F(GameEndTest, AMessageCutShortByAKilledRunGoesFirst) {
+  testgame::Game g;
+  g.users.assign(1, testgame::ActiveUser());
+  Install(g);
+  const std::string whole(MessageRecordSize, 'x');
+  MessageRecord own;
+  own.kind = 0;
+  own.text = GameOverLines[2];
+  std::string ownBytes(MessageRecordSize, '\0');
+  EncodeMessage(own, reinterpret_cast<std::uint8_t*>(ownBytes.data()));
+  struct Case {
+    const char* what;
+    std::string tail;
+    bool cut;
+  } cases[] = {{"the first byte of one", ownBytes.substr(0, 1), true},
+               {"its text cut", ownBytes.substr(0, 100), true},
+               {"all but its last byte", ownBytes.substr(0, MessageRecordSize - 1), true},
+               {"a record of the game's", std::string(100, 'y'), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::WriteFile(dir / "SLSMF.DAT", whole + c.tail);
+    CloseHostFiles();
+    OpenHostFiles();
+    SendGameOverMessages();
+    const std::string after = testsupport::ReadFile(dir / "SLSMF.DAT");
+    const std::string kept = c.cut ? whole : whole + c.tail;
+    ASSERT_EQ(after.size(), kept.size() + 4 * MessageRecordSize);
+    EXPECT_EQ(after.substr(0, kept.size()), kept);
+  }
+}
+
+}  // namespace
