@@ -58,9 +58,9 @@ std::string VisibleText(const std::string& line) {
 
 bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
-// The visible text of a translated line: colour codes and the blocks of
-// the alarm pair taken out.
-std::string WithoutAnsiCodes(const std::string& text) {
+// The visible text of a translated line: colour codes and (unless
+// keepBlocks) the blocks of the alarm pair taken out.
+std::string WithoutAnsiCodes(const std::string& text, bool keepBlocks = false) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == Esc) {
@@ -69,7 +69,7 @@ std::string WithoutAnsiCodes(const std::string& text) {
       while (j < text.size() && ((text[j] >= '0' && text[j] <= '9') || text[j] == ';')) ++j;
       FUZZ_CHECK(j < text.size() && text[j] == 'm', "ANSI code ends with m");
       i = j;
-    } else if (text[i] != Block) {
+    } else if (keepBlocks || text[i] != Block) {
       out += text[i];
     }
   }
@@ -114,7 +114,8 @@ std::string MacroRead(const std::string& text, Form form) {
 // No control character but the form's own codes and a line end, and no
 // backquote or 0xFA before "[".
 void CheckNoControls(std::string text, const FormRow& row, const char* what) {
-  if (row.form == Form::Ansi) text = WithoutAnsiCodes(text);
+  // A block of the game's text stays: it keeps a "`" or 0xFA from a "[".
+  if (row.form == Form::Ansi) text = WithoutAnsiCodes(text, true);
   if (row.form == Form::CtrlA)
     for (std::size_t at = text.find('\x01'); at != std::string::npos; at = text.find('\x01', at)) text.erase(at, 2);
   const std::string_view lineEnd = row.lineEnd;
