@@ -146,7 +146,7 @@ TEST_F(Hostile, LinksOfTheRunningUserOrTheDirectorysOwnerAreFollowed) {
 // stops, is a bulletin that cannot be written, and the run ends in time
 // with the others made and the lock gone.
 TEST_F(Hostile, APipeBulletinEndsTheRunInTime) {
-  auto g = e2e::RunShell(box, e2e::ShellQuote(SLGAME_BIN) + " generate BIG --users 20 --log 4000");
+  auto g = e2e::RunShell(box, e2e::ProgramWords(SLGAME_BIN) + " generate BIG --users 20 --log 4000");
   ASSERT_EQ(g.exitCode, 0) << g.output;
   const std::vector<std::string> args = {"/DP:../BIG", "/ASCII", "/ANSI", "/JOURNAL"};
   fs::remove_all(box / "ref");
@@ -394,7 +394,7 @@ TEST_F(Hostile, EachNewFileReachesTheDiskBeforeItsName) {
   fs::create_directory(box / "traces");
   auto r = e2e::RunShell(box,
                          "export ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" && cd run && timeout -k 5 60 strace "
-                         "-ff -qq -e trace=openat,fsync,rename -o " +
+                         "-ff -qq -e trace=openat,fsync,rename,renameat,renameat2 -o " +
                              e2e::ShellQuote((box / "traces/trace").string()) + " env " +
                              e2e::SlvictorCommand(With(Forms, {"/BLTDIR:OUT"})));
   ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -418,10 +418,13 @@ TEST_F(Hostile, EachNewFileReachesTheDiskBeforeItsName) {
       openAs[value] = name + (Contains(line, "O_DIRECTORY") && !name.ends_with('/') ? "/" : "");
     } else if (line.compare(call, 6, "fsync(") == 0) {
       flushed.insert(openAs[line.substr(call + 6, line.find(')') - call - 6)]);
-    } else if (line.compare(call, 7, "rename(") == 0 && value == "0") {
+    } else if (line.compare(call, 6, "rename") == 0 && value == "0") {
+      // rename("from", "to"), or renameat(AT_FDCWD, "from", AT_FDCWD, "to")
+      // where the machine has no rename of its own (as under an emulator).
       const std::string from = firstName();
       if (flushed.count(from) == 0) unflushed.push_back(from);
-      renamed.push_back(line.substr(line.find(", \"") + 3, line.rfind('"') - line.find(", \"") - 3));
+      const std::size_t toEnd = line.rfind('"'), toStart = line.rfind('"', toEnd - 1) + 1;
+      renamed.push_back(line.substr(toStart, toEnd - toStart));
     }
   }
   EXPECT_EQ(unflushed, std::vector<std::string>{}) << "renamed before their data was flushed";

@@ -191,7 +191,9 @@ def check_hardening(build, root):
     """The flags Debian builds with, in the build and in the programs."""
     commands = json.load(open(os.path.join(build, "compile_commands.json")))
     for entry in commands:
-        if "/src/" in entry["file"] or "/tools/slgame/" in entry["file"]:
+        # The project's own sources (not GoogleTest's, built beside them for another machine).
+        if entry["file"].startswith(os.path.join(SOURCE, "src") + "/") or \
+                entry["file"].startswith(os.path.join(SOURCE, "tools/slgame") + "/"):
             command = entry.get("command", " ".join(entry.get("arguments", [])))
             words = command.split()
             for flag in ("-D_FORTIFY_SOURCE=2", "-fstack-protector-strong"):
@@ -209,20 +211,37 @@ def check_hardening(build, root):
         check(result.returncode == 0, f"hardening-check {name}: {result.stdout.decode(errors='replace')}")
 
 
+# The multiarch directory of a Debian architecture the cross builds make.
+MULTIARCH = {"arm64": "aarch64-linux-gnu", "armhf": "arm-linux-gnueabihf", "s390x": "s390x-linux-gnu"}
+
+
+def loaded_libraries(program):
+    """The paths of the libraries a program loads: ldd's for this machine's
+    programs; for another machine's (which ldd cannot start) its NEEDED
+    entries found in the target's multiarch directory."""
+    arch = os.environ.get("SLV_TEST_DEB_ARCH")
+    if not arch or arch == run(["dpkg", "--print-architecture"]).strip():
+        paths = []
+        for line in run(["ldd", program]).splitlines():
+            found = re.search(r"=> (/\S+)", line) or re.match(r"\s*(/\S+)", line)
+            if found:
+                paths.append(found.group(1))
+        return paths
+    needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(\S+)\]", run(["readelf", "-d", program]))
+    return [f"/lib/{MULTIARCH[arch]}/{lib}" for lib in needed]
+
+
 def check_depends(fields, root):
     """Depends names exactly the packages of the libraries the programs load."""
     needed = set()
     for name in ("slvictor", "slgame"):
-        for line in run(["ldd", os.path.join(root, "usr/bin", name)]).splitlines():
-            found = re.search(r"=> (/\S+)", line) or re.match(r"\s*(/\S+)", line)
-            if found:
-                path = os.path.realpath(found.group(1))
-                owner = subprocess.run(["dpkg", "-S", path], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-                if owner.returncode != 0:  # the merged /usr: the package knows the /lib name
-                    owner = subprocess.run(["dpkg", "-S", found.group(1)], stdout=subprocess.PIPE,
-                                           stderr=subprocess.DEVNULL)
-                check(owner.returncode == 0, f"{name} loads {path}, which no package holds")
-                needed |= {p.split(":")[0] for p in owner.stdout.decode().split(": ")[0].split(", ")}
+        for library in loaded_libraries(os.path.join(root, "usr/bin", name)):
+            path = os.path.realpath(library)
+            owner = subprocess.run(["dpkg", "-S", path], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            if owner.returncode != 0:  # the merged /usr: the package knows the /lib name
+                owner = subprocess.run(["dpkg", "-S", library], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            check(owner.returncode == 0, f"{name} loads {path}, which no package holds")
+            needed |= {p.split(":")[0] for p in owner.stdout.decode().split(": ")[0].split(", ")}
     depends = {d.strip().split()[0].split(":")[0] for d in fields.get("Depends", "").split(",") if d.strip()}
     check(depends == needed, f"Depends: {fields.get('Depends')}; the programs load libraries of {sorted(needed)}")
 
@@ -290,7 +309,7 @@ def main():
     if kind == "install":
         need_tools("cmake", *tools)
     else:
-        need_tools("cpack", "dpkg-deb", "dpkg-shlibdeps", "lintian", "hardening-check", "ldd", *tools)
+        need_tools("cpack", "dpkg-deb", "dpkg-shlibdeps", "lintian", "hardening-check", "ldd", "readelf", *tools)
     with tempfile.TemporaryDirectory() as work:
         os.makedirs(os.path.join(work, "run"))
         try:
