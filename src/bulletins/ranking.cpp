@@ -34,6 +34,14 @@ void ReportBulletinFailure(const std::string& line, const std::string& fileName)
   ErrorLine("  " + platform::ResolveDosName(fileName) + (reason.empty() ? std::string() : ": " + reason));
 }
 
+}  // namespace
+
+const std::string BulletinSeparator = [] {
+  std::string s;
+  for (int i = 0; i < 79; ++i) s += i % 2 == 0 ? '=' : '-';
+  return s;
+}();
+
 void CreateBulletin(Bulletin& b, const FormRow& row, const std::string& fileName, const char* kind,
                     const std::string& title, int& failed) {
   b.fileName = fileName;
@@ -64,14 +72,6 @@ void CloseBulletin(Bulletin& b, const FormRow& row, const char* kind, BulletinFi
   }
   ++files.made;
 }
-
-}  // namespace
-
-const std::string BulletinSeparator = [] {
-  std::string s;
-  for (int i = 0; i < 79; ++i) s += i % 2 == 0 ? '=' : '-';
-  return s;
-}();
 
 std::string BulletinFileName(const std::string& directory, const std::string& baseName, Form form) {
   return directory + baseName + FormOf(form).extension;
@@ -159,6 +159,12 @@ std::string RankingLine(Form form, RankingMode mode, int counter, const UserReco
   return line;
 }
 
+std::string CreditBlockText(Form form) {
+  const char* lineEnd = FormOf(form).lineEnd;
+  return Paint(form, LightBlue) + BulletinSeparator + lineEnd + Paint(form, LightGreen) + CreditLine + lineEnd +
+         Paint(form, LightBlue) + BulletinSeparator + lineEnd + lineEnd;
+}
+
 std::string RankingTitle(const std::string& stamp) { return TitlePrefix + stamp; }
 
 std::string RankingHeaderText(Form form, RankingMode mode, bool gameOver, const std::string& stamp) {
@@ -168,10 +174,7 @@ std::string RankingHeaderText(Form form, RankingMode mode, bool gameOver, const 
                                                        : HeadingByCalc;
   std::string text;
   auto line = [&](const Colour* c, const std::string& s) { text += (c ? Paint(form, *c) : "") + s + lineEnd; };
-  line(&LightBlue, BulletinSeparator);
-  line(&LightGreen, CreditLine);
-  line(&LightBlue, BulletinSeparator);
-  line(nullptr, "");
+  text += CreditBlockText(form);
   if (gameOver) {
     line(&LightGreen, CenterText(GameOverLine, 79));
     line(nullptr, "");
