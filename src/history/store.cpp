@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 
@@ -50,6 +51,14 @@ CREATE VIEW ranking AS
 PRAGMA user_version = 1;
 )";
 
+// The database's message, and the system's reason when a file operation
+// failed under it ("disk I/O error" alone does not tell a full disk).
+[[noreturn]] void Fail(sqlite3* db) {
+  std::string text = sqlite3_errmsg(db);
+  if (const int code = sqlite3_system_errno(db); code != 0) text += std::string(" (") + std::strerror(code) + ")";
+  throw std::runtime_error(text);
+}
+
 struct Database {
   sqlite3* db = nullptr;
   ~Database() { sqlite3_close(db); }
@@ -59,7 +68,7 @@ struct Database {
 struct Statement {
   sqlite3_stmt* stmt = nullptr;
   Statement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) Fail(db);
   }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -80,7 +89,7 @@ struct Statement {
   bool Step() {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(sqlite3_db_handle(stmt)));
+    if (rc != SQLITE_DONE) Fail(sqlite3_db_handle(stmt));
     return false;
   }
   void Reset() {
@@ -95,7 +104,7 @@ struct Statement {
 };
 
 void Execute(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(db);
 }
 
 std::int64_t SingleInt(sqlite3* db, const char* sql) {
@@ -349,8 +358,10 @@ HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int
   HistoryOutcome outcome;
   Database d;
   try {
-    if (sqlite3_open_v2(hostPath.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-      throw std::runtime_error(d.db == nullptr ? "out of memory" : sqlite3_errmsg(d.db));
+    if (sqlite3_open_v2(hostPath.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+      if (d.db == nullptr) throw std::runtime_error("out of memory");
+      Fail(d.db);
+    }
     sqlite3_busy_timeout(d.db, busyMilliseconds);
     sqlite3_extended_result_codes(d.db, 1);
     Execute(d.db, "BEGIN IMMEDIATE");
