@@ -27,14 +27,13 @@ constexpr std::array<Colour, 20> ShipColours = {{
 
 const std::string& Paint(Form form, Colour c) { return ColourText(form, c); }
 
-// The file and the system's reason, beside the line that names the bulletin.
+}  // namespace
+
 void ReportBulletinFailure(const std::string& line, const std::string& fileName) {
   ErrorLine(line);
   const std::string reason = platform::SystemErrorText();
   ErrorLine("  " + platform::ResolveDosName(fileName) + (reason.empty() ? std::string() : ": " + reason));
 }
-
-}  // namespace
 
 const std::string BulletinSeparator = [] {
   std::string s;

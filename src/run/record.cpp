@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "bulletins/history.h"
+#include "bulletins/json.h"
 #include "console/report.h"
 #include "host/datafiles.h"
 #include "host/titles.h"
@@ -57,28 +58,65 @@ HistoryRun ThisRun() {
   return run;
 }
 
+// A whole file of text, replaced whole; a failure is reported and counted.
+void WriteWholeFile(const std::string& fileName, const char* kind, const std::string& text, int& made, int& failed) {
+  platform::TextOut out;
+  platform::ClearSystemError();
+  if (platform::CreateTextOut(fileName, out, platform::TextOutMode::ReplaceWhole) != 0) {
+    ++failed;
+    ReportBulletinFailure(std::string("ERROR: Unable to create JSON ") + kind + " file.", fileName);
+    return;
+  }
+  platform::WriteText(out, text);
+  platform::ClearSystemError();
+  if (platform::CloseTextOut(out) != 0) {
+    ++failed;
+    ReportBulletinFailure(std::string("ERROR: Unable to write JSON ") + kind + " file.", fileName);
+    return;
+  }
+  ++made;
+}
+
+std::string JsonName(const std::string& baseName) { return Settings.bulletinDir + baseName + ".JSON"; }
+
 }  // namespace
 
-HistoryOutcome KeepHistory(BulletinFiles& files, const std::string& stamp) {
-  if (Settings.historyFile.empty()) return {};
+RunHistory KeepHistory(BulletinFiles& files) {
+  RunHistory history;
+  if (Settings.historyFile.empty() && !Settings.jsonWanted) return history;
+  history.run = ThisRun();
+  if (Settings.historyFile.empty()) return history;
   ProgressLine(2, "Recording the run in the history...");
-  HistoryOutcome history =
-      RecordRun(platform::ResolveDosName(Settings.historyFile), ThisRun(), HistoryBusyMilliseconds);
-  if (!history.recorded) {
-    ErrorLine("ERROR: Unable to keep the history in " + platform::ResolveDosName(Settings.historyFile) + ": " +
-              history.problem);
+  const std::string path = platform::ResolveDosName(Settings.historyFile);
+  history.outcome = RecordRun(path, history.run, HistoryBusyMilliseconds);
+  if (!history.outcome.recorded) {
+    history.failed = true;
+    ErrorLine("ERROR: Unable to keep the history in " + path + ": " + history.outcome.problem);
     ErrorLine("  The bulletins of the history are left as they were.");
     return history;
   }
-  if (history.newGame)
-    ProgressLine(2, "A new game starts in the history: game " + std::to_string(history.gameNumber) + "...");
+  if (history.outcome.newGame)
+    ProgressLine(2, "A new game starts in the history: game " + std::to_string(history.outcome.gameNumber) + "...");
   Bulletin& page = files.ranking[IndexOf(Form::Html)];
-  if (page.open && !history.chart.gameDates.empty()) platform::WriteText(page.out, LeadersChartSvg(history.chart));
+  if (page.open && !history.outcome.chart.gameDates.empty())
+    platform::WriteText(page.out, LeadersChartSvg(history.outcome.chart));
   return history;
 }
 
-void WriteHistoryOutputs(const HistoryOutcome& history, const std::string& stamp, int& made, int& failed) {
-  if (!history.recorded) return;
-  const HistoryBulletinNames names{Settings.bulletinDir, Settings.moversName, Settings.fameName};
-  WriteHistoryBulletins(Settings.forms, names, history, ModeWord(Settings.rankingMode), stamp, made, failed);
+void WriteHistoryOutputs(const RunHistory& history, const std::string& stamp, int& made, int& failed) {
+  const char* mode = ModeWord(Settings.rankingMode);
+  if (history.outcome.recorded) {
+    const HistoryBulletinNames names{Settings.bulletinDir, Settings.moversName, Settings.fameName};
+    WriteHistoryBulletins(Settings.forms, names, history.outcome, mode, stamp, made, failed);
+  }
+  if (!Settings.jsonWanted) return;
+  ProgressLine(1, "Writing JSON files...");
+  WriteWholeFile(JsonName(Settings.bulletinName), "Ranking", RankingJson(history.run, stamp), made, failed);
+  if (Settings.journalWanted)
+    WriteWholeFile(JsonName(Settings.journalName), "Journal", JournalJson(stamp, Settings.journalLines), made, failed);
+  if (!history.outcome.recorded) return;
+  WriteWholeFile(JsonName(Settings.moversName), "Movers", MoversJson(history.outcome.movers, mode, stamp), made,
+                 failed);
+  WriteWholeFile(JsonName(Settings.fameName), "Hall of Fame", HallOfFameJson(history.outcome.hall, stamp), made,
+                 failed);
 }

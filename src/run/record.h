@@ -1,5 +1,5 @@
-// The run's part in the history: what /HISTORY and /JSON ask for, recorded
-// and written while the run holds the lock.
+// The run's part in the history and the JSON files: what /HISTORY and
+// /JSON ask for, recorded and written while the run holds the lock.
 #pragma once
 #include <string>
 
@@ -8,10 +8,15 @@
 
 constexpr const char* DefaultHistoryName = "SLHIST.DB";  // beside SLVICTOR.VAL
 
-// Records this run in the history when /HISTORY asks for it (recorded is
-// false and problem empty when it does not), reporting a failure and a new
-// game; the chart goes into the open HTML ranking bulletin.
-HistoryOutcome KeepHistory(BulletinFiles& files, const std::string& stamp);
+struct RunHistory {
+  HistoryRun run;          // the ranking, when /HISTORY or /JSON wants it
+  HistoryOutcome outcome;  // what the history gave
+  bool failed = false;     // /HISTORY asked for, and the history could not be kept
+};
+// Records this run in the history when /HISTORY asks for it, reporting a
+// failure and a new game; the chart goes into the open HTML ranking
+// bulletin.
+RunHistory KeepHistory(BulletinFiles& files);
 // The movers and hall-of-fame bulletins, and the JSON files that /JSON asks
 // for; their counts are added to made and failed.
-void WriteHistoryOutputs(const HistoryOutcome& history, const std::string& stamp, int& made, int& failed);
+void WriteHistoryOutputs(const RunHistory& history, const std::string& stamp, int& made, int& failed);
