@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "platform/screen.h"
 
@@ -41,8 +42,7 @@ CREATE TABLE standings(
   corp INTEGER NOT NULL,
   ship INTEGER NOT NULL REFERENCES labels(id),
   value INTEGER NOT NULL,
-  PRIMARY KEY(run, rank)) WITHOUT ROWID;
-CREATE INDEX standings_of_player ON standings(player, run, value);
+  PRIMARY KEY(run, player, rank)) WITHOUT ROWID;
 CREATE VIEW ranking AS
   SELECT r.id AS run, r.game, r.run_time, r.game_date, r.game_day, r.mode, s.rank, p.name,
          t.text AS title, s.corp, sh.text AS ship, s.value
@@ -120,45 +120,46 @@ void EnsureSchema(sqlite3* db) {
   Execute(db, Schema);
 }
 
-// The number of a name or label, added when new.
+// The players' names and the labels (titles and ship types) by number
+// and back, read once per run: a run looks up hundreds of them.
 struct Catalogue {
-  Statement find, add;
-  std::map<std::string, std::int64_t> known;
-  Catalogue(sqlite3* db, const char* findSql, const char* addSql) : find(db, findSql), add(db, addSql) {}
+  std::unordered_map<std::string, std::int64_t> number;  // code page 437
+  std::unordered_map<std::int64_t, std::string> text;
+};
+struct Names {
+  Catalogue players, labels;
 };
 
-std::int64_t PlayerNumber(sqlite3* db, Catalogue& c, const std::string& name) {
-  if (auto it = c.known.find(name); it != c.known.end()) return it->second;
-  c.find.Reset();
-  c.find.BindBlob(1, name);
-  std::int64_t id = 0;
-  if (c.find.Step()) {
-    id = c.find.Int(0);
-  } else {
-    c.add.Reset();
-    c.add.BindBlob(1, name).Bind(2, Cp437AsUtf8(name));
-    c.add.Step();
-    id = sqlite3_last_insert_rowid(db);
+std::string Utf8AsCp437(const std::string& text);
+
+Names ReadNames(sqlite3* db) {
+  Names names;
+  Statement players(db, "SELECT id, cp437 FROM players");
+  while (players.Step()) {
+    names.players.number[players.Text(1)] = players.Int(0);
+    names.players.text[players.Int(0)] = players.Text(1);
   }
-  c.find.Reset();
-  return c.known[name] = id;
+  Statement labels(db, "SELECT id, text FROM labels");
+  while (labels.Step()) {
+    const std::string cp437 = Utf8AsCp437(labels.Text(1));
+    names.labels.number[cp437] = labels.Int(0);
+    names.labels.text[labels.Int(0)] = cp437;
+  }
+  return names;
 }
 
-std::int64_t LabelNumber(sqlite3* db, Catalogue& c, const std::string& text) {
-  if (auto it = c.known.find(text); it != c.known.end()) return it->second;
-  c.find.Reset();
-  c.find.Bind(1, Cp437AsUtf8(text));
-  std::int64_t id = 0;
-  if (c.find.Step()) {
-    id = c.find.Int(0);
-  } else {
-    c.add.Reset();
-    c.add.Bind(1, Cp437AsUtf8(text));
-    c.add.Step();
-    id = sqlite3_last_insert_rowid(db);
-  }
-  c.find.Reset();
-  return c.known[text] = id;
+// The number of a player's name or a label, added when new.
+std::int64_t NumberOf(sqlite3* db, Catalogue& c, Statement& add, const std::string& cp437, bool player) {
+  if (auto it = c.number.find(cp437); it != c.number.end()) return it->second;
+  add.Reset();
+  if (player)
+    add.BindBlob(1, cp437).Bind(2, Cp437AsUtf8(cp437));
+  else
+    add.Bind(1, Cp437AsUtf8(cp437));
+  add.Step();
+  const std::int64_t id = sqlite3_last_insert_rowid(db);
+  c.text[id] = cp437;
+  return c.number[cp437] = id;
 }
 
 struct LastRun {
@@ -186,19 +187,19 @@ std::int64_t GameOfRun(sqlite3* db, const HistoryRun& run, bool& newGame) {
   return sqlite3_last_insert_rowid(db);
 }
 
-std::int64_t InsertRun(sqlite3* db, std::int64_t game, const HistoryRun& run) {
+std::int64_t InsertRun(sqlite3* db, Names& names, std::int64_t game, const HistoryRun& run) {
   Statement s(db, "INSERT INTO runs(game, run_time, game_date, game_day, mode, game_over) VALUES (?, ?, ?, ?, ?, ?)");
   s.Bind(1, game).Bind(2, run.runTime).Bind(3, Cp437AsUtf8(run.gameDate)).Bind(4, run.gameDay).Bind(5, run.mode);
   s.Bind(6, run.gameOver ? 1 : 0).Step();
   const std::int64_t id = sqlite3_last_insert_rowid(db);
-  Catalogue players(db, "SELECT id FROM players WHERE cp437 = ?", "INSERT INTO players(cp437, name) VALUES (?, ?)");
-  Catalogue labels(db, "SELECT id FROM labels WHERE text = ?", "INSERT INTO labels(text) VALUES (?)");
+  Statement addPlayer(db, "INSERT INTO players(cp437, name) VALUES (?, ?)");
+  Statement addLabel(db, "INSERT INTO labels(text) VALUES (?)");
   Statement add(db, "INSERT INTO standings VALUES (?, ?, ?, ?, ?, ?, ?)");
   for (const HistoryStanding& p : run.standings) {
     add.Reset();
-    add.Bind(1, id).Bind(2, p.rank).Bind(3, PlayerNumber(db, players, p.name));
-    add.Bind(4, LabelNumber(db, labels, p.title)).Bind(5, p.corp).Bind(6, LabelNumber(db, labels, p.ship));
-    add.Bind(7, p.value).Step();
+    add.Bind(1, id).Bind(2, p.rank).Bind(3, NumberOf(db, names.players, addPlayer, p.name, true));
+    add.Bind(4, NumberOf(db, names.labels, addLabel, p.title, false)).Bind(5, p.corp);
+    add.Bind(6, NumberOf(db, names.labels, addLabel, p.ship, false)).Bind(7, p.value).Step();
   }
   // The first run that declares the game over gives its result.
   if (run.gameOver) {
@@ -208,26 +209,25 @@ std::int64_t InsertRun(sqlite3* db, std::int64_t game, const HistoryRun& run) {
   return id;
 }
 
-// The standings of a run, in code page 437, best first.
-constexpr const char* StandingsSql =
-    "SELECT s.rank, p.cp437, t.text, s.corp, sh.text, s.value FROM standings s JOIN players p ON p.id = s.player "
-    "JOIN labels t ON t.id = s.title JOIN labels sh ON sh.id = s.ship WHERE s.run = ? ORDER BY s.rank";
-
-std::string Utf8AsCp437(const std::string& text);
-
-std::vector<HistoryStanding> StandingsOf(sqlite3* db, std::int64_t run, int most) {
-  std::string sql = StandingsSql;
+// The standings of a run (its best most, or all for 0), best first.
+std::vector<HistoryStanding> StandingsOf(sqlite3* db, const Names& names, std::int64_t run, int most) {
+  std::string sql = "SELECT rank, player, title, corp, ship, value FROM standings WHERE run = ? ORDER BY rank";
   if (most > 0) sql += " LIMIT " + std::to_string(most);
   Statement s(db, sql.c_str());
   s.Bind(1, run);
   std::vector<HistoryStanding> rows;
+  auto text = [](const Catalogue& c, std::int64_t id) {
+    const auto it = c.text.find(id);
+    return it == c.text.end() ? std::string() : it->second;
+  };
   while (s.Step())
-    rows.push_back({static_cast<int>(s.Int(0)), s.Text(1), Utf8AsCp437(s.Text(2)), Utf8AsCp437(s.Text(4)),
-                    static_cast<int>(s.Int(3)), s.Int(5)});
+    rows.push_back({static_cast<int>(s.Int(0)), text(names.players, s.Int(1)), text(names.labels, s.Int(2)),
+                    text(names.labels, s.Int(4)), static_cast<int>(s.Int(3)), s.Int(5)});
   return rows;
 }
 
-HistoryMovers MoversOf(sqlite3* db, std::int64_t game, std::int64_t thisRun, const HistoryRun& run) {
+HistoryMovers MoversOf(sqlite3* db, const Names& names, std::int64_t game, std::int64_t thisRun,
+                       const HistoryRun& run) {
   HistoryMovers m;
   Statement previous(db,
                      "SELECT id, game_date, run_time FROM runs WHERE game = ? AND mode = ? AND id < ? "
@@ -239,7 +239,7 @@ HistoryMovers MoversOf(sqlite3* db, std::int64_t game, std::int64_t thisRun, con
     m.hasPrevious = true;
     m.previousDate = Utf8AsCp437(previous.Text(1));
     m.previousTime = previous.Text(2);
-    then = StandingsOf(db, previous.Int(0), 0);
+    then = StandingsOf(db, names, previous.Int(0), 0);
     for (const HistoryStanding& p : then) rankThen.emplace(p.name, p.rank);
   }
   std::map<std::string, bool> rankedNow;
@@ -254,7 +254,7 @@ HistoryMovers MoversOf(sqlite3* db, std::int64_t game, std::int64_t thisRun, con
   return m;
 }
 
-std::vector<FinishedGame> HallOfFame(sqlite3* db) {
+std::vector<FinishedGame> HallOfFame(sqlite3* db, const Names& names) {
   Statement games(db,
                   "SELECT g.id, g.final_run, f.game_date, f.run_time, "
                   "(SELECT game_date FROM runs WHERE game = g.id ORDER BY id LIMIT 1), "
@@ -268,38 +268,46 @@ std::vector<FinishedGame> HallOfFame(sqlite3* db) {
     g.lastTime = games.Text(3);
     g.firstDate = Utf8AsCp437(games.Text(4));
     g.firstTime = games.Text(5);
-    g.top = StandingsOf(db, games.Int(1), 3);
+    g.top = StandingsOf(db, names, games.Int(1), 3);
     hall.push_back(std::move(g));
   }
   return hall;
 }
 
-HistoryChart ChartOf(sqlite3* db, std::int64_t game, const HistoryRun& run) {
+HistoryChart ChartOf(sqlite3* db, const Names& names, std::int64_t game, const HistoryRun& run) {
   HistoryChart chart;
-  Statement runs(db,
-                 "SELECT id, game_date FROM (SELECT id, game_date FROM runs WHERE game = ? AND mode = ? "
-                 "ORDER BY id DESC LIMIT ?) ORDER BY id");
-  runs.Bind(1, game).Bind(2, run.mode).Bind(3, ChartRuns);
+  // The runs' numbers from the index alone; the dates of the chosen ones.
+  Statement runs(db, "SELECT id FROM runs WHERE game = ? AND mode = ? ORDER BY id");
+  runs.Bind(1, game).Bind(2, run.mode);
+  std::vector<std::int64_t> ids;
+  while (runs.Step()) ids.push_back(runs.Int(0));
+  Statement date(db, "SELECT game_date FROM runs WHERE id = ?");
   std::map<std::int64_t, std::size_t> column;
-  while (runs.Step()) {
-    column[runs.Int(0)] = chart.gameDates.size();
-    chart.gameDates.push_back(Utf8AsCp437(runs.Text(1)));
+  const std::size_t points = std::min<std::size_t>(ids.size(), ChartPoints);
+  for (std::size_t k = 0; k < points; ++k) {
+    // Evenly over the game, its first and its latest run included.
+    const std::int64_t id = ids[points < 2 ? ids.size() - 1 : k * (ids.size() - 1) / (points - 1)];
+    if (column.contains(id)) continue;
+    date.Reset();
+    date.Bind(1, id);
+    column[id] = chart.gameDates.size();
+    chart.gameDates.push_back(date.Step() ? Utf8AsCp437(date.Text(0)) : std::string());
   }
   if (column.empty()) return chart;
-  Statement values(db,
-                   "SELECT s.run, s.value FROM standings s JOIN players p ON p.id = s.player "
-                   "WHERE p.cp437 = ? AND s.run >= ?");
+  // A point of the key (run, player) per run: no index beside the table.
+  Statement values(db, "SELECT value FROM standings WHERE run = ? AND player = ? LIMIT 1");
   const std::size_t leaders = std::min<std::size_t>(ChartLeaders, run.standings.size());
   for (std::size_t k = 0; k < leaders; ++k) {
     ChartLine line{run.standings[k].name, std::vector<std::int64_t>(chart.gameDates.size()),
                    std::vector<bool>(chart.gameDates.size())};
-    values.Reset();
-    values.BindBlob(1, line.name).Bind(2, column.begin()->first);
-    while (values.Step()) {
-      const auto at = column.find(values.Int(0));
-      if (at == column.end()) continue;  // another mode's run
-      line.values[at->second] = values.Int(1);
-      line.present[at->second] = true;
+    const auto known = names.players.number.find(line.name);
+    const std::int64_t id = known == names.players.number.end() ? 0 : known->second;
+    for (const auto& [runId, at] : column) {
+      values.Reset();
+      values.Bind(1, runId).Bind(2, id);
+      if (!values.Step()) continue;
+      line.values[at] = values.Int(0);
+      line.present[at] = true;
     }
     chart.lines.push_back(std::move(line));
   }
@@ -323,6 +331,10 @@ std::string Utf8AsCp437(const std::string& text) {
   const auto& bytes = Cp437Bytes();
   for (std::size_t k = 0; k < text.size();) {
     const auto lead = static_cast<std::uint8_t>(text[k]);
+    if (lead >= 0x20 && lead < 0x7F) {  // code page 437 and UTF-8 agree
+      out += text[k++];
+      continue;
+    }
     const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
     const auto it = bytes.find(text.substr(k, length));
     out += it == bytes.end() ? '?' : it->second;
@@ -364,15 +376,23 @@ HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int
     }
     sqlite3_busy_timeout(d.db, busyMilliseconds);
     sqlite3_extended_result_codes(d.db, 1);
+    // A commit appends to the write-ahead log without waiting for the disk;
+    // the log is copied into the database (and synced) only now and then,
+    // not at every close. A killed run or a power cut loses at most the
+    // runs not yet synced, whole, and never leaves a half run.
+    sqlite3_db_config(d.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    Execute(d.db, "PRAGMA journal_mode = WAL");
+    Execute(d.db, "PRAGMA synchronous = NORMAL");
     Execute(d.db, "BEGIN IMMEDIATE");
     try {
       EnsureSchema(d.db);
       const std::int64_t game = GameOfRun(d.db, run, outcome.newGame);
       outcome.gameNumber = game;
-      const std::int64_t id = InsertRun(d.db, game, run);
-      outcome.movers = MoversOf(d.db, game, id, run);
-      outcome.hall = HallOfFame(d.db);
-      outcome.chart = ChartOf(d.db, game, run);
+      Names names = ReadNames(d.db);
+      const std::int64_t id = InsertRun(d.db, names, game, run);
+      outcome.movers = MoversOf(d.db, names, game, id, run);
+      outcome.hall = HallOfFame(d.db, names);
+      outcome.chart = ChartOf(d.db, names, game, run);
       Execute(d.db, "COMMIT");
     } catch (const std::runtime_error&) {
       sqlite3_exec(d.db, "ROLLBACK", nullptr, nullptr, nullptr);

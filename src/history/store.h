@@ -54,20 +54,20 @@ struct FinishedGame {
   std::vector<HistoryStanding> top;  // the best three of its final run
 };
 
-// The values of the leaders of this run at every run of this game and mode,
-// oldest first; a run that did not rank a leader has no point of it.
+// The values of the leaders of this run over this game and mode, at up to
+// ChartPoints runs spread evenly from its first run to this one, oldest
+// first; a run that did not rank a leader has no point of it.
 struct ChartLine {
   std::string name;
   std::vector<std::int64_t> values;
   std::vector<bool> present;
 };
 struct HistoryChart {
-  std::vector<std::string> gameDates;  // one per run
+  std::vector<std::string> gameDates;  // one per run shown
   std::vector<ChartLine> lines;
 };
 constexpr int ChartLeaders = 5;
-// At most this many runs of a game on the chart: the most recent ones.
-constexpr int ChartRuns = 400;
+constexpr int ChartPoints = 60;
 
 struct HistoryOutcome {
   bool recorded = false;

@@ -134,7 +134,7 @@ TEST(History, RunsModesAndARestartedGameInEveryForm) {
   EXPECT_EQ(s.Query("SELECT game, mode, count(*) FROM runs GROUP BY game, mode ORDER BY game, mode"),
             "1|BYCALC|1\n1|BYRANK|3\n2|BYRANK|1\n");
   EXPECT_EQ(s.Query("SELECT rank, name, value FROM ranking WHERE run = (SELECT final_run FROM games WHERE id = 1) "
-                    "AND rank <= 2"),
+                    "AND rank <= 2 ORDER BY rank"),
             "1|Foxtrot|5000\n2|Charlie|3000\n");
   EXPECT_EQ(s.Query("SELECT count(*) FROM games WHERE final_run IS NOT NULL"), "1\n");
 }
@@ -180,6 +180,9 @@ TEST(History, ADatabaseThatCannotBeKeptCostsOnlyTheHistory) {
        }},
       {"damaged", "file is not a database",
        [](Scene& h) {
+         // The write-ahead log goes with it: it would mend the database.
+         fs::remove(h.box / "SLHIST.DB-wal");
+         fs::remove(h.box / "SLHIST.DB-shm");
          testsupport::WriteFile(h.box / "SLHIST.DB", std::string(8192, 'x'));
          return std::string();
        }},
@@ -219,7 +222,10 @@ TEST(History, ADatabaseThatCannotBeKeptCostsOnlyTheHistory) {
     EXPECT_TRUE(Contains(ranking, "Foxtrot")) << ranking;
     EXPECT_EQ(ReadFile(h.box / "SLX1MOVE.ASC"), movers);
     EXPECT_EQ(ReadFile(h.box / "SLX1FAME.HTM"), fame);
-    EXPECT_TRUE(ReadFile(h.box / "SLHIST.DB") == database) << "the database as it was";
+    if (std::string(c.name) == "damaged")
+      EXPECT_TRUE(ReadFile(h.box / "SLHIST.DB") == database) << "the damaged file as it was";
+    else
+      EXPECT_EQ(h.Query("SELECT count(*) FROM runs"), "1\n") << "the history as it was";
     EXPECT_FALSE(Contains(ReadFile(h.box / "SLX1BULL.HTM"), "<svg")) << "no chart from a history not read";
   }
 }
