@@ -137,6 +137,15 @@ TEST(History, RunsModesAndARestartedGameInEveryForm) {
                     "AND rank <= 2 ORDER BY rank"),
             "1|Foxtrot|5000\n2|Charlie|3000\n");
   EXPECT_EQ(s.Query("SELECT count(*) FROM games WHERE final_run IS NOT NULL"), "1\n");
+  // The queries of the README and the manual, as written there.
+  EXPECT_EQ(s.Query("SELECT game, count(*), min(game_date), max(game_date) FROM runs GROUP BY game"),
+            "1|4|02/01/01|02/04/01\n2|1|01/05/01|01/05/01\n");
+  EXPECT_EQ(s.Query("SELECT g.id, r.rank, r.name, r.value FROM games g JOIN ranking r ON r.run = g.final_run "
+                    "WHERE r.rank <= 3 ORDER BY g.id DESC, r.rank"),
+            "1|1|Foxtrot|5000\n1|2|Charlie|3000\n1|3|Alpha|1234\n");
+  EXPECT_EQ(s.Query("SELECT game_date, rank, value FROM ranking WHERE name = 'Foxtrot' AND mode = 'BYRANK' "
+                    "ORDER BY run"),
+            "02/01/01|4|64\n02/04/01|1|5000\n02/04/01|1|5000\n01/05/01|4|64\n");
 }
 
 TEST(History, WildCatFormOfTheSameStory) {
