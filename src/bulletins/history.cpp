@@ -90,11 +90,12 @@ std::string MoveText(const FormRow& row, int previousRank, int rank) {
 std::string MoversText(Form form, const HistoryMovers& movers, const std::string& mode, const std::string& stamp) {
   Page page{FormOf(form), {}};
   Open(page, "Star Lanes 3000 Trader Movers : " + stamp);
-  if (movers.hasPrevious)
+  if (movers.hasPrevious) {
     page.Line(LightGreen,
               CenterText("Since the run of " + movers.previousDate + " (" + movers.previousTime + "), " + mode, 79));
-  else
+  } else {
     page.Line(LightGreen, CenterText("The first recorded run of this game in " + mode + ": every trader is new", 79));
+  }
   page.End();
   page.Line(Magenta, std::string("  Move  ") + ColumnsHeading);
   page.Line(LightCyan, std::string("------  ") + ColumnsRule);
@@ -176,12 +177,13 @@ std::string Marker(std::size_t line, double x, double y, const char* colour) {
 std::string LeadersChartSvg(const HistoryChart& chart) {
   constexpr double Left = 90, Top = 30, Width = 520, Height = 220;
   std::int64_t low = 0, high = 1;
-  for (const ChartLine& line : chart.lines)
-    for (std::size_t k = 0; k < line.values.size(); ++k)
-      if (line.present[k]) {
-        low = std::min(low, line.values[k]);
-        high = std::max(high, line.values[k]);
-      }
+  for (const ChartLine& line : chart.lines) {
+    for (std::size_t k = 0; k < line.values.size(); ++k) {
+      if (!line.present[k]) continue;
+      low = std::min(low, line.values[k]);
+      high = std::max(high, line.values[k]);
+    }
+  }
   const std::size_t runs = chart.gameDates.size();
   auto xOf = [&](std::size_t k) {
     return Left + (runs < 2 ? Width / 2 : Width * static_cast<double>(k) / static_cast<double>(runs - 1));
@@ -230,7 +232,12 @@ std::string LeadersChartSvg(const HistoryChart& chart) {
       drawing = true;
       if (k % step == 0 || k + 1 == runs) markers += Marker(n, xOf(k), yOf(line.values[k]), colour);
     }
-    svg += "<path d=\"" + path + "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"2\"/>" + markers;
+    svg += "<path d=\"";
+    svg += path;
+    svg += "\" fill=\"none\" stroke=\"";
+    svg += colour;
+    svg += "\" stroke-width=\"2\"/>";
+    svg += markers;
     // The legend: marker, name and the last value.
     const double y = Top + 10 + 22 * static_cast<double>(n);
     svg += Marker(n, Left + Width + 16, y, colour);

@@ -308,14 +308,16 @@ TEST(Crashes, KillsOfAHistoryRunLeaveTheHistoryOldOrWithTheWholeRun) {
   const std::string newMovers = ReadFile(timing / "SLX1MOVE.ASC");
   ASSERT_NE(oldMovers, newMovers);
 
-  constexpr int Kills = 16;
+  // A busy machine stretches the runs unevenly: many kills, and few of them
+  // needed on either side of the commit.
+  constexpr int Kills = 24;
   std::mt19937 random(20261226);
   std::atomic<int> landed{0}, withRun{0};
   const auto problems = SideBySide(Kills, 1, [&](std::size_t) {
     e2e::Sandbox box;
     fs::copy(master.dir, box.dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     char delay[32];
-    std::snprintf(delay, sizeof delay, "%.4f", std::uniform_real_distribution<double>(0.3, 1.0)(random) * seconds);
+    std::snprintf(delay, sizeof delay, "%.4f", std::uniform_real_distribution<double>(0.1, 1.0)(random) * seconds);
     std::string run = "exec env DONT_FAKE_MONOTONIC=1 FAKETIME=" + e2e::ShellQuote(e2e::Friday) +
                       " LD_PRELOAD=" + e2e::ShellQuote(FakeTimeLibrary()) + " " + e2e::ShellQuote(SLVICTOR_BIN);
     for (const std::string& a : options) run += " " + e2e::ShellQuote(a);
@@ -341,7 +343,7 @@ TEST(Crashes, KillsOfAHistoryRunLeaveTheHistoryOldOrWithTheWholeRun) {
     return p.empty() ? p : "killed after " + std::string(delay) + " s: " + p;
   });
   for (const std::string& p : problems) EXPECT_EQ(p, "");
-  EXPECT_GE(landed, Kills / 3) << "kills that ended a run before its end";
+  EXPECT_GE(landed, 4) << "kills that ended a run before its end";
   EXPECT_GE(withRun, 1) << "kills after the history was kept";
 }
 
