@@ -75,6 +75,7 @@ const FormFiles AllForms[] = {{"/ASCII", ".ASC", "asc"}, {"/ANSI", ".ANS", "ans"
 // share their names, so they take a story each).
 void Story(Scene& h, const std::vector<const FormFiles*>& forms) {
   std::vector<std::string> options;
+  options.reserve(forms.size());
   for (const FormFiles* f : forms) options.emplace_back(f->option);
   auto r = h.Run(options);
   ASSERT_EQ(r.exitCode, 0) << r.output;

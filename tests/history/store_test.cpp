@@ -87,6 +87,7 @@ TEST(SortMoves, ClimbersNewUnchangedFallers) {
   for (const auto& c : cases) moves.push_back({{c[0], "", "", "", 0, 0}, c[1]});
   SortMoves(moves);
   std::vector<int> ranks;
+  ranks.reserve(moves.size());
   for (const HistoryMove& m : moves) ranks.push_back(m.now.rank);
   EXPECT_EQ(ranks, (std::vector<int>{5, 2, 3, 6, 1, 7, 4}));
 }
