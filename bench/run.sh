@@ -156,3 +156,5 @@ row "  ratio, users doubled" "$(ratio "$run_ms" "$half_users_ms")"
 row "  ratio of the floors, users doubled" "$(ratio "$floor_ms" "$half_users_floor_ms")"
 row "250 ranked players" "$half_players_ms"
 row "  ratio, ranked players doubled (about 1)" "$(ratio "$run_ms" "$half_players_ms")"
+
+bash "$source_dir/bench/history.sh" "$build" "$work"

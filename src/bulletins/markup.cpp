@@ -517,3 +517,30 @@ std::string TranslateMarkup(std::string_view line, Form form) {
   AppendGameLine(out, prepared, form);
   return out;
 }
+
+std::vector<ColourRun> MarkupRuns(std::string_view line) {
+  std::vector<ColourRun> runs{{LightGray, {}}};
+  auto colour = [&](Colour c) {
+    if (!runs.back().text.empty()) runs.push_back({c, {}});
+    runs.back().colour = c;
+  };
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    if (line[k] != '~') {
+      runs.back().text += line[k];
+      continue;
+    }
+    if (k + 1 == line.size()) break;  // no code: dropped
+    const char code = line[++k];
+    if (code == AlarmCode) {
+      colour(AlarmFirst);
+      runs.back().text += FullBlock;
+      colour(AlarmSecond);
+      runs.back().text += FullBlock;
+      continue;
+    }
+    for (const MarkupColour& c : MarkupColours)
+      if (c.code == code) colour(c.colour);
+  }
+  if (runs.back().text.empty() && runs.size() > 1) runs.pop_back();
+  return runs;
+}

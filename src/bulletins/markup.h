@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bulletins/forms.h"
 
@@ -75,3 +76,11 @@ constexpr std::size_t JoinRoom =
 char* WriteGameLine(char* w, const GameLine& prepared, const MarkupWriter& writer);
 // One log line in one form.
 std::string TranslateMarkup(std::string_view line, Form form);
+// A line of the "~" markup as runs of text in one colour each, the line
+// starting in light gray; the alarm is its two blocks. For the forms that
+// carry colours as data (JSON).
+struct ColourRun {
+  Colour colour;
+  std::string text;  // code page 437
+};
+std::vector<ColourRun> MarkupRuns(std::string_view line);

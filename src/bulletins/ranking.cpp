@@ -27,12 +27,19 @@ constexpr std::array<Colour, 20> ShipColours = {{
 
 const std::string& Paint(Form form, Colour c) { return ColourText(form, c); }
 
-// The file and the system's reason, beside the line that names the bulletin.
+}  // namespace
+
 void ReportBulletinFailure(const std::string& line, const std::string& fileName) {
   ErrorLine(line);
   const std::string reason = platform::SystemErrorText();
   ErrorLine("  " + platform::ResolveDosName(fileName) + (reason.empty() ? std::string() : ": " + reason));
 }
+
+const std::string BulletinSeparator = [] {
+  std::string s;
+  for (int i = 0; i < 79; ++i) s += i % 2 == 0 ? '=' : '-';
+  return s;
+}();
 
 void CreateBulletin(Bulletin& b, const FormRow& row, const std::string& fileName, const char* kind,
                     const std::string& title, int& failed) {
@@ -64,14 +71,6 @@ void CloseBulletin(Bulletin& b, const FormRow& row, const char* kind, BulletinFi
   }
   ++files.made;
 }
-
-}  // namespace
-
-const std::string BulletinSeparator = [] {
-  std::string s;
-  for (int i = 0; i < 79; ++i) s += i % 2 == 0 ? '=' : '-';
-  return s;
-}();
 
 std::string BulletinFileName(const std::string& directory, const std::string& baseName, Form form) {
   return directory + baseName + FormOf(form).extension;
@@ -159,6 +158,12 @@ std::string RankingLine(Form form, RankingMode mode, int counter, const UserReco
   return line;
 }
 
+std::string CreditBlockText(Form form) {
+  const char* lineEnd = FormOf(form).lineEnd;
+  return Paint(form, LightBlue) + BulletinSeparator + lineEnd + Paint(form, LightGreen) + CreditLine + lineEnd +
+         Paint(form, LightBlue) + BulletinSeparator + lineEnd + lineEnd;
+}
+
 std::string RankingTitle(const std::string& stamp) { return TitlePrefix + stamp; }
 
 std::string RankingHeaderText(Form form, RankingMode mode, bool gameOver, const std::string& stamp) {
@@ -168,10 +173,7 @@ std::string RankingHeaderText(Form form, RankingMode mode, bool gameOver, const 
                                                        : HeadingByCalc;
   std::string text;
   auto line = [&](const Colour* c, const std::string& s) { text += (c ? Paint(form, *c) : "") + s + lineEnd; };
-  line(&LightBlue, BulletinSeparator);
-  line(&LightGreen, CreditLine);
-  line(&LightBlue, BulletinSeparator);
-  line(nullptr, "");
+  text += CreditBlockText(form);
   if (gameOver) {
     line(&LightGreen, CenterText(GameOverLine, 79));
     line(nullptr, "");

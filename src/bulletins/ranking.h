@@ -30,6 +30,15 @@ struct BulletinNames {
   std::string ranking = "SLX1BULL";
   std::string journal = "SLX1JRNL";
 };
+// The line that names a failed bulletin, and its file with the system's
+// reason below it.
+void ReportBulletinFailure(const std::string& line, const std::string& fileName);
+// Creates a bulletin (replaced whole when closed) with the form's head; one
+// that cannot be created is reported and counted in failed.
+void CreateBulletin(Bulletin& b, const FormRow& row, const std::string& fileName, const char* kind,
+                    const std::string& title, int& failed);
+// Ends and closes an open bulletin, counted in made or, reported, in failed.
+void CloseBulletin(Bulletin& b, const FormRow& row, const char* kind, BulletinFiles& files);
 std::string BulletinFileName(const std::string& directory, const std::string& baseName, Form form);
 
 extern const std::string BulletinSeparator;
@@ -57,6 +66,9 @@ std::string RankingLine(Form form, RankingMode mode, int counter, const UserReco
 // The game date, a blank and the time: one stamp for every bulletin of a
 // run, so that they agree with each other.
 std::string BulletinStamp();
+// The separator, credit and separator lines and a blank one that open
+// every bulletin.
+std::string CreditBlockText(Form form);
 // The heading of the ranking bulletins.
 std::string RankingTitle(const std::string& stamp);
 // The header block of one form, each line with its line end.

@@ -6,6 +6,7 @@
 #include "bulletins/ranking.h"
 #include "console/report.h"
 #include "gameend/gameend.h"
+#include "run/record.h"
 #include "run/settings.h"
 #include "scoring/ranktable.h"
 
@@ -38,9 +39,12 @@ GenerationOutcome GenerateBulletins() {
   WriteRankingHeader(files, Settings.rankingMode, Settings.gameOver, stamp);
   WriteRankingLines(files, Settings.rankingMode);
   if (Settings.journalWanted) WriteJournals(files, Settings.journalLines);
+  const RunHistory history = KeepHistory(files);
   CloseBulletins(files, Settings.forms);
+  WriteHistoryOutputs(history, stamp, files.made, files.failed);
 
   GenerationOutcome outcome{files.made, files.failed, 0, 0};
+  outcome.historyFailed = history.failed;
   outcome.playersRanked = static_cast<int>(
       std::count_if(RankTable.begin(), RankTable.end(), [](const RankEntry& e) { return e.userNumber != 0; }));
   if (Settings.gameOver && Settings.sendMessages) outcome.playersMessaged = SendGameOverMessages();

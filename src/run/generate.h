@@ -9,6 +9,7 @@ void DeclareGameOver();
 struct GenerationOutcome {
   int bulletinsMade = 0, bulletinsFailed = 0, playersMessaged = 0;
   int playersRanked = 0;
+  bool historyFailed = false;  // /HISTORY asked for, and the history could not be kept
 };
 // The ranking bulletins and journals of every form wanted, the end by
 // score (declared once, by the first player who reaches it), and the

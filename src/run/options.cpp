@@ -15,6 +15,7 @@
 #include "platform/screen.h"
 #include "run/generate.h"
 #include "run/random.h"
+#include "run/record.h"
 #include "run/run.h"
 #include "run/settings.h"
 #include "util/dates.h"
@@ -47,9 +48,9 @@ bool ModeOf(const std::string& value, RankingMode& mode) {
 }
 
 // The options the program reads, besides the forms' own.
-constexpr const char* KnownOptions[] = {"DP",      "DAY",     "JOURNAL", "MODE",   "ENDBYDATE", "ENDBYSCORE",
-                                        "SENDMSG", "BLTNAME", "JNLNAME", "BLTDIR", "JLINES",    "?",
-                                        "H",       "HELP",    "K",       "NOIDLE"};
+constexpr const char* KnownOptions[] = {
+    "DP",     "DAY", "JOURNAL", "MODE", "ENDBYDATE", "ENDBYSCORE", "SENDMSG", "BLTNAME", "JNLNAME",  "BLTDIR",
+    "JLINES", "?",   "H",       "HELP", "K",         "NOIDLE",     "HISTORY", "MOVNAME", "FAMENAME", "JSON"};
 
 bool KnownOption(const std::string& name) {
   for (const char* known : KnownOptions)
@@ -100,6 +101,20 @@ std::string DayProblem(const std::string& value) {
   const std::string days = "days are 1 (Sunday) to 7 (Saturday), R (at random) and A (every day)";
   if (!anyDay) return "names no day: no bulletins are made on any day (" + days + ")";
   if (!strays.empty()) return "holds characters that name no day (" + strays + "): " + days;
+  return {};
+}
+
+// /HISTORY[:file], the names of its bulletins, and /JSON.
+std::vector<std::string> EvaluateHistoryOptions(RunSettings& settings) {
+  if (ParamExists("HISTORY"))
+    settings.historyFile = ParamValue("HISTORY").empty() ? DefaultHistoryName : ParamValue("HISTORY");
+  for (auto [option, name] : {std::pair{"MOVNAME", &settings.moversName}, std::pair{"FAMENAME", &settings.fameName}}) {
+    if (!ParamExists(option)) continue;
+    if (!ValidFileName(ParamValue(option)))
+      return {ProgressText(0, std::string("Invalid filename specified for /") + option + ".")};
+    *name = ParamValue(option);
+  }
+  settings.jsonWanted = ParamExists("JSON");
   return {};
 }
 
@@ -201,6 +216,7 @@ std::vector<std::string> EvaluateOptions(RunSettings& settings, bool& endDateRea
     settings.bulletinDir = dir;
   }
   if (ParamExists("JLINES")) settings.journalLines = JournalLinesOf(ParamValue("JLINES"));
+  if (std::vector<std::string> stop = EvaluateHistoryOptions(settings); !stop.empty()) return stop;
   if (ParamExists("ENDBYDATE")) {
     const std::string typed = ParamValue("ENDBYDATE");
     std::string date = IsoDateAsCompact(typed);

@@ -109,7 +109,7 @@ int MakeBulletins() {
   ProgressLine(0, SummaryText(outcome));
   if (Settings.gameOver) ReportGameOver(outcome.playersMessaged);
   ProgressLine(0, std::string("End ") + ProgramName + " Run...");
-  return outcome.bulletinsFailed == 0 ? 0 : ExitBulletinsFailed;
+  return outcome.bulletinsFailed == 0 && !outcome.historyFailed ? 0 : ExitBulletinsFailed;
 }
 
 }  // namespace

@@ -23,6 +23,11 @@ struct RunSettings {
   bool gameOver = false;  // only ever goes from false to true
   bool sendMessages = false;
   std::string dataPath;  // from /DP, for the host files
+  // From /HISTORY ("" when not kept), /MOVNAME, /FAMENAME and /JSON.
+  std::string historyFile;
+  std::string moversName = "SLX1MOVE";
+  std::string fameName = "SLX1FAME";
+  bool jsonWanted = false;
 };
 extern RunSettings Settings;
 

@@ -39,6 +39,11 @@ std::string UsageText() {
   text += OptionLine("/JNLNAME:name", "base name of the journal bulletins (SLX1JRNL)");
   text += OptionLine("/BLTDIR:path", "directory of the bulletins (default: here)");
   text += OptionLine("/JLINES:lines", "most lines of a journal bulletin (32767)");
+  text += OptionLine("/HISTORY[:file]", "keep every run in a history database (SLHIST.DB), with the");
+  text += OptionLine("", "movers (SLX1MOVE) and hall of fame (SLX1FAME) bulletins");
+  text += OptionLine("/MOVNAME:name", "base name of the movers bulletins (SLX1MOVE)");
+  text += OptionLine("/FAMENAME:name", "base name of the hall-of-fame bulletins (SLX1FAME)");
+  text += OptionLine("/JSON", "the ranking and journal (and the history's) as JSON files too");
   text += OptionLine("/?, /H, /HELP", "the help screen");
   text += OptionLine("--help, --version", "this summary, the version");
   text +=

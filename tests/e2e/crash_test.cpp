@@ -287,4 +287,65 @@ TEST(Crashes, ReadersSeeOnlyWholeBulletinsWhileRunsReplaceThem) {
   EXPECT_GT(reads, 20);
 }
 
+// Real kills of runs that keep the history: the database is whole, with
+// the history as it was or with the whole run (every ranked player), the
+// history's bulletins are the old ones or the new ones, and the next run
+// records its own.
+TEST(Crashes, KillsOfAHistoryRunLeaveTheHistoryOldOrWithTheWholeRun) {
+  const World& w = TheWorld();
+  ASSERT_NO_THROW(FakeTimeLibrary());
+  const std::vector<std::string> options = {"/DP:GAME", "/DAY:A", "/ASCII", "/HTML", "/MODE:BYCALC", "/HISTORY"};
+  e2e::Sandbox master;
+  w.Copy(master);
+  auto r = e2e::RunSlvictor(master, options, EarlierFriday);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::string oldMovers = ReadFile(master / "SLX1MOVE.ASC");
+  e2e::Sandbox timing;
+  fs::copy(master.dir, timing.dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const auto start = std::chrono::steady_clock::now();
+  r = e2e::RunSlvictor(timing, options);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::string newMovers = ReadFile(timing / "SLX1MOVE.ASC");
+  ASSERT_NE(oldMovers, newMovers);
+
+  // A busy machine stretches the runs unevenly: many kills, and few of them
+  // needed on either side of the commit.
+  constexpr int Kills = 24;
+  std::mt19937 random(20261226);
+  std::atomic<int> landed{0}, withRun{0};
+  const auto problems = SideBySide(Kills, 1, [&](std::size_t) {
+    e2e::Sandbox box;
+    fs::copy(master.dir, box.dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    char delay[32];
+    std::snprintf(delay, sizeof delay, "%.4f", std::uniform_real_distribution<double>(0.1, 1.0)(random) * seconds);
+    std::string run = "exec env DONT_FAKE_MONOTONIC=1 FAKETIME=" + e2e::ShellQuote(e2e::Friday) +
+                      " LD_PRELOAD=" + e2e::ShellQuote(FakeTimeLibrary()) + " " + e2e::ShellQuote(SLVICTOR_BIN);
+    for (const std::string& a : options) run += " " + e2e::ShellQuote(a);
+    e2e::RunShell(box, "setsid sh -c " + e2e::ShellQuote(run + " > out.txt 2>&1") + " & p=$!; sleep " + delay +
+                           "; kill -KILL -$p 2>/dev/null; wait $p; "
+                           "rm -f /dev/shm/faketime_shm_$p /dev/shm/sem.faketime_sem_$p; exit 0");
+    if (!Contains(ReadFile(box / "out.txt"), "End SL-VICTOR Run...")) ++landed;
+    std::string p;
+    const auto query = [&](const std::string& sql) {
+      return e2e::RunShell(box, "sqlite3 SLHIST.DB " + e2e::ShellQuote(sql)).output;
+    };
+    if (query("PRAGMA integrity_check") != "ok\n") p += "database damaged; ";
+    const std::string runs = query("SELECT count(*) FROM runs");
+    if (runs == "2\n") ++withRun;
+    if (runs != "1\n" && runs != "2\n") p += "runs: " + runs + "; ";
+    if (query("SELECT count(*) FROM standings GROUP BY run") != "500\n" + std::string(runs == "2\n" ? "500\n" : ""))
+      p += "a run not whole; ";
+    const std::string movers = ReadFile(box / "SLX1MOVE.ASC");
+    if (movers != oldMovers && movers != newMovers) p += "movers neither old nor new; ";
+    auto next = e2e::RunSlvictor(box, options);
+    if (next.exitCode != 0) p += "next run exit " + std::to_string(next.exitCode) + "; ";
+    if (query("SELECT count(*) FROM runs") != std::to_string(std::stoi(runs) + 1) + "\n") p += "next run not kept; ";
+    return p.empty() ? p : "killed after " + std::string(delay) + " s: " + p;
+  });
+  for (const std::string& p : problems) EXPECT_EQ(p, "");
+  EXPECT_GE(landed, 4) << "kills that ended a run before its end";
+  EXPECT_GE(withRun, 1) << "kills after the history was kept";
+}
+
 }  // namespace

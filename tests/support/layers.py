@@ -7,7 +7,7 @@ import pathlib
 import re
 import sys
 
-LAYERS = ["platform", "util", "console", "host", "scoring", "gameend", "bulletins", "run"]
+LAYERS = ["platform", "util", "console", "host", "scoring", "history", "gameend", "bulletins", "run"]
 # Layers that stand side by side: neither may include the other.
 SIDE_BY_SIDE = {("gameend", "bulletins")}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z]+)/', re.M)

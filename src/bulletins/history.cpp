@@ -1,0 +1,275 @@
+#include "bulletins/history.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "bulletins/ranking.h"
+#include "console/report.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr Colour Green{2, 0}, Magenta{5, 0}, Yellow{14, 0}, LightGreen{10, 0}, LightCyan{11, 0}, LightRed{12, 0},
+    White{15, 0};
+
+// One bulletin's text in one form, line by line: the program's own text
+// and the game's, each as the form writes it.
+struct Page {
+  const FormRow& row;
+  std::string text;
+  std::size_t lineStart = 0;
+  void Paint(Colour c) { text += ColourText(row.form, c); }
+  void Own(std::string_view s) { AppendGameText(text, row, s); }
+  void Name(std::string_view s) { AppendGameName(text, row, s); }
+  void End() {
+    if (row.tidyLine != nullptr) row.tidyLine(text, lineStart);
+    text += row.lineEnd;
+    lineStart = text.size();
+  }
+  void Line(Colour c, std::string_view s) {
+    Paint(c);
+    Own(s);
+    End();
+  }
+};
+
+std::string ValueText(std::int64_t value) {
+  const auto v = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+  return PadText(TrimLeft(GroupThousands(IntToText(v, 1))), 14, false);
+}
+
+void Open(Page& page, const std::string& title) {
+  if (page.row.head != nullptr) page.row.head(page.text, title);
+  page.text += CreditBlockText(page.row.form);
+  page.lineStart = page.text.size();
+  page.Line(LightCyan, CenterText(title, 79));
+  page.End();
+}
+
+void Close(Page& page) {
+  if (page.row.tail != nullptr) page.row.tail(page.text);
+}
+
+// Rank, name, title and value: the columns a player's line shares in both
+// bulletins, under ColumnsHeading.
+constexpr const char* ColumnsHeading = "Rank  Trader Name                    Title                        Value";
+constexpr const char* ColumnsRule = "----  ------------------------------ -------------------- -------------";
+
+void PlayerColumns(Page& page, const HistoryStanding& p) {
+  page.Paint(Green);
+  page.Own(IntToText(p.rank, 4) + "  ");
+  page.Paint(LightCyan);
+  page.Name(PadText(p.name, 30, true));
+  page.Paint(Magenta);
+  page.Own(" " + PadText(p.title, 20, true));
+  page.Paint(Green);
+  page.Own(ValueText(p.value));
+}
+
+// The first column of a movers line, six wide: an arrow is one character
+// on the screen, whatever its bytes.
+void MoveColumn(Page& page, const std::string& move, std::size_t bytesOfArrow) {
+  const std::size_t width = move.size() - bytesOfArrow + (bytesOfArrow > 0 ? 1 : 0);
+  page.text += std::string(width < 6 ? 6 - width : 0, ' ');
+  page.text += move;
+  page.text += "  ";
+}
+
+}  // namespace
+
+std::string MoveText(const FormRow& row, int previousRank, int rank) {
+  if (previousRank == 0) return "new";
+  if (previousRank == rank) return "=";
+  const int places = previousRank > rank ? previousRank - rank : rank - previousRank;
+  if (row.colour == nullptr) return (previousRank > rank ? "+" : "-") + std::to_string(places);
+  const bool page = row.form == Form::Html;
+  const char* arrow = previousRank > rank ? (page ? "\u2191" : "\x18") : (page ? "\u2193" : "\x19");
+  return arrow + std::to_string(places);
+}
+
+std::string MoversText(Form form, const HistoryMovers& movers, const std::string& mode, const std::string& stamp) {
+  Page page{FormOf(form), {}};
+  Open(page, "Star Lanes 3000 Trader Movers : " + stamp);
+  if (movers.hasPrevious) {
+    page.Line(LightGreen,
+              CenterText("Since the run of " + movers.previousDate + " (" + movers.previousTime + "), " + mode, 79));
+  } else {
+    page.Line(LightGreen, CenterText("The first recorded run of this game in " + mode + ": every trader is new", 79));
+  }
+  page.End();
+  page.Line(Magenta, std::string("  Move  ") + ColumnsHeading);
+  page.Line(LightCyan, std::string("------  ") + ColumnsRule);
+  for (const HistoryMove& m : movers.ranked) {
+    const bool up = m.previousRank > m.now.rank, down = m.previousRank != 0 && m.previousRank < m.now.rank;
+    page.Paint(m.previousRank == 0 ? Yellow : up ? LightGreen : down ? LightRed : LightGray);
+    const std::size_t arrowBytes = page.row.colour == nullptr || !(up || down) ? 0
+                                   : page.row.form == Form::Html               ? 3
+                                                                               : 1;
+    MoveColumn(page, MoveText(page.row, m.previousRank, m.now.rank), arrowBytes);
+    PlayerColumns(page, m.now);
+    page.End();
+  }
+  if (!movers.left.empty()) {
+    page.End();
+    page.Line(White, "Left the ranking (with their rank then):");
+    for (const HistoryStanding& p : movers.left) {
+      page.Paint(LightRed);
+      MoveColumn(page, "left", 0);
+      PlayerColumns(page, p);
+      page.End();
+    }
+  }
+  Close(page);
+  return page.text;
+}
+
+std::string HallOfFameText(Form form, const std::vector<FinishedGame>& hall, const std::string& stamp) {
+  Page page{FormOf(form), {}};
+  Open(page, "Star Lanes 3000 Hall of Fame : " + stamp);
+  if (hall.empty()) page.Line(LightGreen, CenterText("No game has been finished yet.", 79));
+  if (!hall.empty()) {
+    page.Line(Magenta, std::string("        ") + ColumnsHeading);
+    page.Line(LightCyan, std::string("        ") + ColumnsRule);
+  }
+  for (const FinishedGame& g : hall) {
+    page.Line(White, "Game " + std::to_string(g.number) + ": " + g.firstDate + " to " + g.lastDate + " (" +
+                         g.firstTime.substr(0, 10) + " to " + g.lastTime.substr(0, 10) + ")");
+    for (const HistoryStanding& p : g.top) {
+      page.Paint(Yellow);
+      page.Own("        ");
+      PlayerColumns(page, p);
+      page.End();
+    }
+    page.End();
+  }
+  Close(page);
+  return page.text;
+}
+
+namespace {
+
+constexpr const char* LineColours[ChartLeaders] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e"};
+
+// A marker of its own per line, so the lines are told apart without colour.
+std::string Marker(std::size_t line, double x, double y, const char* colour) {
+  char buf[256];
+  switch (line) {
+    case 0:
+      std::snprintf(buf, sizeof buf, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"3\" fill=\"%s\"/>", x, y, colour);
+      break;
+    case 1:
+      std::snprintf(buf, sizeof buf, "<rect x=\"%.1f\" y=\"%.1f\" width=\"6\" height=\"6\" fill=\"%s\"/>", x - 3, y - 3,
+                    colour);
+      break;
+    case 2: std::snprintf(buf, sizeof buf, "<path d=\"M%.1f %.1fl4 7h-8z\" fill=\"%s\"/>", x, y - 4, colour); break;
+    case 3:
+      std::snprintf(buf, sizeof buf, "<path d=\"M%.1f %.1fl4 4l-4 4l-4-4z\" fill=\"%s\"/>", x, y - 4, colour);
+      break;
+    default:
+      std::snprintf(buf, sizeof buf, "<path d=\"M%.1f %.1fh8M%.1f %.1fv8\" stroke=\"%s\" stroke-width=\"2\"/>", x - 4,
+                    y, x, y - 4, colour);
+  }
+  return buf;
+}
+
+}  // namespace
+
+std::string LeadersChartSvg(const HistoryChart& chart) {
+  constexpr double Left = 90, Top = 30, Width = 520, Height = 220;
+  std::int64_t low = 0, high = 1;
+  for (const ChartLine& line : chart.lines) {
+    for (std::size_t k = 0; k < line.values.size(); ++k) {
+      if (!line.present[k]) continue;
+      low = std::min(low, line.values[k]);
+      high = std::max(high, line.values[k]);
+    }
+  }
+  const std::size_t runs = chart.gameDates.size();
+  auto xOf = [&](std::size_t k) {
+    return Left + (runs < 2 ? Width / 2 : Width * static_cast<double>(k) / static_cast<double>(runs - 1));
+  };
+  auto yOf = [&](std::int64_t v) {
+    return Top + Height - Height * static_cast<double>(v - low) / static_cast<double>(high - low);
+  };
+  std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"780\" height=\"300\" viewBox=\"0 0 780 300\" role=\"img\">";
+  svg += "<title>The leaders' values over the game</title>";
+  svg += "<rect width=\"780\" height=\"300\" fill=\"#ffffff\"/>";
+  svg += "<text x=\"390\" y=\"18\" text-anchor=\"middle\" fill=\"#000000\">The leaders' values over the game</text>";
+  char buf[256];
+  std::snprintf(buf, sizeof buf,
+                "<path d=\"M%.0f %.0fV%.0fH%.0f\" fill=\"none\" stroke=\"#000000\"/>"
+                "<text x=\"%.0f\" y=\"%.0f\" text-anchor=\"end\" fill=\"#000000\">%lld</text>"
+                "<text x=\"%.0f\" y=\"%.0f\" text-anchor=\"end\" fill=\"#000000\">%lld</text>",
+                Left, Top, Top + Height, Left + Width, Left - 6, Top + 4, static_cast<long long>(high), Left - 6,
+                Top + Height + 4, static_cast<long long>(low));
+  svg += buf;
+  if (runs > 0) {
+    auto dateLabel = [&](std::size_t k, const char* anchor) {
+      svg += "<text x=\"" + std::to_string(static_cast<int>(xOf(k))) + "\" y=\"" +
+             std::to_string(static_cast<int>(Top + Height + 18)) + "\" text-anchor=\"" + anchor +
+             "\" fill=\"#000000\">";
+      HtmlText(svg, chart.gameDates[k]);
+      svg += "</text>";
+    };
+    dateLabel(0, runs < 2 ? "middle" : "start");
+    if (runs > 1) dateLabel(runs - 1, "end");
+  }
+  for (std::size_t n = 0; n < chart.lines.size(); ++n) {
+    const ChartLine& line = chart.lines[n];
+    const char* colour = LineColours[n % ChartLeaders];
+    std::string path, markers;
+    // One marker at most every few pixels: a line of many runs stays light.
+    const std::size_t step = std::max<std::size_t>(1, runs / 40);
+    bool drawing = false;
+    for (std::size_t k = 0; k < runs; ++k) {
+      if (!line.present[k]) {
+        drawing = false;
+        continue;
+      }
+      std::snprintf(buf, sizeof buf, "%s%.1f %.1f", drawing ? "L" : "M", xOf(k), yOf(line.values[k]));
+      path += buf;
+      drawing = true;
+      if (k % step == 0 || k + 1 == runs) markers += Marker(n, xOf(k), yOf(line.values[k]), colour);
+    }
+    svg += "<path d=\"";
+    svg += path;
+    svg += "\" fill=\"none\" stroke=\"";
+    svg += colour;
+    svg += "\" stroke-width=\"2\"/>";
+    svg += markers;
+    // The legend: marker, name and the last value.
+    const double y = Top + 10 + 22 * static_cast<double>(n);
+    svg += Marker(n, Left + Width + 16, y, colour);
+    std::snprintf(buf, sizeof buf, "<text x=\"%.0f\" y=\"%.0f\" fill=\"#000000\">", Left + Width + 26, y + 4);
+    svg += buf;
+    HtmlText(svg, TrimRight(line.name));
+    svg += "</text>";
+  }
+  svg += "</svg>\n";
+  return svg;
+}
+
+void WriteHistoryBulletins(const FormSet& forms, const HistoryBulletinNames& names, const HistoryOutcome& history,
+                           const std::string& mode, const std::string& stamp, int& made, int& failed) {
+  BulletinFiles files;
+  for (const FormRow& row : FormTable) {
+    if (!forms[IndexOf(row.form)]) continue;
+    Bulletin& movers = files.ranking[IndexOf(row.form)];
+    Bulletin& fame = files.journal[IndexOf(row.form)];
+    // The head comes with the text, so the bulletins are created without it.
+    FormRow headless = row;
+    headless.head = nullptr;
+    headless.tail = nullptr;
+    CreateBulletin(movers, headless, BulletinFileName(names.directory, names.movers, row.form), "Movers", "",
+                   files.failed);
+    if (movers.open) platform::WriteText(movers.out, MoversText(row.form, history.movers, mode, stamp));
+    CloseBulletin(movers, headless, "Movers", files);
+    CreateBulletin(fame, headless, BulletinFileName(names.directory, names.hallOfFame, row.form), "Hall of Fame", "",
+                   files.failed);
+    if (fame.open) platform::WriteText(fame.out, HallOfFameText(row.form, history.hall, stamp));
+    CloseBulletin(fame, headless, "Hall of Fame", files);
+  }
+  made += files.made;
+  failed += files.failed;
+}

@@ -1,0 +1,30 @@
+// The bulletins made from the history of the runs: the movers since the
+// previous run, the hall of fame of the finished games, and the chart of
+// the leaders' values on the web page of the ranking.
+#pragma once
+#include <string>
+
+#include "bulletins/forms.h"
+#include "history/store.h"
+
+struct HistoryBulletinNames {
+  std::string directory;  // DOS spelling, ends in "\" unless empty
+  std::string movers = "SLX1MOVE";
+  std::string hallOfFame = "SLX1FAME";
+};
+
+// The text of a whole movers bulletin in one form (head and tail included).
+std::string MoversText(Form form, const HistoryMovers& movers, const std::string& mode, const std::string& stamp);
+// The text of a whole hall-of-fame bulletin in one form.
+std::string HallOfFameText(Form form, const std::vector<FinishedGame>& hall, const std::string& stamp);
+// How a change of rank is shown: "+3", "-2", "new", "=" without colours;
+// the arrows of code page 437 (in HTML their Unicode characters) with them.
+std::string MoveText(const FormRow& row, int previousRank, int rank);
+// The chart of the leaders' values as inline SVG: no script and no style
+// sheet, a marker shape and a label of its own on every line.
+std::string LeadersChartSvg(const HistoryChart& chart);
+
+// Writes the movers and hall-of-fame bulletins of every form wanted; the
+// counts are added to made and failed.
+void WriteHistoryBulletins(const FormSet& forms, const HistoryBulletinNames& names, const HistoryOutcome& history,
+                           const std::string& mode, const std::string& stamp, int& made, int& failed);

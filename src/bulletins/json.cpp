@@ -1,0 +1,161 @@
+#include "bulletins/json.h"
+
+#include <cstdio>
+
+#include "bulletins/journal.h"
+#include "bulletins/markup.h"
+#include "host/datafiles.h"
+#include "host/records.h"
+#include "platform/screen.h"
+
+namespace {
+
+// The opening of every file: what it is and which version of its schema.
+std::string Opening(const char* kind, const std::string& stamp) {
+  std::string out = "{\"schema\":\"slvictor-" + std::string(kind) +
+                    "\",\"version\":" + std::to_string(JsonSchemaVersion) + ",\"stamp\":";
+  AppendJsonString(out, stamp);
+  return out;
+}
+
+void Field(std::string& out, const char* name, std::int64_t value) {
+  out += ",\"";
+  out += name;
+  out += "\":";
+  out += std::to_string(value);
+}
+
+void Field(std::string& out, const char* name, std::string_view cp437) {
+  out += ",\"";
+  out += name;
+  out += "\":";
+  AppendJsonString(out, cp437);
+}
+
+void Standing(std::string& out, const HistoryStanding& p) {
+  out += "{\"rank\":" + std::to_string(p.rank);
+  Field(out, "name", p.name);
+  Field(out, "title", p.title);
+  Field(out, "corporation", p.corp);
+  Field(out, "shipType", p.ship);
+  Field(out, "value", p.value);
+  out += '}';
+}
+
+void ColourFields(std::string& out, const Colour& c) {
+  Field(out, "foreground", c.foreground);
+  Field(out, "background", c.background);
+  out += ",\"blink\":";
+  out += c.blink ? "true" : "false";
+}
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view cp437) {
+  out += '"';
+  for (char ch : cp437) {
+    const auto code = static_cast<std::uint8_t>(ch);
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (code < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", code);
+      out += escaped;
+    } else {
+      out += platform::Cp437ToUtf8(code);
+    }
+  }
+  out += '"';
+}
+
+std::string RankingJson(const HistoryRun& run, const std::string& stamp) {
+  std::string out = Opening("ranking", stamp);
+  Field(out, "mode", run.mode);
+  Field(out, "gameDate", run.gameDate);
+  Field(out, "gameDay", run.gameDay);
+  out += ",\"gameOver\":";
+  out += run.gameOver ? "true" : "false";
+  out += ",\"players\":[";
+  for (std::size_t k = 0; k < run.standings.size(); ++k) {
+    if (k > 0) out += ',';
+    out += "\n";
+    Standing(out, run.standings[k]);
+  }
+  out += "]}\n";
+  return out;
+}
+
+std::string JournalJson(const std::string& stamp, std::uint32_t lines) {
+  std::string out = Opening("journal", stamp) + ",\"lines\":[";
+  OpenLogFile();
+  const std::uint32_t count = LogRecordCount();
+  const std::uint32_t start = JournalWindowStart(count, lines);
+  bool first = true;
+  ForEachRecord(HostFile::DailyLog, start, count - start, [&](const std::uint8_t* bytes) {
+    out += first ? "\n{\"text\":" : ",\n{\"text\":";
+    first = false;
+    const std::vector<ColourRun> runs = MarkupRuns(LogText(bytes));
+    std::string text;
+    for (const ColourRun& r : runs) text += r.text;
+    AppendJsonString(out, text);
+    out += ",\"runs\":[";
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      out += k == 0 ? "{\"text\":" : ",{\"text\":";
+      AppendJsonString(out, runs[k].text);
+      ColourFields(out, runs[k].colour);
+      out += '}';
+    }
+    out += "]}";
+  });
+  CloseLogFile();
+  out += "]}\n";
+  return out;
+}
+
+std::string MoversJson(const HistoryMovers& movers, const std::string& mode, const std::string& stamp) {
+  std::string out = Opening("movers", stamp);
+  Field(out, "mode", mode);
+  if (movers.hasPrevious) {
+    Field(out, "previousGameDate", movers.previousDate);
+    Field(out, "previousRunTime", movers.previousTime);
+  }
+  out += ",\"players\":[";
+  for (std::size_t k = 0; k < movers.ranked.size(); ++k) {
+    const HistoryMove& m = movers.ranked[k];
+    out += k == 0 ? "\n{\"standing\":" : ",\n{\"standing\":";
+    Standing(out, m.now);
+    // null: not ranked at the previous run (new).
+    out += ",\"previousRank\":" + (m.previousRank == 0 ? std::string("null") : std::to_string(m.previousRank));
+    out += ",\"change\":" + (m.previousRank == 0 ? std::string("null") : std::to_string(m.previousRank - m.now.rank));
+    out += '}';
+  }
+  out += "],\"left\":[";
+  for (std::size_t k = 0; k < movers.left.size(); ++k) {
+    if (k > 0) out += ',';
+    Standing(out, movers.left[k]);
+  }
+  out += "]}\n";
+  return out;
+}
+
+std::string HallOfFameJson(const std::vector<FinishedGame>& hall, const std::string& stamp) {
+  std::string out = Opening("halloffame", stamp) + ",\"games\":[";
+  for (std::size_t k = 0; k < hall.size(); ++k) {
+    const FinishedGame& g = hall[k];
+    out += k == 0 ? "\n{\"game\":" : ",\n{\"game\":";
+    out += std::to_string(g.number);
+    Field(out, "firstGameDate", g.firstDate);
+    Field(out, "lastGameDate", g.lastDate);
+    Field(out, "firstRunTime", g.firstTime);
+    Field(out, "lastRunTime", g.lastTime);
+    out += ",\"top\":[";
+    for (std::size_t n = 0; n < g.top.size(); ++n) {
+      if (n > 0) out += ',';
+      Standing(out, g.top[n]);
+    }
+    out += "]}";
+  }
+  out += "]}\n";
+  return out;
+}

@@ -1,0 +1,407 @@
+#include "history/store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "platform/screen.h"
+
+namespace {
+
+// Names and labels are kept once and referred to by number: ten years of
+// nightly runs of 500 players stay well under 100 MB.
+constexpr const char* Schema = R"(
+CREATE TABLE games(
+  id INTEGER PRIMARY KEY,
+  final_run INTEGER REFERENCES runs(id));
+CREATE TABLE runs(
+  id INTEGER PRIMARY KEY,
+  game INTEGER NOT NULL REFERENCES games(id),
+  run_time TEXT NOT NULL,
+  game_date TEXT NOT NULL,
+  game_day INTEGER NOT NULL,
+  mode TEXT NOT NULL,
+  game_over INTEGER NOT NULL);
+CREATE INDEX runs_of_game ON runs(game, mode, id);
+CREATE TABLE players(
+  id INTEGER PRIMARY KEY,
+  cp437 BLOB NOT NULL UNIQUE,
+  name TEXT NOT NULL);
+CREATE TABLE labels(
+  id INTEGER PRIMARY KEY,
+  text TEXT NOT NULL UNIQUE);
+CREATE TABLE standings(
+  run INTEGER NOT NULL REFERENCES runs(id),
+  rank INTEGER NOT NULL,
+  player INTEGER NOT NULL REFERENCES players(id),
+  title INTEGER NOT NULL REFERENCES labels(id),
+  corp INTEGER NOT NULL,
+  ship INTEGER NOT NULL REFERENCES labels(id),
+  value INTEGER NOT NULL,
+  PRIMARY KEY(run, player, rank)) WITHOUT ROWID;
+CREATE VIEW ranking AS
+  SELECT r.id AS run, r.game, r.run_time, r.game_date, r.game_day, r.mode, s.rank, p.name,
+         t.text AS title, s.corp, sh.text AS ship, s.value
+  FROM standings s JOIN runs r ON r.id = s.run JOIN players p ON p.id = s.player
+       JOIN labels t ON t.id = s.title JOIN labels sh ON sh.id = s.ship;
+PRAGMA user_version = 1;
+)";
+
+// The database's message, and the system's reason when a file operation
+// failed under it ("disk I/O error" alone does not tell a full disk).
+[[noreturn]] void Fail(sqlite3* db) {
+  std::string text = sqlite3_errmsg(db);
+  if (const int code = sqlite3_system_errno(db); code != 0) text += std::string(" (") + std::strerror(code) + ")";
+  throw std::runtime_error(text);
+}
+
+struct Database {
+  sqlite3* db = nullptr;
+  ~Database() { sqlite3_close(db); }
+};
+
+// A prepared statement, finalized when it goes.
+struct Statement {
+  sqlite3_stmt* stmt = nullptr;
+  Statement(sqlite3* db, const char* sql) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) Fail(db);
+  }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(stmt); }
+  Statement& Bind(int k, std::int64_t v) {
+    sqlite3_bind_int64(stmt, k, v);
+    return *this;
+  }
+  Statement& Bind(int k, const std::string& text) {
+    sqlite3_bind_text(stmt, k, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Statement& BindBlob(int k, const std::string& bytes) {
+    sqlite3_bind_blob(stmt, k, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  // True while a row is there; a failure throws the database's message.
+  bool Step() {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) Fail(sqlite3_db_handle(stmt));
+    return false;
+  }
+  void Reset() {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+  }
+  std::int64_t Int(int k) { return sqlite3_column_int64(stmt, k); }
+  std::string Text(int k) {
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, k));
+    return p == nullptr ? std::string() : std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, k)));
+  }
+};
+
+void Execute(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(db);
+}
+
+std::int64_t SingleInt(sqlite3* db, const char* sql) {
+  Statement s(db, sql);
+  return s.Step() ? s.Int(0) : 0;
+}
+
+void EnsureSchema(sqlite3* db) {
+  const std::int64_t version = SingleInt(db, "PRAGMA user_version");
+  if (version == HistorySchemaVersion) return;
+  if (version != 0 || SingleInt(db, "SELECT count(*) FROM sqlite_schema") != 0)
+    throw std::runtime_error("not a history of this program's schema version " + std::to_string(HistorySchemaVersion));
+  Execute(db, Schema);
+}
+
+// The players' names and the labels (titles and ship types) by number
+// and back, read once per run: a run looks up hundreds of them.
+struct Catalogue {
+  std::unordered_map<std::string, std::int64_t> number;  // code page 437
+  std::unordered_map<std::int64_t, std::string> text;
+};
+struct Names {
+  Catalogue players, labels;
+};
+
+std::string Utf8AsCp437(const std::string& text);
+
+Names ReadNames(sqlite3* db) {
+  Names names;
+  Statement players(db, "SELECT id, cp437 FROM players");
+  while (players.Step()) {
+    names.players.number[players.Text(1)] = players.Int(0);
+    names.players.text[players.Int(0)] = players.Text(1);
+  }
+  Statement labels(db, "SELECT id, text FROM labels");
+  while (labels.Step()) {
+    const std::string cp437 = Utf8AsCp437(labels.Text(1));
+    names.labels.number[cp437] = labels.Int(0);
+    names.labels.text[labels.Int(0)] = cp437;
+  }
+  return names;
+}
+
+// The number of a player's name or a label, added when new.
+std::int64_t NumberOf(sqlite3* db, Catalogue& c, Statement& add, const std::string& cp437, bool player) {
+  if (auto it = c.number.find(cp437); it != c.number.end()) return it->second;
+  add.Reset();
+  if (player)
+    add.BindBlob(1, cp437).Bind(2, Cp437AsUtf8(cp437));
+  else
+    add.Bind(1, Cp437AsUtf8(cp437));
+  add.Step();
+  const std::int64_t id = sqlite3_last_insert_rowid(db);
+  c.text[id] = cp437;
+  return c.number[cp437] = id;
+}
+
+struct LastRun {
+  std::int64_t game = 0;
+  std::int64_t gameDay = 0;
+  bool gameFinished = false;
+};
+
+LastRun LastRecordedRun(sqlite3* db) {
+  Statement s(db,
+              "SELECT r.game, r.game_day, g.final_run IS NOT NULL FROM runs r JOIN games g ON g.id = r.game "
+              "ORDER BY r.id DESC LIMIT 1");
+  LastRun last;
+  if (s.Step()) last = {s.Int(0), s.Int(1), s.Int(2) != 0};
+  return last;
+}
+
+// A game that is not over, at a game day below the last one recorded: the
+// sysop has started the game anew.
+std::int64_t GameOfRun(sqlite3* db, const HistoryRun& run, bool& newGame) {
+  const LastRun last = LastRecordedRun(db);
+  newGame = last.game == 0 || (!run.gameOver && run.gameDay < last.gameDay);
+  if (!newGame) return last.game;
+  Execute(db, "INSERT INTO games(final_run) VALUES (NULL)");
+  return sqlite3_last_insert_rowid(db);
+}
+
+std::int64_t InsertRun(sqlite3* db, Names& names, std::int64_t game, const HistoryRun& run) {
+  Statement s(db, "INSERT INTO runs(game, run_time, game_date, game_day, mode, game_over) VALUES (?, ?, ?, ?, ?, ?)");
+  s.Bind(1, game).Bind(2, run.runTime).Bind(3, Cp437AsUtf8(run.gameDate)).Bind(4, run.gameDay).Bind(5, run.mode);
+  s.Bind(6, run.gameOver ? 1 : 0).Step();
+  const std::int64_t id = sqlite3_last_insert_rowid(db);
+  Statement addPlayer(db, "INSERT INTO players(cp437, name) VALUES (?, ?)");
+  Statement addLabel(db, "INSERT INTO labels(text) VALUES (?)");
+  Statement add(db, "INSERT INTO standings VALUES (?, ?, ?, ?, ?, ?, ?)");
+  for (const HistoryStanding& p : run.standings) {
+    add.Reset();
+    add.Bind(1, id).Bind(2, p.rank).Bind(3, NumberOf(db, names.players, addPlayer, p.name, true));
+    add.Bind(4, NumberOf(db, names.labels, addLabel, p.title, false)).Bind(5, p.corp);
+    add.Bind(6, NumberOf(db, names.labels, addLabel, p.ship, false)).Bind(7, p.value).Step();
+  }
+  // The first run that declares the game over gives its result.
+  if (run.gameOver) {
+    Statement final(db, "UPDATE games SET final_run = ? WHERE id = ? AND final_run IS NULL");
+    final.Bind(1, id).Bind(2, game).Step();
+  }
+  return id;
+}
+
+// The standings of a run (its best most, or all for 0), best first.
+std::vector<HistoryStanding> StandingsOf(sqlite3* db, const Names& names, std::int64_t run, int most) {
+  std::string sql = "SELECT rank, player, title, corp, ship, value FROM standings WHERE run = ? ORDER BY rank";
+  if (most > 0) sql += " LIMIT " + std::to_string(most);
+  Statement s(db, sql.c_str());
+  s.Bind(1, run);
+  std::vector<HistoryStanding> rows;
+  auto text = [](const Catalogue& c, std::int64_t id) {
+    const auto it = c.text.find(id);
+    return it == c.text.end() ? std::string() : it->second;
+  };
+  while (s.Step())
+    rows.push_back({static_cast<int>(s.Int(0)), text(names.players, s.Int(1)), text(names.labels, s.Int(2)),
+                    text(names.labels, s.Int(4)), static_cast<int>(s.Int(3)), s.Int(5)});
+  return rows;
+}
+
+HistoryMovers MoversOf(sqlite3* db, const Names& names, std::int64_t game, std::int64_t thisRun,
+                       const HistoryRun& run) {
+  HistoryMovers m;
+  Statement previous(db,
+                     "SELECT id, game_date, run_time FROM runs WHERE game = ? AND mode = ? AND id < ? "
+                     "ORDER BY id DESC LIMIT 1");
+  previous.Bind(1, game).Bind(2, run.mode).Bind(3, thisRun);
+  std::map<std::string, int> rankThen;
+  std::vector<HistoryStanding> then;
+  if (previous.Step()) {
+    m.hasPrevious = true;
+    m.previousDate = Utf8AsCp437(previous.Text(1));
+    m.previousTime = previous.Text(2);
+    then = StandingsOf(db, names, previous.Int(0), 0);
+    for (const HistoryStanding& p : then) rankThen.emplace(p.name, p.rank);
+  }
+  std::map<std::string, bool> rankedNow;
+  for (const HistoryStanding& p : run.standings) {
+    const auto it = rankThen.find(p.name);
+    m.ranked.push_back({p, it == rankThen.end() ? 0 : it->second});
+    rankedNow[p.name] = true;
+  }
+  SortMoves(m.ranked);
+  for (const HistoryStanding& p : then)
+    if (!rankedNow.contains(p.name)) m.left.push_back(p);
+  return m;
+}
+
+std::vector<FinishedGame> HallOfFame(sqlite3* db, const Names& names) {
+  Statement games(db,
+                  "SELECT g.id, g.final_run, f.game_date, f.run_time, "
+                  "(SELECT game_date FROM runs WHERE game = g.id ORDER BY id LIMIT 1), "
+                  "(SELECT run_time FROM runs WHERE game = g.id ORDER BY id LIMIT 1) "
+                  "FROM games g JOIN runs f ON f.id = g.final_run ORDER BY g.id DESC");
+  std::vector<FinishedGame> hall;
+  while (games.Step()) {
+    FinishedGame g;
+    g.number = games.Int(0);
+    g.lastDate = Utf8AsCp437(games.Text(2));
+    g.lastTime = games.Text(3);
+    g.firstDate = Utf8AsCp437(games.Text(4));
+    g.firstTime = games.Text(5);
+    g.top = StandingsOf(db, names, games.Int(1), 3);
+    hall.push_back(std::move(g));
+  }
+  return hall;
+}
+
+HistoryChart ChartOf(sqlite3* db, const Names& names, std::int64_t game, const HistoryRun& run) {
+  HistoryChart chart;
+  // The runs' numbers from the index alone; the dates of the chosen ones.
+  Statement runs(db, "SELECT id FROM runs WHERE game = ? AND mode = ? ORDER BY id");
+  runs.Bind(1, game).Bind(2, run.mode);
+  std::vector<std::int64_t> ids;
+  while (runs.Step()) ids.push_back(runs.Int(0));
+  Statement date(db, "SELECT game_date FROM runs WHERE id = ?");
+  std::map<std::int64_t, std::size_t> column;
+  const std::size_t points = std::min<std::size_t>(ids.size(), ChartPoints);
+  for (std::size_t k = 0; k < points; ++k) {
+    // Evenly over the game, its first and its latest run included.
+    const std::int64_t id = ids[points < 2 ? ids.size() - 1 : k * (ids.size() - 1) / (points - 1)];
+    if (column.contains(id)) continue;
+    date.Reset();
+    date.Bind(1, id);
+    column[id] = chart.gameDates.size();
+    chart.gameDates.push_back(date.Step() ? Utf8AsCp437(date.Text(0)) : std::string());
+  }
+  if (column.empty()) return chart;
+  // A point of the key (run, player) per run: no index beside the table.
+  Statement values(db, "SELECT value FROM standings WHERE run = ? AND player = ? LIMIT 1");
+  const std::size_t leaders = std::min<std::size_t>(ChartLeaders, run.standings.size());
+  for (std::size_t k = 0; k < leaders; ++k) {
+    ChartLine line{run.standings[k].name, std::vector<std::int64_t>(chart.gameDates.size()),
+                   std::vector<bool>(chart.gameDates.size())};
+    const auto known = names.players.number.find(line.name);
+    const std::int64_t id = known == names.players.number.end() ? 0 : known->second;
+    for (const auto& [runId, at] : column) {
+      values.Reset();
+      values.Bind(1, runId).Bind(2, id);
+      if (!values.Step()) continue;
+      line.values[at] = values.Int(0);
+      line.present[at] = true;
+    }
+    chart.lines.push_back(std::move(line));
+  }
+  return chart;
+}
+
+// The byte of code page 437 for each decoded character, built once.
+const std::map<std::string, char>& Cp437Bytes() {
+  static const std::map<std::string, char> bytes = [] {
+    std::map<std::string, char> m;
+    for (int b = 255; b >= 0; --b) m[platform::Cp437ToUtf8(static_cast<std::uint8_t>(b))] = static_cast<char>(b);
+    return m;
+  }();
+  return bytes;
+}
+
+// The labels are written as UTF-8 for the sysop's queries; the bulletins
+// take them back in code page 437.
+std::string Utf8AsCp437(const std::string& text) {
+  std::string out;
+  const auto& bytes = Cp437Bytes();
+  for (std::size_t k = 0; k < text.size();) {
+    const auto lead = static_cast<std::uint8_t>(text[k]);
+    if (lead >= 0x20 && lead < 0x7F) {  // code page 437 and UTF-8 agree
+      out += text[k++];
+      continue;
+    }
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const auto it = bytes.find(text.substr(k, length));
+    out += it == bytes.end() ? '?' : it->second;
+    k += length;
+  }
+  return out;
+}
+
+}  // namespace
+
+void SortMoves(std::vector<HistoryMove>& moves) {
+  // Climbers 0, new 1, unchanged 2, fallers 3.
+  auto group = [](const HistoryMove& m) {
+    if (m.previousRank == 0) return 1;
+    return m.previousRank > m.now.rank ? 0 : m.previousRank == m.now.rank ? 2 : 3;
+  };
+  auto change = [](const HistoryMove& m) { return m.previousRank == 0 ? 0 : m.previousRank - m.now.rank; };
+  std::stable_sort(moves.begin(), moves.end(), [&](const HistoryMove& a, const HistoryMove& b) {
+    if (group(a) != group(b)) return group(a) < group(b);
+    if (change(a) != change(b)) return change(a) > change(b);
+    return a.now.rank < b.now.rank;
+  });
+}
+
+std::string Cp437AsUtf8(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) out += platform::Cp437ToUtf8(static_cast<std::uint8_t>(ch));
+  return out;
+}
+
+HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int busyMilliseconds) {
+  HistoryOutcome outcome;
+  Database d;
+  try {
+    if (sqlite3_open_v2(hostPath.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+      if (d.db == nullptr) throw std::runtime_error("out of memory");
+      Fail(d.db);
+    }
+    sqlite3_busy_timeout(d.db, busyMilliseconds);
+    sqlite3_extended_result_codes(d.db, 1);
+    // A commit appends to the write-ahead log without waiting for the disk;
+    // the log is copied into the database (and synced) only now and then,
+    // not at every close. A killed run or a power cut loses at most the
+    // runs not yet synced, whole, and never leaves a half run.
+    sqlite3_db_config(d.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    Execute(d.db, "PRAGMA journal_mode = WAL");
+    Execute(d.db, "PRAGMA synchronous = NORMAL");
+    Execute(d.db, "BEGIN IMMEDIATE");
+    try {
+      EnsureSchema(d.db);
+      const std::int64_t game = GameOfRun(d.db, run, outcome.newGame);
+      outcome.gameNumber = game;
+      Names names = ReadNames(d.db);
+      const std::int64_t id = InsertRun(d.db, names, game, run);
+      outcome.movers = MoversOf(d.db, names, game, id, run);
+      outcome.hall = HallOfFame(d.db, names);
+      outcome.chart = ChartOf(d.db, names, game, run);
+      Execute(d.db, "COMMIT");
+    } catch (const std::runtime_error&) {
+      sqlite3_exec(d.db, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+    outcome.recorded = true;
+  } catch (const std::runtime_error& problem) {
+    outcome = HistoryOutcome{};
+    outcome.problem = problem.what();
+  }
+  return outcome;
+}

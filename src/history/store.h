@@ -1,0 +1,86 @@
+// The history of the runs: every run that made bulletins, kept in an SQLite
+// database for the movers, the hall of fame, the chart of the leaders and
+// the sysop's own queries. A run is written in one transaction, and what
+// the history bulletins need is read in the same one, so a run sees (and
+// leaves) the history either without it or with all of it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The schema's version, in PRAGMA user_version; a database of another
+// version is not touched.
+constexpr int HistorySchemaVersion = 1;
+// How long a run waits for a database another process writes.
+constexpr int HistoryBusyMilliseconds = 5000;
+
+// One ranked player of a run; name and labels in code page 437 as the
+// game has them.
+struct HistoryStanding {
+  int rank = 0;
+  std::string name, title, ship;
+  int corp = 0;
+  std::int64_t value = 0;
+};
+struct HistoryRun {
+  std::string runTime;   // "YYYY-MM-DD HH:MM:SS", the computer's clock
+  std::string gameDate;  // as the bulletins show it
+  int gameDay = 0;
+  std::string mode;  // BYRANK, BYTITLE or BYCALC
+  bool gameOver = false;
+  std::vector<HistoryStanding> standings;  // best first
+};
+
+// A player of this run and the rank at the previous run of the same game
+// and mode (0: not ranked then).
+struct HistoryMove {
+  HistoryStanding now;
+  int previousRank = 0;
+};
+struct HistoryMovers {
+  bool hasPrevious = false;  // false: the first run of this game and mode
+  std::string previousDate, previousTime;
+  std::vector<HistoryMove> ranked;    // biggest climbers first
+  std::vector<HistoryStanding> left;  // ranked then, not now; by their old rank
+};
+// Climbers by the places they won, then the new, the unchanged and the
+// fallers by the places they lost; equal ones by their rank now.
+void SortMoves(std::vector<HistoryMove>& moves);
+
+struct FinishedGame {
+  std::int64_t number = 0;
+  std::string firstDate, lastDate;   // game dates of its first and final runs
+  std::string firstTime, lastTime;   // and their clock times
+  std::vector<HistoryStanding> top;  // the best three of its final run
+};
+
+// The values of the leaders of this run over this game and mode, at up to
+// ChartPoints runs spread evenly from its first run to this one, oldest
+// first; a run that did not rank a leader has no point of it.
+struct ChartLine {
+  std::string name;
+  std::vector<std::int64_t> values;
+  std::vector<bool> present;
+};
+struct HistoryChart {
+  std::vector<std::string> gameDates;  // one per run shown
+  std::vector<ChartLine> lines;
+};
+constexpr int ChartLeaders = 5;
+constexpr int ChartPoints = 60;
+
+struct HistoryOutcome {
+  bool recorded = false;
+  std::string problem;   // why not: the database's own message
+  bool newGame = false;  // this run started a game in the history
+  std::int64_t gameNumber = 0;
+  HistoryMovers movers;
+  std::vector<FinishedGame> hall;  // newest first
+  HistoryChart chart;
+};
+
+// Records the run in the database at hostPath (created when missing) and
+// reads what the history bulletins show, all in one transaction.
+HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int busyMilliseconds);
+// The text in UTF-8: code page 437 decoded.
+std::string Cp437AsUtf8(const std::string& text);

@@ -1,0 +1,22 @@
+// The run's part in the history and the JSON files: what /HISTORY and
+// /JSON ask for, recorded and written while the run holds the lock.
+#pragma once
+#include <string>
+
+#include "bulletins/ranking.h"
+#include "history/store.h"
+
+constexpr const char* DefaultHistoryName = "SLHIST.DB";  // beside SLVICTOR.VAL
+
+struct RunHistory {
+  HistoryRun run;          // the ranking, when /HISTORY or /JSON wants it
+  HistoryOutcome outcome;  // what the history gave
+  bool failed = false;     // /HISTORY asked for, and the history could not be kept
+};
+// Records this run in the history when /HISTORY asks for it, reporting a
+// failure and a new game; the chart goes into the open HTML ranking
+// bulletin.
+RunHistory KeepHistory(BulletinFiles& files);
+// The movers and hall-of-fame bulletins, and the JSON files that /JSON asks
+// for; their counts are added to made and failed.
+void WriteHistoryOutputs(const RunHistory& history, const std::string& stamp, int& made, int& failed);

@@ -1,0 +1,243 @@
+// /HISTORY across runs: the database as sqlite3 reads it, the movers and
+// the hall of fame in every form against files checked by hand, a game
+// restarted by the sysop, and a history that cannot be kept (locked by
+// another process, damaged, read-only, on a full disk), which costs the run
+// its history bulletins and exit code only.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/guarded.h"
+#include "e2e/harness.h"
+#include "run/run.h"
+#include "support/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Contains;
+using e2e::Expected;
+using testsupport::ReadFile;
+
+// The fixture game, changed: Foxtrot climbs to the top, Delta leaves, and
+// the game is three days on.
+std::string MovedGame(const std::string& ranks) {
+  std::string game = ranks;
+  auto replace = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = game.find(from);
+    if (at == std::string::npos) throw std::runtime_error("fixture lacks " + from);
+    game.replace(at, from.size(), to);
+  };
+  replace("experience=64", "experience=5000");
+  replace("gameDay=397", "gameDay=400");
+  replace("user 4 name=\"Delta\" active=1", "user 4 name=\"Delta\" active=0");
+  return game;
+}
+
+// The fixture game started anew by the sysop: day 370, before the last one.
+std::string RestartedGame(const std::string& ranks) {
+  std::string game = ranks;
+  game.replace(game.find("gameDay=397"), 11, "gameDay=370");
+  return game;
+}
+
+struct Scene {
+  e2e::Sandbox box;
+  std::string ranks = ReadFile(fs::path(SOURCE_DIR) / "tests/e2e/games/ranks.game");
+  void Game(const std::string& description) {
+    fs::remove_all(box / "GAME");
+    e2e::BuildGame(box, description);
+  }
+  Scene() { Game(ranks); }
+  e2e::RunResult Run(std::vector<std::string> options) {
+    options.insert(options.begin(), {"/DP:GAME", "/DAY:A", "/HISTORY"});
+    return e2e::RunSlvictor(box, options);
+  }
+  std::string Query(const std::string& sql) {
+    auto r = e2e::RunShell(box, "sqlite3 SLHIST.DB " + e2e::ShellQuote(sql));
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return r.output;
+  }
+};
+
+struct FormFiles {
+  const char* option;
+  const char* extension;  // of the bulletin
+  const char* expected;   // of the expected file
+};
+const FormFiles AllForms[] = {{"/ASCII", ".ASC", "asc"}, {"/ANSI", ".ANS", "ans"}, {"/PCB", "", "pcb"},
+                              {"/CTRLA", ".MSG", "msg"}, {"/HTML", ".HTM", "htm"}, {"/WC", "", "wc"}};
+
+// Runs the whole story once for the forms given (the two @-code forms
+// share their names, so they take a story each).
+void Story(Scene& h, const std::vector<const FormFiles*>& forms) {
+  std::vector<std::string> options;
+  options.reserve(forms.size());
+  for (const FormFiles* f : forms) options.emplace_back(f->option);
+  auto r = h.Run(options);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(Contains(r.output, "A new game starts in the history: game 1...")) << r.output;
+
+  h.Game(MovedGame(h.ranks));
+  r = h.Run(options);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(Contains(r.output, "A new game starts")) << r.output;
+  for (const FormFiles* f : forms) {
+    EXPECT_EQ(ReadFile(h.box / (std::string("SLX1MOVE") + f->extension)),
+              Expected(std::string("movers.") + f->expected))
+        << f->option;
+    EXPECT_EQ(ReadFile(h.box / (std::string("SLX1FAME") + f->extension)),
+              Expected(std::string("fame_none.") + f->expected))
+        << f->option;
+  }
+
+  // Another mode has runs of its own: every trader is new in it.
+  auto withMode = options;
+  withMode.emplace_back("/MODE:BYCALC");
+  r = h.Run(withMode);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(Contains(ReadFile(h.box / (std::string("SLX1MOVE") + forms[0]->extension)),
+                       "The first recorded run of this game in BYCALC"));
+
+  // The end of the game gives its result.
+  auto over = options;
+  over.emplace_back("/ENDBYDATE:2020-01-01");
+  r = h.Run(over);
+  ASSERT_EQ(r.exitCode, 1) << r.output;
+  for (const FormFiles* f : forms)
+    EXPECT_EQ(ReadFile(h.box / (std::string("SLX1FAME") + f->extension)), Expected(std::string("fame.") + f->expected))
+        << f->option;
+
+  // The sysop starts the game anew: a day below the last one recorded.
+  fs::remove(h.box / "ENDGAME.$$$");
+  h.Game(RestartedGame(h.ranks));
+  r = h.Run(options);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(Contains(r.output, "A new game starts in the history: game 2...")) << r.output;
+  for (const FormFiles* f : forms) {
+    const std::string fame = ReadFile(h.box / (std::string("SLX1FAME") + f->extension));
+    EXPECT_TRUE(Contains(fame, "Game 1: 02/01/01 to 02/04/01")) << f->option << ": the finished game stays";
+    EXPECT_FALSE(Contains(fame, "Game 2")) << f->option << ": the new game is not finished";
+  }
+  EXPECT_TRUE(Contains(ReadFile(h.box / (std::string("SLX1MOVE") + forms[0]->extension)),
+                       "The first recorded run of this game in BYRANK"));
+}
+
+TEST(History, RunsModesAndARestartedGameInEveryForm) {
+  Scene s;
+  Story(s, {&AllForms[0], &AllForms[1], &AllForms[2], &AllForms[3], &AllForms[4]});
+  // What the manual's queries give.
+  EXPECT_EQ(s.Query("PRAGMA user_version"), "1\n");
+  EXPECT_EQ(s.Query("PRAGMA integrity_check"), "ok\n");
+  EXPECT_EQ(s.Query("SELECT game, mode, count(*) FROM runs GROUP BY game, mode ORDER BY game, mode"),
+            "1|BYCALC|1\n1|BYRANK|3\n2|BYRANK|1\n");
+  EXPECT_EQ(s.Query("SELECT rank, name, value FROM ranking WHERE run = (SELECT final_run FROM games WHERE id = 1) "
+                    "AND rank <= 2 ORDER BY rank"),
+            "1|Foxtrot|5000\n2|Charlie|3000\n");
+  EXPECT_EQ(s.Query("SELECT count(*) FROM games WHERE final_run IS NOT NULL"), "1\n");
+  // The queries of the README and the manual, as written there.
+  EXPECT_EQ(s.Query("SELECT game, count(*), min(game_date), max(game_date) FROM runs GROUP BY game"),
+            "1|4|02/01/01|02/04/01\n2|1|01/05/01|01/05/01\n");
+  EXPECT_EQ(s.Query("SELECT g.id, r.rank, r.name, r.value FROM games g JOIN ranking r ON r.run = g.final_run "
+                    "WHERE r.rank <= 3 ORDER BY g.id DESC, r.rank"),
+            "1|1|Foxtrot|5000\n1|2|Charlie|3000\n1|3|Alpha|1234\n");
+  EXPECT_EQ(s.Query("SELECT game_date, rank, value FROM ranking WHERE name = 'Foxtrot' AND mode = 'BYRANK' "
+                    "ORDER BY run"),
+            "02/01/01|4|64\n02/04/01|1|5000\n02/04/01|1|5000\n01/05/01|4|64\n");
+}
+
+TEST(History, WildCatFormOfTheSameStory) {
+  Scene s;
+  Story(s, {&AllForms[5]});
+}
+
+TEST(History, NamedByTheirOwnOptionsInTheBulletinDirectory) {
+  Scene s;
+  e2e::Sandbox& box = s.box;
+  fs::create_directory(box / "OUT");
+  auto r = e2e::RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/HISTORY:OUT\\GAME.DB", "/BLTDIR:OUT",
+                                  "/MOVNAME:CLIMB", "/FAMENAME:HALL"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(fs::exists(box / "OUT/GAME.DB"));
+  EXPECT_TRUE(fs::exists(box / "OUT/CLIMB.ASC"));
+  EXPECT_TRUE(fs::exists(box / "OUT/HALL.ASC"));
+  EXPECT_FALSE(fs::exists(box / "SLHIST.DB"));
+  r = e2e::RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/MOVNAME:A*B"});
+  EXPECT_EQ(r.exitCode, ExitUsage) << r.output;
+  EXPECT_TRUE(Contains(r.output, "Invalid filename specified for /MOVNAME.")) << r.output;
+}
+
+// A history that cannot be kept: the ranking is made, the history
+// bulletins and the database stay as they were, the run ends with 73.
+TEST(History, ADatabaseThatCannotBeKeptCostsOnlyTheHistory) {
+  struct Case {
+    const char* name;
+    const char* reason;  // in the report
+    // Prepares the fault; returns the shell words put before the run.
+    std::string (*fault)(Scene& h);
+  } cases[] = {
+      {"locked by another process", "database is locked",
+       [](Scene& h) {
+         // Held for longer than the run waits for it.
+         e2e::RunShell(h.box,
+                       "(python3 -c \"import sqlite3,time; c=sqlite3.connect('SLHIST.DB', isolation_level=None); "
+                       "c.execute('BEGIN EXCLUSIVE'); open('held','w').close(); time.sleep(8)\" &) ; "
+                       "while [ ! -e held ]; do sleep 0.05; done");
+         return std::string();
+       }},
+      {"damaged", "file is not a database",
+       [](Scene& h) {
+         // The write-ahead log goes with it: it would mend the database.
+         fs::remove(h.box / "SLHIST.DB-wal");
+         fs::remove(h.box / "SLHIST.DB-shm");
+         testsupport::WriteFile(h.box / "SLHIST.DB", std::string(8192, 'x'));
+         return std::string();
+       }},
+      {"read-only", "readonly database",
+       [](Scene& h) {
+         fs::permissions(h.box / "SLHIST.DB", fs::perms(0444));
+         if (::geteuid() != 0) return std::string();
+         for (const auto& entry : fs::recursive_directory_iterator(h.box.dir))
+           if (entry.path().filename() != "SLHIST.DB")
+             fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : fs::perms(0666));
+         fs::permissions(h.box.dir, fs::perms::all);
+         return std::string("setpriv --reuid=65534 --regid=65534 --clear-groups ");
+       }},
+      // Files may grow to 16 KiB: the bulletins fit, the database's journal not.
+      {"on a full disk", "(File too large)", [](Scene&) { return std::string("ulimit -f 16 && trap '' XFSZ && "); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene h;
+    ASSERT_EQ(h.Run({"/ASCII", "/HTML"}).exitCode, 0);
+    const std::string oldRanking = ReadFile(h.box / "SLX1BULL.ASC");
+    const std::string movers = ReadFile(h.box / "SLX1MOVE.ASC"), fame = ReadFile(h.box / "SLX1FAME.HTM");
+    h.Game(MovedGame(h.ranks));
+    const std::string prefix = c.fault(h);
+    const std::string database = ReadFile(h.box / "SLHIST.DB");
+    const auto r = e2e::RunShell(h.box, "{ " + prefix + "env " +
+                                            e2e::ProgramCommand(fs::absolute(SLVICTOR_BIN).string(),
+                                                                {"/DP:GAME", "/DAY:A", "/HISTORY", "/ASCII", "/HTML"}) +
+                                            "; } 2>err.txt");
+    EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output << ReadFile(h.box / "err.txt");
+    const std::string errors = ReadFile(h.box / "err.txt");
+    EXPECT_TRUE(Contains(errors, "ERROR: Unable to keep the history in ")) << errors;
+    EXPECT_TRUE(Contains(errors, c.reason)) << errors;
+    EXPECT_TRUE(Contains(errors, "The bulletins of the history are left as they were.")) << errors;
+    const std::string ranking = ReadFile(h.box / "SLX1BULL.ASC");
+    EXPECT_NE(ranking, oldRanking) << "the ranking is made";
+    EXPECT_TRUE(Contains(ranking, "Foxtrot")) << ranking;
+    EXPECT_EQ(ReadFile(h.box / "SLX1MOVE.ASC"), movers);
+    EXPECT_EQ(ReadFile(h.box / "SLX1FAME.HTM"), fame);
+    if (std::string(c.name) == "damaged")
+      EXPECT_TRUE(ReadFile(h.box / "SLHIST.DB") == database) << "the damaged file as it was";
+    else
+      EXPECT_EQ(h.Query("SELECT count(*) FROM runs"), "1\n") << "the history as it was";
+    EXPECT_FALSE(Contains(ReadFile(h.box / "SLX1BULL.HTM"), "<svg")) << "no chart from a history not read";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// The history store on its own: which game a run belongs to, the result of
+// a finished game, the movers against the previous run of the same mode,
+// their order, and a database of another schema left alone.
+#include "history/store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "support/tempdir.h"
+
+namespace {
+
+HistoryRun RunOf(int day, const std::vector<std::string>& names, bool over = false, const char* mode = "BYRANK") {
+  HistoryRun run;
+  run.runTime = "2026-12-25 22:05:07";
+  run.gameDate = "01/01/01";
+  run.gameDay = day;
+  run.mode = mode;
+  run.gameOver = over;
+  int rank = 1;
+  for (const std::string& name : names)
+    run.standings.push_back({rank, name, "Ensign", "Scout", 1, static_cast<std::int64_t>(1000 - 10 * rank++)});
+  return run;
+}
+
+struct Store : ::testing::Test {
+  testsupport::TempDir dir;
+  std::string path = (dir.dir / "SLHIST.DB").string();
+  HistoryOutcome Record(const HistoryRun& run) {
+    HistoryOutcome o = RecordRun(path, run, 100);
+    EXPECT_TRUE(o.recorded) << o.problem;
+    return o;
+  }
+};
+
+TEST_F(Store, GamesStartWhenTheDayGoesBackAndEndWithTheirFirstOverRun) {
+  struct Step {
+    int day;
+    bool over;
+    bool newGame;
+    std::int64_t game;
+    std::size_t finished;  // games in the hall of fame after it
+  } steps[] = {
+      {400, false, true, 1, 0},                              // the first run starts the first game
+      {401, false, false, 1, 0}, {401, false, false, 1, 0},  // the same day again: the same game
+      {405, true, false, 1, 1},                              // declared over: the result
+      {406, true, false, 1, 1},                              // over again: still the first result
+      {370, false, true, 2, 1},                              // the sysop restarted the game
+      {300, true, false, 2, 2},                              // a day below, but over: the same game
+  };
+  for (const Step& s : steps) {
+    const HistoryOutcome o = Record(RunOf(s.day, {"Alpha", "Bravo", "Charlie", "Delta"}, s.over));
+    EXPECT_EQ(o.newGame, s.newGame) << s.day;
+    EXPECT_EQ(o.gameNumber, s.game) << s.day;
+    ASSERT_EQ(o.hall.size(), s.finished) << s.day;
+  }
+  const HistoryOutcome o = Record(RunOf(301, {"Echo"}));
+  ASSERT_EQ(o.hall.size(), 2u);
+  EXPECT_EQ(o.hall[0].number, 2) << "newest first";
+  ASSERT_EQ(o.hall[1].top.size(), 3u) << "the best three";
+  EXPECT_EQ(o.hall[1].top[0].name, "Alpha");
+  EXPECT_EQ(o.hall[1].top[2].value, 970);
+}
+
+TEST_F(Store, MoversAgainstThePreviousRunOfTheSameMode) {
+  HistoryOutcome o = Record(RunOf(400, {"Alpha", "Bravo", "Charlie", "Delta"}));
+  EXPECT_FALSE(o.movers.hasPrevious);
+  o = Record(RunOf(400, {"Zulu"}, false, "BYCALC"));
+  EXPECT_FALSE(o.movers.hasPrevious) << "another mode has runs of its own";
+  o = Record(RunOf(401, {"Delta", "Alpha", "Echo", "Bravo"}));
+  ASSERT_TRUE(o.movers.hasPrevious);
+  std::vector<std::pair<std::string, int>> seen;
+  for (const HistoryMove& m : o.movers.ranked) seen.emplace_back(m.now.name, m.previousRank);
+  const std::vector<std::pair<std::string, int>> expected = {{"Delta", 4}, {"Echo", 0}, {"Alpha", 1}, {"Bravo", 2}};
+  EXPECT_EQ(seen, expected);
+  ASSERT_EQ(o.movers.left.size(), 1u);
+  EXPECT_EQ(o.movers.left[0].name, "Charlie");
+  EXPECT_EQ(o.movers.left[0].rank, 3);
+}
+
+TEST(SortMoves, ClimbersNewUnchangedFallers) {
+  std::vector<HistoryMove> moves;
+  const int cases[][2] = {{1, 1}, {2, 5}, {3, 0}, {4, 2}, {5, 9}, {6, 0}, {7, 7}};
+  for (const auto& c : cases) moves.push_back({{c[0], "", "", "", 0, 0}, c[1]});
+  SortMoves(moves);
+  std::vector<int> ranks;
+  ranks.reserve(moves.size());
+  for (const HistoryMove& m : moves) ranks.push_back(m.now.rank);
+  EXPECT_EQ(ranks, (std::vector<int>{5, 2, 3, 6, 1, 7, 4}));
+}
+
+TEST_F(Store, ADatabaseOfAnotherSchemaIsLeftAlone) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE mine(x); PRAGMA user_version = 7;", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  const HistoryOutcome o = RecordRun(path, RunOf(400, {"Alpha"}), 100);
+  EXPECT_FALSE(o.recorded);
+  EXPECT_EQ(o.problem, "not a history of this program's schema version 1");
+}
+
+TEST(Cp437AsUtf8, DecodesTheUpperHalf) { EXPECT_EQ(Cp437AsUtf8("A\x80\xE1\xDB"), "A\xC3\x87\xC3\x9F\xE2\x96\x88"); }
+
+}  // namespace
