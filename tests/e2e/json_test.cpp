@@ -96,7 +96,9 @@ TEST(Json, HostileNamesInTheHistoryBulletinsAreTheRankingsOwn) {
     EXPECT_FALSE(Contains(pcb, "@CLS@ ~Z")) << name;
   }
   const std::string ctrlA = ReadFile(box / "SLX1MOVE.MSG");
-  EXPECT_TRUE(Contains(ctrlA, " ctrl\x1B[31m")) << "the name's Ctrl-A is a blank";
+  // The name's Ctrl-A and escape are blanks, as in every form.
+  EXPECT_TRUE(Contains(ctrlA, " ctrl [31m")) << ctrlA;
+  EXPECT_FALSE(Contains(ctrlA, "\x1B")) << ctrlA;
   const std::string page = ReadFile(box / "SLX1MOVE.HTM");
   EXPECT_FALSE(Contains(page, "</script>"));
   EXPECT_TRUE(Contains(page, "&lt;/script&gt;&lt;b&gt;&amp;amp;"));
