@@ -209,10 +209,12 @@ TEST(Crashes, EndedAtAnySystemCallLeaveOldOrNewAndTheNextRunSucceeds) {
   for (std::size_t i = 0; i < points.size(); ++i) EXPECT_EQ(problems[i], "") << "ended at system call " << points[i];
 }
 
+// The library as Debian's faketime preloads it: the loader reads $LIB as
+// the directory of the program's own architecture, so a copy of another
+// (i386's comes with wine) is never the one taken.
 std::string FakeTimeLibrary() {
   for (const auto& arch : fs::directory_iterator("/usr/lib"))
-    if (fs::exists(arch.path() / "faketime/libfaketime.so.1"))
-      return (arch.path() / "faketime/libfaketime.so.1").string();
+    if (fs::exists(arch.path() / "faketime/libfaketime.so.1")) return "/usr/$LIB/faketime/libfaketime.so.1";
   throw std::runtime_error("libfaketime.so.1 not found under /usr/lib/*/faketime (Debian's faketime)");
 }
 
