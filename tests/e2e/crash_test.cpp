@@ -322,7 +322,7 @@ TEST(Crashes, KillsOfAHistoryRunLeaveTheHistoryOldOrWithTheWholeRun) {
     char delay[32];
     std::snprintf(delay, sizeof delay, "%.4f", std::uniform_real_distribution<double>(0.1, 1.0)(random) * seconds);
     std::string run = "exec env DONT_FAKE_MONOTONIC=1 FAKETIME=" + e2e::ShellQuote(e2e::Friday) +
-                      " LD_PRELOAD=" + e2e::ShellQuote(FakeTimeLibrary()) + " " + e2e::ShellQuote(SLVICTOR_BIN);
+                      " LD_PRELOAD=" + e2e::ShellQuote(FakeTimeLibrary()) + " " + e2e::ProgramWords(SLVICTOR_BIN);
     for (const std::string& a : options) run += " " + e2e::ShellQuote(a);
     e2e::RunShell(box, "setsid sh -c " + e2e::ShellQuote(run + " > out.txt 2>&1") + " & p=$!; sleep " + delay +
                            "; kill -KILL -$p 2>/dev/null; wait $p; "

@@ -23,7 +23,7 @@ import tempfile
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from checks import check, finish, need_tools  # noqa: E402
+from checks import check, finish, need_tools, program  # noqa: E402
 
 LEADERS = ["Vega", "Altair", "Deneb", "Rigel", "Sirius"]
 COLOURS = [(0x1f, 0x77, 0xb4), (0xd6, 0x27, 0x28), (0x2c, 0xa0, 0x2c), (0x94, 0x67, 0xbd), (0xff, 0x7f, 0x0e)]
@@ -104,8 +104,9 @@ def main():
             with open(os.path.join(work, "game.txt"), "w") as f:
                 f.write(game(400 + k, values))
             shutil.rmtree(os.path.join(work, "GAME"), ignore_errors=True)
-            subprocess.run([slgame, "build", "game.txt", "GAME"], cwd=work, check=True, stdout=subprocess.DEVNULL)
-            run = subprocess.run(["faketime", "-f", f"@2026-12-{10 + k:02d} 22:00:00", slvictor, "/DP:GAME",
+            subprocess.run([*program(slgame), "build", "game.txt", "GAME"], cwd=work, check=True,
+                           stdout=subprocess.DEVNULL)
+            run = subprocess.run(["faketime", "-f", f"@2026-12-{10 + k:02d} 22:00:00", *program(slvictor), "/DP:GAME",
                                   "/DAY:A", "/HTML", "/HISTORY"], cwd=work, stdout=subprocess.PIPE,
                                  stderr=subprocess.STDOUT, env=dict(os.environ, DONT_FAKE_MONOTONIC="1"))
             check(run.returncode == 0, f"run {k}: exit {run.returncode}: {run.stdout.decode(errors='replace')}")
@@ -143,7 +144,7 @@ def main():
                 shutil.copy(shot, sys.argv[3])
 
         # Without /HISTORY the page is as it always was.
-        subprocess.run(["faketime", "-f", "@2026-12-20 22:00:00", slvictor, "/DP:GAME", "/DAY:A", "/HTML"],
+        subprocess.run(["faketime", "-f", "@2026-12-20 22:00:00", *program(slvictor), "/DP:GAME", "/DAY:A", "/HTML"],
                        cwd=work, stdout=subprocess.DEVNULL, env=dict(os.environ, DONT_FAKE_MONOTONIC="1"))
         check("<svg" not in open(page, encoding="utf-8").read(), "no chart without /HISTORY")
     finally:
