@@ -26,9 +26,9 @@ class File {
   std::intptr_t native = -1;  // -1: not open, on every backend
 
  public:
-  friend bool IsOpen(const File& file) { return file.native != -1; }
+  [[nodiscard]] friend bool IsOpen(const File& file) { return file.native != -1; }
 };
-[[nodiscard]] bool IsOpen(const File& file);
+bool IsOpen(const File& file);  // for platform::IsOpen
 
 // The system's own text of the last failure the backend mapped onto a DOS
 // code since ClearSystemError ("" when none did: a short read has no system
