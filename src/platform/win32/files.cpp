@@ -1,7 +1,7 @@
 // Files by DOS name on Windows: the names are the system's own (drive
 // letters, both slashes, UNC paths), files are opened in binary mode by
-// the wide-character calls, and a file is replaced whole by ReplaceFileW or
-// MoveFileExW from a temporary file beside it.
+// the wide-character calls, and a file is replaced whole by MoveFileExW
+// from a temporary file beside it.
 #include "platform/files.h"
 
 #include <algorithm>
@@ -58,7 +58,7 @@ constexpr DWORD ReplaceWaitMs = 100;
 
 bool IsBusy(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED ||
-         error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_USER_MAPPED_FILE;
+         error == ERROR_USER_MAPPED_FILE;
 }
 
 // The full path of a name: the replacement calls want the directory.
@@ -71,22 +71,19 @@ std::wstring FullPath(const std::string& path) {
   return full;
 }
 
-// The new file in place of target: with its attributes kept where there
-// was one. While a reader holds the old one it is tried again, for a while;
-// then the old file stays as it was and the failure is given.
-int PutInPlace(const std::string& temporary, const std::string& target, bool hadOld) {
+// The new file in place of target, by one move that replaces it (written
+// through to the disk). ReplaceFileW would keep the old file's attributes,
+// but leaves a file of its own behind each time a reader makes it fail
+// (wine). While a reader holds the old file it is tried again, for a
+// while; then the old file stays as it was and the failure is given.
+int PutInPlace(const std::string& temporary, const std::string& target) {
   const std::wstring from = FullPath(temporary), to = FullPath(target);
   DWORD error = 0;
   for (int attempt = 0; attempt < ReplaceTries; ++attempt) {
     if (attempt > 0) ::Sleep(ReplaceWaitMs);
-    const BOOL done =
-        hadOld ? ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-               : ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
-    if (done) return 0;
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
     error = ::GetLastError();
-    // The old file went meanwhile (or never was): a plain move then.
-    if (hadOld && error == ERROR_FILE_NOT_FOUND) hadOld = false;
-    if (!IsBusy(error) && error != ERROR_FILE_NOT_FOUND) break;
+    if (!IsBusy(error)) break;
   }
   return DosErrorOf(error);
 }
@@ -434,7 +431,7 @@ int FinishReplacement(File& file, const Replacement& plan, int code) {
   if (code == 0 && !::FlushFileBuffers(Handle(file))) code = WriteError();
   const int closeCode = CloseFile(file);
   if (code == 0) code = closeCode;
-  if (code == 0) code = PutInPlace(plan.temporary, plan.target, plan.hadOld);
+  if (code == 0) code = PutInPlace(plan.temporary, plan.target);
   if (code != 0) ::DeleteFileW(Wide(plan.temporary).c_str());
   return code;
 }
