@@ -21,7 +21,7 @@ void WriteEndMarker() {
   if (platform::CreateTextOut(EndMarkerName, out, platform::TextOutMode::InPlace, platform::Links::NotShared) != 0)
     return;
   platform::WriteText(out, "\r\n");
-  platform::CloseTextOut(out);
+  static_cast<void>(platform::CloseTextOut(out));
 }
 
 bool EndDateReached(const std::string& endDate) { return DayNumber(TodayText()) >= DayNumber(endDate); }

@@ -75,7 +75,7 @@ int OpenOrCreate(const std::string& hostPath, platform::OpenMode mode, platform:
   platform::File created;
   code = platform::OpenHostFile(hostPath, platform::OpenMode::CreateExclusive, created);
   if (code == 0) {
-    platform::CloseFile(created);
+    static_cast<void>(platform::CloseFile(created));
   } else if (code != platform::dos::FileExists) {
     return code;
   }
@@ -139,7 +139,7 @@ bool LoadConfig() {
   std::array<std::uint8_t, ConfigRecordSize> bytes{};
   LastIoResult = platform::ReadAt(file, 0, bytes.data(), bytes.size());
   bool failed = ReportIoError("Reading " + path);
-  platform::CloseFile(file);
+  static_cast<void>(platform::CloseFile(file));
   if (failed) return false;
   DecodeConfig(bytes.data(), Config);
   if (Config.gameDay == 0) {
@@ -183,7 +183,7 @@ void ReadRecordBytes(HostFile which, std::uint32_t n, std::uint8_t* buffer) {
   // The texts of a report are made only for a failure.
   auto where = [&] { return std::to_string(n) + ", " + ResolvedPathOf(which); };
   platform::ClearSystemError();
-  LastIoResult = file.fd < 0 ? FileNotOpen : 0;
+  LastIoResult = !platform::IsOpen(file) ? FileNotOpen : 0;
   if (LastIoResult != 0) ReportAndEnd("SEEKING During READ, Record #" + where(), ReadExitCode(which));
   LastIoResult = platform::ReadAt(file, static_cast<std::uint64_t>(n) * info.recordSize, buffer, info.recordSize);
   if (LastIoResult != 0) ReportAndEnd("READING Record #" + where(), ReadExitCode(which));
@@ -221,9 +221,9 @@ void ReadLogRecord(std::uint32_t n, LogRecord& r) {
 
 std::size_t ReadFileBytes(HostFile which, std::uint64_t offset, std::size_t count, std::uint8_t* buffer) {
   const platform::File& file = HandleOf(which);
-  if (file.fd < 0 || count == 0) return 0;
+  if (!platform::IsOpen(file) || count == 0) return 0;
   std::size_t got = 0;
-  platform::ReadSome(file, offset, buffer, count, got);  // a failure shows as bytes missing
+  static_cast<void>(platform::ReadSome(file, offset, buffer, count, got));  // a failure shows as bytes missing
   return got;
 }
 
@@ -232,7 +232,7 @@ void AppendMessage(const MessageRecord& r) {
   const platform::File& file = HandleOf(HostFile::Messages);
   std::uint64_t size = 0;
   platform::ClearSystemError();
-  LastIoResult = file.fd < 0 ? FileNotOpen : platform::FileSize(file, size);
+  LastIoResult = !platform::IsOpen(file) ? FileNotOpen : platform::FileSize(file, size);
   ReportAndEnd("SEEKING During WRITE, End Of File, " + path, InfoOf(HostFile::Messages).exitCode);
   std::array<std::uint8_t, MessageRecordSize> bytes{};
   EncodeMessage(r, bytes.data());
@@ -268,7 +268,7 @@ void CloseLogFile() { CloseGameFile(HostFile::DailyLog); }
 std::uint32_t WholeRecordCount(HostFile which) {
   const platform::File& file = HandleOf(which);
   std::uint64_t size = 0;
-  if (file.fd < 0 || platform::FileSize(file, size) != 0) return 0;
+  if (!platform::IsOpen(file) || platform::FileSize(file, size) != 0) return 0;
   return static_cast<std::uint32_t>(
       std::min<std::uint64_t>(size / InfoOf(which).recordSize, std::numeric_limits<std::uint32_t>::max()));
 }

@@ -1,6 +1,6 @@
 // DOS error codes: the numbers every file operation of the program returns
-// (0 = success) and every failure report shows. DosErrorOf (files.h) maps a
-// host errno onto them.
+// (0 = success) and every failure report shows. The backend maps the
+// system's own errors onto them.
 #pragma once
 
 namespace platform::dos {

@@ -1,13 +1,12 @@
 // Files by DOS name. Every name the program opens or creates passes through
-// ResolveDosName: "\" becomes "/", and a component that does not exist as
-// spelled is looked up case-insensitively (where two spellings of it exist,
-// neither is used). All results are DOS error codes
+// ResolveDosName: "\" becomes the system's separator, and a component that
+// does not exist as spelled is looked up case-insensitively (where two
+// spellings of it exist, neither is used). All results are DOS error codes
 // (0 = success; 2 not found, 3 path not found, 4 too many open files,
 // 5 access denied, 100 short read, 101 short write, 150 read-only file
-// system, ...), see DosErrorOf.
+// system, ...): the backend maps the system's errors onto them. Results are
+// [[nodiscard]]: a caller that drops one says so with static_cast<void>.
 #pragma once
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,39 +17,42 @@
 
 namespace platform {
 
-// Maps a host errno onto the nearest DOS error code: ENOENT 2, ENOTDIR and
-// ENAMETOOLONG/ELOOP 3, EMFILE/ENFILE 4, EACCES/EPERM/EISDIR/EBUSY/ETXTBSY 5,
-// EBADF 6, EINVAL 12, EEXIST dos::FileExists, EIO 100 (a write turns it into
-// 101), ENOSPC/EDQUOT/EFBIG 101, ESPIPE 156, EROFS 150, ENXIO/ENODEV 152,
-// anything else 162 ("Hardware failure.").
-int DosErrorOf(int hostErrno);
-// The system's own text of the last failure DosErrorOf mapped since
-// ClearSystemError ("" when none did: a short read has no system error), so
-// a report can give it beside the DOS code.
+struct NativeFile;  // the backend's access to a File
+
+// An open file of the system (a descriptor, a handle): only the backend
+// looks inside; the layers above hold it, pass it on and ask IsOpen.
+class File {
+  friend struct NativeFile;
+  std::intptr_t native = -1;  // -1: not open, on every backend
+
+ public:
+  [[nodiscard]] friend bool IsOpen(const File& file) { return file.native != -1; }
+};
+bool IsOpen(const File& file);  // for platform::IsOpen
+
+// The system's own text of the last failure the backend mapped onto a DOS
+// code since ClearSystemError ("" when none did: a short read has no system
+// error), so a report can give it beside the DOS code.
 void ClearSystemError();
-std::string SystemErrorText();
+[[nodiscard]] std::string SystemErrorText();
 // That failure was a want of permission (a mode, a read-only file system),
 // not a device, a directory or a full disk.
-bool LastFailureWasPermission();
+[[nodiscard]] bool LastFailureWasPermission();
 
 // The host path for a DOS name. Existing components are found in any case;
 // a missing last component keeps the program's spelling.
-std::string ResolveDosName(const std::string& dosName);
+[[nodiscard]] std::string ResolveDosName(const std::string& dosName);
 // The same for a relative DOS name below hostDirectory, a host path that
 // ResolveDosName gave (or "" for the working directory): only the name's
 // own components are looked up, so a directory of many files is resolved
 // once. ResolveDosNameIn(ResolveDosName(d), n) is ResolveDosName(d + n).
-std::string ResolveDosNameIn(const std::string& hostDirectory, const std::string& dosName);
+[[nodiscard]] std::string ResolveDosNameIn(const std::string& hostDirectory, const std::string& dosName);
 
 // Warns of every component of a DOS name that exists as spelled and also
 // in another case (a directory someone else made beside the real one): the
 // name as spelled is used. A component that exists only in other cases,
 // in two of them, is warned of when it is looked up, and none is used.
 void ReportCaseTwins(const std::string& dosName);
-
-struct File {
-  int fd = -1;
-};
 
 enum class OpenMode {
   ReadWrite,        // existing file, read and write
@@ -85,31 +87,31 @@ void SetNoticeHook(NoticeHook hook);
 // group when the process runs as root (so a root run leaves no file in the
 // board's directories that the board's user cannot write); so do the new
 // files of ReplaceFileContents, CreateWithContents and ReplaceWhole.
-int OpenFile(const std::string& dosName, OpenMode mode, File& file);
+[[nodiscard]] int OpenFile(const std::string& dosName, OpenMode mode, File& file);
 // OpenFile with the symbolic links the rule allows.
-int OpenGuardedFile(const std::string& dosName, OpenMode mode, Links links, File& file);
+[[nodiscard]] int OpenGuardedFile(const std::string& dosName, OpenMode mode, Links links, File& file);
 // OpenFile of a host path ResolveDosName or ResolveDosNameIn gave.
-int OpenHostFile(const std::string& hostPath, OpenMode mode, File& file);
-int CloseFile(File& file);
-int FileSize(const File& file, std::uint64_t& size);
+[[nodiscard]] int OpenHostFile(const std::string& hostPath, OpenMode mode, File& file);
+[[nodiscard]] int CloseFile(File& file);
+[[nodiscard]] int FileSize(const File& file, std::uint64_t& size);
 // Reads exactly count bytes at offset; fewer available gives 100.
-int ReadAt(const File& file, std::uint64_t offset, void* buffer, std::size_t count);
+[[nodiscard]] int ReadAt(const File& file, std::uint64_t offset, void* buffer, std::size_t count);
 // Reads up to count bytes at offset; got is how many arrived (0 at the end).
-int ReadSome(const File& file, std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got);
+[[nodiscard]] int ReadSome(const File& file, std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got);
 // Writes all count bytes at offset; a short write gives 101 (disk full).
-int WriteAt(const File& file, std::uint64_t offset, const void* buffer, std::size_t count);
+[[nodiscard]] int WriteAt(const File& file, std::uint64_t offset, const void* buffer, std::size_t count);
 // Appends at the end the file has at this moment (O_APPEND semantics:
 // one write call, so concurrent appenders never interleave within a record).
 // A record stored only in part (a full disk) is cut off again unless another
 // writer has appended behind it.
-int AppendRecord(const File& file, const void* buffer, std::size_t count);
+[[nodiscard]] int AppendRecord(const File& file, const void* buffer, std::size_t count);
 
-int DeleteFile(const std::string& dosName);
+[[nodiscard]] int DeleteFile(const std::string& dosName);
 // True when the name is an existing entry that is not a directory.
-bool IsExistingFile(const std::string& dosName);
+[[nodiscard]] bool IsExistingFile(const std::string& dosName);
 // How many seconds ago the file was last changed (negative when its time
 // lies ahead of the clock).
-int FileAgeSeconds(const std::string& dosName, std::int64_t& seconds);
+[[nodiscard]] int FileAgeSeconds(const std::string& dosName, std::int64_t& seconds);
 
 // Replaces the whole file: the new contents go to a temporary file beside
 // it, are flushed to the disk, and are renamed into place keeping the old
@@ -118,17 +120,25 @@ int FileAgeSeconds(const std::string& dosName, std::int64_t& seconds);
 // half-written, not even after a power cut. A symbolic link is followed as
 // links allows (the file it names is replaced, the link stays); a name that
 // is not a regular file (a directory, a device) gives 5.
-int ReplaceFileContents(const std::string& dosName, const void* buffer, std::size_t count,
-                        Links links = Links::Trusted);
+[[nodiscard]] int ReplaceFileContents(const std::string& dosName, const void* buffer, std::size_t count,
+                                      Links links = Links::Trusted);
 
 // Creates the name only if it does not exist, already holding its contents
-// (written beside it and linked into place), so that no one sees it empty;
-// an existing name gives dos::FileExists. A full disk leaves it empty.
-int CreateWithContents(const std::string& dosName, const void* buffer, std::size_t count);
+// (written beside it and moved into place by a call that never replaces),
+// so that no one sees it empty; an existing name gives dos::FileExists. A
+// full disk leaves it empty.
+[[nodiscard]] int CreateWithContents(const std::string& dosName, const void* buffer, std::size_t count);
 // The same, and the new file stays open in held with an advisory lock on
 // it that was taken before the name appeared (where the file system has
 // them): no one finds the name without the lock.
-int CreateHeldWithContents(const std::string& dosName, const void* buffer, std::size_t count, File& held);
+[[nodiscard]] int CreateHeldWithContents(const std::string& dosName, const void* buffer, std::size_t count, File& held);
+
+// Removes the name of a file that CreateHeldWithContents gave (or that was
+// opened and locked) and closes it, so that no other run can take the name
+// over between the two: where the system lets a name go while it is open,
+// the name first; elsewhere it is marked to go when it is closed. The
+// result is the first failure.
+[[nodiscard]] int DeleteHeldFile(const std::string& dosName, File& held);
 
 // The directories that replacements were renamed in, flushed to the disk:
 // after a group of replacements (a run's bulletins), once for all of them.
@@ -136,10 +146,10 @@ void FlushRenamedDirectories();
 
 // An advisory lock on the whole file, not waiting: locked is false when
 // another open file holds it (also in another process or on another host).
-int TryLockFile(const File& file, bool& locked);
+[[nodiscard]] int TryLockFile(const File& file, bool& locked);
 // The name still names the open file (same device and inode).
-bool NamesFile(const std::string& dosName, const File& file);
-int SetFileSize(const File& file, std::uint64_t size);
+[[nodiscard]] bool NamesFile(const std::string& dosName, const File& file);
+[[nodiscard]] int SetFileSize(const File& file, std::uint64_t size);
 
 // Buffered text output with a sticky error: the first failure is kept and
 // later writes are dropped; CloseTextOut returns it. The fields are the
@@ -164,18 +174,22 @@ int SetFileSize(const File& file, std::uint64_t size);
 enum class TextOutMode { InPlace, ReplaceWhole };
 // The text a TextOut gathers before it writes: whole chunks of it.
 constexpr std::size_t TextOutChunk = 64 * 1024;
+// While a TextOut replaces a file whole: the backend's record of the
+// temporary file, the target and what the new file keeps of the old one.
+struct Replacement;
+struct DropReplacement {
+  void operator()(Replacement* replacement) const;
+};
 struct TextOut {
   File file;
   std::unique_ptr<char[]> buffer;  // 2 * TextOutChunk bytes, used ones first
   std::size_t used = 0;            // fewer than TextOutChunk between calls
   std::string built;               // what WriteBuilt's build appends to
   int error = 0;
-  std::string temporary, target;  // while it replaces a file whole
-  bool hadOld = false;
-  struct stat old {};
+  std::unique_ptr<Replacement, DropReplacement> replacing;
 };
-int CreateTextOut(const std::string& dosName, TextOut& out, TextOutMode mode = TextOutMode::InPlace,
-                  Links links = Links::Any);
+[[nodiscard]] int CreateTextOut(const std::string& dosName, TextOut& out, TextOutMode mode = TextOutMode::InPlace,
+                                Links links = Links::Any);
 void WriteText(TextOut& out, std::string_view text);
 // For a writer of many short pieces: build(std::string&) appends its text
 // to an empty string, which then goes to the file as if given to WriteText.
@@ -197,7 +211,7 @@ inline void TextWritten(TextOut& out, const char* end) {
   if (out.used >= TextOutChunk || out.error != 0) TextBufferFull(out);
 }
 // Flushes (and renames into place); returns the first error of the file.
-int CloseTextOut(TextOut& out);
+[[nodiscard]] int CloseTextOut(TextOut& out);
 // Removes the temporary files of the replacements not closed yet: the
 // program ends without them, and their old files stay as they were.
 // ProcessExit calls it too.
@@ -214,8 +228,8 @@ struct TextIn {
   bool atEnd = false;
   int error = 0;
 };
-int OpenTextIn(const std::string& dosName, TextIn& in, Links links = Links::Any);
-bool ReadTextLine(TextIn& in, std::string& line, std::size_t maxKeep);
+[[nodiscard]] int OpenTextIn(const std::string& dosName, TextIn& in, Links links = Links::Any);
+[[nodiscard]] bool ReadTextLine(TextIn& in, std::string& line, std::size_t maxKeep);
 void CloseTextIn(TextIn& in);
 
 }  // namespace platform

@@ -6,14 +6,14 @@
 namespace platform {
 
 // True when standard input is a terminal; keys are then read in raw mode.
-bool KeyboardIsTerminal();
+[[nodiscard]] bool KeyboardIsTerminal();
 // Puts the terminal in raw mode for the duration of key reading, and back:
 // no line editing, no echo, Enter read as 13; the signal keys stay on.
 void KeyboardRawMode(bool on);
 // Is a key byte waiting (never blocks). Both key calls flush the screen
 // first. Without a terminal a key is always waiting and it is Enter (13),
 // so a waiting batch job goes on.
-bool KeyboardHasKey();
+[[nodiscard]] bool KeyboardHasKey();
 // Next key as the PC keyboard gives it: ascii code and scan code
 // (ascii 0 with the scan code for extended keys: cursor keys 72/80/77/75
 // from ESC [ A..D or ESC O A..D, F1 59 from ESC O P or ESC [ 11 ~). A lone

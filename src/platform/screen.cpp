@@ -1,17 +1,12 @@
+// The screen model and how it is drawn; the backend writes the streams and
+// knows the terminal.
 #include "platform/screen.h"
-
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
-#include "platform/internal.h"
-#include "platform/syscalls.h"
+#include "platform/backend.h"
 
 namespace platform {
 
@@ -82,7 +77,7 @@ struct ScreenState {
   std::string pendingOut;      // bells and the like, sent with the next flush
   // Transcript: the line being built, and where its lines go.
   std::string line;
-  int transcriptFd = STDOUT_FILENO;
+  backend::Stream transcript = backend::Stream::Output;
 };
 
 ScreenState screen;
@@ -90,25 +85,7 @@ ScreenState screen;
 int WindowWidth() { return screen.right - screen.left + 1; }
 int WindowHeight() { return screen.bottom - screen.top + 1; }
 
-// Standard output and error, once their reader has gone (a pipe into a
-// program that stopped reading): the run goes on without them.
-bool readerGone[3] = {};
-
-void WriteTo(int fd, const std::string& text) {
-  const char* data = text.data();
-  std::size_t count = text.size();
-  const bool standard = fd >= 0 && fd < 3;
-  if (standard && readerGone[fd]) return;
-  while (count > 0) {
-    ssize_t n = RetryOnInterrupt([&] { return sys.write(fd, data, count); });
-    if (n < 0 && errno == EPIPE && standard) readerGone[fd] = true;
-    if (n <= 0) return;  // nowhere left to report it
-    data += n;
-    count -= static_cast<std::size_t>(n);
-  }
-}
-
-void WriteOut(const std::string& text) { WriteTo(STDOUT_FILENO, text); }
+void WriteOut(const std::string& text) { backend::WriteStream(backend::Stream::Output, text); }
 
 // Cell (column, row) of a grid, both counted from 1 and on the screen.
 template <typename Grid>
@@ -151,7 +128,7 @@ void TranscriptChar(std::uint8_t ch) {
 
 void TranscriptLineEnd() {
   screen.line += '\n';
-  WriteTo(screen.transcriptFd, screen.line);
+  backend::WriteStream(screen.transcript, screen.line);
   screen.line.clear();
 }
 
@@ -212,40 +189,20 @@ void ResetModel(ScreenOutput output) {
 
 const char* Cp437ToUtf8(std::uint8_t ch) { return Glyphs[ch].data(); }
 
-namespace {
-
-// The screen is drawn only on a terminal that shows its 80 x 25 cells whole
-// and knows cursor codes: on a smaller one lines would be cut or scroll out
-// of sight, and a dumb one would print the codes. Any other gets the
-// transcript, which holds no escape codes and scrolls as a terminal does.
-// A terminal that reports no size is taken as large enough.
-bool TerminalShowsScreen(const winsize& size, bool sizeKnown) {
-  const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return false;
-  if (!sizeKnown || (size.ws_col == 0 && size.ws_row == 0)) return true;
-  return size.ws_col >= ScreenColumns && size.ws_row >= ScreenRows;
-}
-
-}  // namespace
-
-bool OutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
-
 void ScreenStartUp() {
-  winsize size{};
-  const bool sizeKnown = OutputIsTerminal() && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
-  const bool screenShown = OutputIsTerminal() && TerminalShowsScreen(size, sizeKnown);
+  bool larger = false;
+  const bool screenShown = backend::TerminalShowsScreen(larger);
   ScreenStartUpWith(screenShown ? ScreenOutput::Terminal : ScreenOutput::Transcript);
   // The model covers the terminal's first 80 x 25 cells: what a larger one
   // showed before would stay beside and below it.
-  if (screenShown && sizeKnown && (size.ws_col > ScreenColumns || size.ws_row > ScreenRows))
-    screen.pendingOut += "\x1b[H\x1b[2J";
+  if (screenShown && larger) screen.pendingOut += "\x1b[H\x1b[2J";
 }
 
 void ScreenStartUpWith(ScreenOutput output) { ResetModel(output); }
 
 ScreenOutput CurrentScreenOutput() { return screen.output; }
 
-void ScreenErrorLines(bool on) { screen.transcriptFd = on ? STDERR_FILENO : STDOUT_FILENO; }
+void ScreenErrorLines(bool on) { screen.transcript = on ? backend::Stream::Error : backend::Stream::Output; }
 
 void ScreenFlush() {
   if (screen.output != ScreenOutput::Terminal) return;

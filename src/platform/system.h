@@ -12,9 +12,9 @@ struct CalendarDate {
 struct TimeOfDayParts {
   int hour = 0, minute = 0, second = 0, hundredths = 0;
 };
-CalendarDate Today();
-TimeOfDayParts TimeOfDay();
-std::uint32_t ClockSeed();  // for seeding the random numbers
+[[nodiscard]] CalendarDate Today();
+[[nodiscard]] TimeOfDayParts TimeOfDay();
+[[nodiscard]] std::uint32_t ClockSeed();  // for seeding the random numbers
 
 // The country settings the program uses, read from the locale.
 // dateFormat: 0 month-day-year, 1 day-month-year, 2 year-month-day.
@@ -26,13 +26,10 @@ struct CountryInfo {
   bool hasCaseMap = false;                  // false: keep the built-in folding
   std::array<std::uint8_t, 128> caseMap{};  // upper case of 128 + i
 };
-// From the environment's locale (LC_ALL, LC_TIME, LC_NUMERIC, LANG); the
-// process locale itself stays "C". The C and POSIX locales give the DOS
-// defaults above.
-CountryInfo ReadCountryInfo();
-// The date order and separators that a locale's date format (D_FMT), time
-// format (T_FMT) and radix character give; the defaults where they give none.
-CountryInfo CountryFromFormats(const char* dateFormat, const char* timeFormat, const char* radix);
+// From the user's locale (on POSIX the environment's: LC_ALL, LC_TIME,
+// LC_NUMERIC, LANG; the process locale itself stays "C"). The C and POSIX
+// locales give the DOS defaults above.
+[[nodiscard]] CountryInfo ReadCountryInfo();
 
 // Ctrl-C and Ctrl-\ are ignored from StartUp to Restore. Both may be
 // called more than once; Restore puts back what the first Ignore found.
@@ -50,14 +47,14 @@ using ExitHook = void (*)(int code);
 void SetExitHook(ExitHook hook);
 
 // Who this process is, for a lock file that says who took it.
-std::string HostName();
-long ProcessId();
+[[nodiscard]] std::string HostName();
+[[nodiscard]] long ProcessId();
 // The working directory as the system spells it ("" when unknown).
-std::string WorkingDirectory();
+[[nodiscard]] std::string WorkingDirectory();
 // False only when no process of that number exists on this host.
-bool ProcessExists(long pid);
+[[nodiscard]] bool ProcessExists(long pid);
 // The kernel's id of this boot of the machine; empty where it has none.
-std::string BootId();
+[[nodiscard]] std::string BootId();
 
 // Writes straight to standard output, for texts that are no screen (the
 // usage summary).

@@ -17,7 +17,7 @@ void WriteOwnLine(const platform::File& file) {
   const std::string line = OwnLine();
   // The line only helps a later run judge a lock left behind: a full disk
   // leaves the file empty, which is respected as a lock as before.
-  if (platform::SetFileSize(file, 0) == 0) platform::WriteAt(file, 0, line.data(), line.size());
+  if (platform::SetFileSize(file, 0) == 0) static_cast<void>(platform::WriteAt(file, 0, line.data(), line.size()));
 }
 
 void Hold(platform::File& file) {
@@ -54,7 +54,7 @@ bool TakeOverStale(long& formerOwner) {
                      ParseLockLine(std::string(text, got), host, formerOwner, bootId) && host == platform::HostName() &&
                      LeftBehind(lockWorks, locked, bootId, formerOwner) && platform::NamesFile(LockFileName, file);
   if (!stale) {
-    platform::CloseFile(file);  // and with it the advisory lock
+    static_cast<void>(platform::CloseFile(file));  // and with it the advisory lock
     return false;
   }
   WriteOwnLine(file);
@@ -127,8 +127,8 @@ std::vector<std::string> OldLockReport(long limitSeconds) {
   char text[256];
   std::size_t got = 0;
   if (platform::OpenFile(LockFileName, platform::OpenMode::ReadOnly, file) == 0) {
-    platform::ReadSome(file, 0, text, sizeof text, got);
-    platform::CloseFile(file);
+    static_cast<void>(platform::ReadSome(file, 0, text, sizeof text, got));
+    static_cast<void>(platform::CloseFile(file));
   }
   std::string host;
   long pid = 0;
@@ -148,17 +148,11 @@ std::vector<std::string> OldLockReport(long limitSeconds) {
 }
 
 void ReleaseLock() {
-  const int result = platform::DeleteFile(LockFileName);
-  // Deleted before it is closed: no run may take the name over meanwhile.
-  platform::File file = held;
-  held = platform::File{};
-  const int closed = platform::CloseFile(file);
+  // Name and file go together: no run may take the name over meanwhile.
+  const int result = platform::DeleteHeldFile(LockFileName, held);
   if (result != 0) RunTimeIoError(result, LockFileName);
-  if (closed != 0) RunTimeIoError(closed, LockFileName);
 }
 
 void ReleaseLockQuietly() {
-  if (held.fd < 0) return;
-  platform::DeleteFile(LockFileName);
-  platform::CloseFile(held);
+  if (IsOpen(held)) static_cast<void>(platform::DeleteHeldFile(LockFileName, held));
 }

@@ -195,7 +195,7 @@ void WriteDefaultValuesFile() {
   // no file or the whole one, never one that another node has just emptied.
   if (platform::ReplaceFileContents(ValuesFileName, text.data(), text.size()) != 0) {
     // Nothing under the name, so the next run writes the defaults again.
-    platform::DeleteFile(ValuesFileName);
+    static_cast<void>(platform::DeleteFile(ValuesFileName));
     ErrorLine("ERROR: Unable to create calculation values file.");
     // Ranked with the weights the file would have held, not with none.
     UseDefaultValueLines();

@@ -40,8 +40,8 @@ TEST_F(JournalTest, WindowOfTheLatestRecordsInEveryOpenForm) {
     b.open = true;
   }
   WriteJournals(files, 3);
-  platform::CloseTextOut(files.journal[IndexOf(Form::Ascii)].out);
-  platform::CloseTextOut(files.journal[IndexOf(Form::PcBoard)].out);
+  EXPECT_EQ(platform::CloseTextOut(files.journal[IndexOf(Form::Ascii)].out), 0);
+  EXPECT_EQ(platform::CloseTextOut(files.journal[IndexOf(Form::PcBoard)].out), 0);
   EXPECT_EQ(testsupport::ReadFile(dir / "J.ASC"), "7  \r\n8  \r\n9  \r\n");
   EXPECT_EQ(testsupport::ReadFile(dir / "J"), "@X027@X07\r\n@X028@X07\r\n@X029@X07\r\n");
 }
@@ -54,7 +54,7 @@ TEST_F(JournalTest, NoLinesForZeroLinesOrAnEmptyLog) {
     ASSERT_EQ(platform::CreateTextOut("J.ASC", b.out), 0);
     b.open = true;
     WriteJournals(files, records == 0 ? 32767 : 0);
-    platform::CloseTextOut(b.out);
+    EXPECT_EQ(platform::CloseTextOut(b.out), 0);
     EXPECT_EQ(testsupport::ReadFile(dir / "J.ASC"), "");
     CloseHostFiles();
     open = false;

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/syscalls.h"
+#include "platform/posix/syscalls.h"
 #include "run/run.h"
 
 namespace {
@@ -77,7 +77,19 @@ int main(int argc, char** argv) {
   COUNT(readlink);
   COUNT(faccessat);
   COUNT(getrandom);
-  static_assert(sizeof(platform::SysCalls) == 27 * sizeof(void*), "every system call of the table is counted");
+  COUNT(gethostname);
+  COUNT(getpid);
+  COUNT(getcwd);
+  COUNT(kill);
+  COUNT(getpwuid_r);
+  COUNT(clock_gettime);
+  COUNT(nanosleep);
+  COUNT(isatty);
+  COUNT(tcgetattr);
+  COUNT(tcsetattr);
+  COUNT(winsize);
+  COUNT(sigaction);
+  static_assert(sizeof(platform::SysCalls) == 39 * sizeof(void*), "every system call of the table is counted");
   if (limit == 0) std::atexit(PrintCount);
   argv[1] = argv[0];
   return RunProgram(argc - 1, argv + 1);

@@ -13,8 +13,8 @@
 
 #include "console/report.h"
 #include "platform/files.h"
+#include "platform/posix/syscalls.h"
 #include "platform/screen.h"
-#include "platform/syscalls.h"
 #include "support/fake_exit.h"
 #include "support/files.h"
 #include "support/tempdir.h"

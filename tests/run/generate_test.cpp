@@ -86,7 +86,7 @@ TEST_F(GenerateTest, NamesFromTheBulletinDirectoryAndOnlyTheWantedForms) {
   Settings.journalWanted = false;
   GenerateBulletins();
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir / "out")) names.push_back(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator(dir / "out")) names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"RANK.ASC"});
   EXPECT_FALSE(std::filesystem::exists(dir / "SLX1JRNL.ASC"));
 }

@@ -2,7 +2,12 @@
 """Fails when a source under src/ includes a header of a layer above its own.
 
 The layers, bottom up; a layer may include its own headers and those of the
-layers listed before it."""
+layers listed before it. The linker does not check this (a program links all
+the layers' libraries, so a call upward resolves): this test is the guard.
+
+platform/ holds the interface headers, its portable sources and one
+directory per backend (posix/, win32/): only platform/ itself includes a
+backend's headers or backend.h, and no backend includes another's."""
 import pathlib
 import re
 import sys
@@ -11,18 +16,31 @@ LAYERS = ["platform", "util", "console", "host", "scoring", "history", "gameend"
 # Layers that stand side by side: neither may include the other.
 SIDE_BY_SIDE = {("gameend", "bulletins")}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z]+)/', re.M)
+PLATFORM_INCLUDE = re.compile(r'^\s*#\s*include\s+"platform/([a-z0-9_]+)[/.]', re.M)
+BACKENDS = ["posix", "win32"]
+PLATFORM_PRIVATE = BACKENDS + ["backend"]
 
 
 def problems(src):
     found = []
     for path in sorted(src.rglob("*")):
-        if path.suffix not in (".h", ".cpp") or path.parent.parent != src:
+        if path.suffix not in (".h", ".cpp"):
             continue
-        layer = path.parent.name
-        if layer not in LAYERS:
+        parts = path.relative_to(src).parts
+        layer = parts[0]
+        backend = parts[1] if layer == "platform" and len(parts) == 3 else None
+        if layer not in LAYERS or (len(parts) > 2 and backend not in BACKENDS):
             found.append(f"{path}: directory is not a layer")
             continue
-        for target in INCLUDE.findall(path.read_text(encoding="latin-1")):
+        text = path.read_text(encoding="latin-1")
+        for target in PLATFORM_INCLUDE.findall(text):
+            if target not in PLATFORM_PRIVATE:
+                continue
+            if layer != "platform":
+                found.append(f"{path}: includes the platform's own platform/{target}")
+            elif backend is not None and target in BACKENDS and target != backend:
+                found.append(f"{path}: backend {backend}/ includes {target}/")
+        for target in INCLUDE.findall(text):
             if target not in LAYERS:
                 found.append(f"{path}: includes from unknown directory {target}/")
             elif LAYERS.index(target) > LAYERS.index(layer) or (layer, target) in SIDE_BY_SIDE \
@@ -34,7 +52,7 @@ def problems(src):
 if __name__ == "__main__":
     src = pathlib.Path(sys.argv[1])
     bad = problems(src)
-    if not any(src.glob("*/*.cpp")):
+    if not any(src.glob("*/*.cpp")) or not any(src.glob("platform/*/*.cpp")):
         bad.append(f"{src}: no sources found")
     for line in bad:
         print(line)

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -16,10 +18,7 @@ struct TempDir {
   // With makeCurrent the directory is also the current directory until the
   // end, for code that works on names relative to it.
   explicit TempDir(bool makeCurrent = false) {
-    // mkdtemp gives a unique name even to tests that run side by side.
-    std::string pattern = (std::filesystem::temp_directory_path() / "slv-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), pattern);
-    dir = pattern;
+    dir = MakeUniqueDirectory();
     if (makeCurrent) {
       previous = std::filesystem::current_path();
       std::filesystem::current_path(dir);
@@ -40,6 +39,24 @@ struct TempDir {
 
  private:
   std::filesystem::path previous;
+
+  // A unique name even for tests that run side by side: mkdtemp's, or on
+  // Windows (which has none) a random name made exclusively.
+  static std::filesystem::path MakeUniqueDirectory() {
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+#ifdef _WIN32
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::filesystem::path candidate = base / ("slv-test-" + std::to_string(random()));
+      if (std::filesystem::create_directory(candidate)) return candidate;
+    }
+    throw std::runtime_error("no unique test directory in " + base.string());
+#else
+    std::string pattern = (base / "slv-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), pattern);
+    return pattern;
+#endif
+  }
 
   // Tests take permissions away to provoke errors; a directory left without
   // them could not be emptied. Parents come before their contents, so each

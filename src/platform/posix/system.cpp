@@ -13,9 +13,9 @@
 #include <string>
 
 #include "platform/files.h"
-#include "platform/internal.h"
 #include "platform/keyboard.h"
-#include "platform/syscalls.h"
+#include "platform/posix/internal.h"
+#include "platform/posix/syscalls.h"
 
 namespace platform {
 
@@ -32,7 +32,7 @@ ExitHook exitHook = nullptr;
 
 timespec Now() {
   timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
+  sys.clock_gettime(CLOCK_REALTIME, &now);
   return now;
 }
 
@@ -206,8 +206,8 @@ void IgnoreBreakSignals() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGINT, &ignore, &breakState.oldInterrupt);
-  ::sigaction(SIGQUIT, &ignore, &breakState.oldQuit);
+  sys.sigaction(SIGINT, &ignore, &breakState.oldInterrupt);
+  sys.sigaction(SIGQUIT, &ignore, &breakState.oldQuit);
   breakState.ignoring = true;
 }
 
@@ -215,14 +215,14 @@ void IgnoreWriteSignals() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, nullptr);
-  ::sigaction(SIGXFSZ, &ignore, nullptr);
+  sys.sigaction(SIGPIPE, &ignore, nullptr);
+  sys.sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 void RestoreBreakSignals() {
   if (!breakState.ignoring) return;
-  ::sigaction(SIGINT, &breakState.oldInterrupt, nullptr);
-  ::sigaction(SIGQUIT, &breakState.oldQuit, nullptr);
+  sys.sigaction(SIGINT, &breakState.oldInterrupt, nullptr);
+  sys.sigaction(SIGQUIT, &breakState.oldQuit, nullptr);
   breakState.ignoring = false;
 }
 
@@ -239,14 +239,14 @@ void ProcessExit(int code) {
 
 std::string HostName() {
   char name[256] = {};
-  if (::gethostname(name, sizeof name - 1) != 0) return {};
+  if (sys.gethostname(name, sizeof name - 1) != 0) return {};
   return name;
 }
 
-long ProcessId() { return static_cast<long>(::getpid()); }
+long ProcessId() { return static_cast<long>(sys.getpid()); }
 
 std::string WorkingDirectory() {
-  char* path = ::getcwd(nullptr, 0);
+  char* path = sys.getcwd(nullptr, 0);
   if (path == nullptr) return {};
   std::string text = path;
   std::free(path);
@@ -267,15 +267,15 @@ std::string BootId() {
 
 bool ProcessExists(long pid) {
   if (pid <= 0 || pid != static_cast<pid_t>(pid)) return true;  // no number to ask about: assume it lives
-  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
+  if (sys.kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
   // A killed process stays a zombie until its parent (or init) collects it:
   // it has ended all the same. The state follows the name in parentheses.
   const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
   char text[512];
-  const int fd = ::open(stat.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = RetryOnInterrupt([&] { return sys.open(stat.c_str(), O_RDONLY | O_CLOEXEC, 0); });
   if (fd < 0) return true;
-  const ssize_t n = ::read(fd, text, sizeof text - 1);
-  ::close(fd);
+  const ssize_t n = RetryOnInterrupt([&] { return sys.read(fd, text, sizeof text - 1); });
+  sys.close(fd);
   if (n <= 0) return true;
   const std::string line(text, static_cast<std::size_t>(n));
   const std::size_t paren = line.rfind(')');

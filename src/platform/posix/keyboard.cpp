@@ -7,9 +7,9 @@
 
 #include <cerrno>
 
-#include "platform/internal.h"
+#include "platform/posix/internal.h"
+#include "platform/posix/syscalls.h"
 #include "platform/screen.h"
-#include "platform/syscalls.h"
 
 namespace platform {
 
@@ -31,11 +31,14 @@ TerminalState terminal;
 // would leave its terminal without echo: put the terminal back, then die
 // of the signal as before.
 extern "C" void RestoreTerminalAndDie(int number) {
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved);
+  sys.tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved);
   static const char reset[] = "\x1b[0m";
-  [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, reset, sizeof reset - 1);
-  ::signal(number, SIG_DFL);
-  ::raise(number);  // delivered when the handler returns
+  [[maybe_unused]] ssize_t n = sys.write(STDOUT_FILENO, reset, sizeof reset - 1);
+  struct sigaction fatal {};
+  fatal.sa_handler = SIG_DFL;
+  sigemptyset(&fatal.sa_mask);
+  sys.sigaction(number, &fatal, nullptr);
+  sys.kill(sys.getpid(), number);  // delivered when the handler returns
 }
 
 // Only where the signal would kill: an ignored hang-up (nohup) stays ignored.
@@ -43,11 +46,11 @@ void CatchFatalSignal(int signal, struct sigaction& old) {
   struct sigaction restore {};
   restore.sa_handler = RestoreTerminalAndDie;
   sigemptyset(&restore.sa_mask);
-  if (::sigaction(signal, nullptr, &old) != 0) return;
-  if (old.sa_handler == SIG_DFL) ::sigaction(signal, &restore, nullptr);
+  if (sys.sigaction(signal, nullptr, &old) != 0) return;
+  if (old.sa_handler == SIG_DFL) sys.sigaction(signal, &restore, nullptr);
 }
 
-void ReleaseFatalSignal(int signal, const struct sigaction& old) { ::sigaction(signal, &old, nullptr); }
+void ReleaseFatalSignal(int signal, const struct sigaction& old) { sys.sigaction(signal, &old, nullptr); }
 
 // Waits up to timeoutMs (-1: for ever) for a byte of standard input.
 // False on timeout; true with ok false when input ended or failed.
@@ -100,12 +103,12 @@ void ReadEscapeSequence(std::uint8_t& ascii, std::uint8_t& scan) {
 
 }  // namespace
 
-bool KeyboardIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool KeyboardIsTerminal() { return sys.isatty(STDIN_FILENO) == 1; }
 
 void KeyboardRawMode(bool on) {
   if (on) {
     if (terminal.raw || !KeyboardIsTerminal()) return;
-    if (::tcgetattr(STDIN_FILENO, &terminal.saved) != 0) return;
+    if (sys.tcgetattr(STDIN_FILENO, &terminal.saved) != 0) return;
     termios raw = terminal.saved;
     // Signals stay on: the break handling ignores them on its own.
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
@@ -114,7 +117,7 @@ void KeyboardRawMode(bool on) {
     raw.c_cc[VTIME] = 0;
     CatchFatalSignal(SIGTERM, terminal.oldTerminate);
     CatchFatalSignal(SIGHUP, terminal.oldHangUp);
-    if (RetryOnInterrupt([&] { return ::tcsetattr(STDIN_FILENO, TCSANOW, &raw); }) == 0) {
+    if (RetryOnInterrupt([&] { return sys.tcsetattr(STDIN_FILENO, TCSANOW, &raw); }) == 0) {
       terminal.raw = true;
     } else {
       ReleaseFatalSignal(SIGTERM, terminal.oldTerminate);
@@ -122,7 +125,7 @@ void KeyboardRawMode(bool on) {
     }
   } else {
     if (!terminal.raw) return;
-    RetryOnInterrupt([&] { return ::tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved); });
+    RetryOnInterrupt([&] { return sys.tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved); });
     ReleaseFatalSignal(SIGTERM, terminal.oldTerminate);
     ReleaseFatalSignal(SIGHUP, terminal.oldHangUp);
     terminal.raw = false;
@@ -154,7 +157,7 @@ void KeyboardReadKey(std::uint8_t& ascii, std::uint8_t& scan) {
 void SleepMilliseconds(int ms) {
   if (ms <= 0) return;
   timespec rest{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-  while (::nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+  while (sys.nanosleep(&rest, &rest) != 0 && errno == EINTR) {
   }
 }
 

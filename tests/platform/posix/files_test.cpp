@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/syscalls.h"
+#include "platform/posix/internal.h"
+#include "platform/posix/syscalls.h"
 #include "support/files.h"
 #include "support/tempdir.h"
 
@@ -105,7 +106,7 @@ TEST_F(FilesTest, OpenFailuresGiveDosCodes) {
   fs::create_directory("folder");
   File f;
   EXPECT_EQ(OpenFile("missing.dat", OpenMode::ReadWrite, f), 2);
-  EXPECT_EQ(f.fd, -1);
+  EXPECT_FALSE(IsOpen(f));
   EXPECT_EQ(OpenFile("nodir\\x.dat", OpenMode::ReadWrite, f), 3);
   EXPECT_EQ(OpenFile("nodir\\x.dat", OpenMode::CreateTruncate, f), 3);
   EXPECT_EQ(DeleteFile("nodir\\x.dat"), 3);
@@ -130,8 +131,8 @@ TEST_F(FilesTest, OpenedDescriptorsAreClosedOnExec) {
   Put("plain.dat", "abc");
   File f;
   ASSERT_EQ(OpenFile("plain.dat", OpenMode::ReadWrite, f), 0);
-  EXPECT_TRUE(::fcntl(f.fd, F_GETFD) & FD_CLOEXEC);
-  CloseFile(f);
+  EXPECT_TRUE(::fcntl(DescriptorOf(f), F_GETFD) & FD_CLOEXEC);
+  EXPECT_EQ(CloseFile(f), 0);
 }
 
 TEST(DosErrorOf, MapsHostErrors) {
@@ -209,7 +210,7 @@ TEST_F(FilesTest, WriteFailuresAreDiskWriteErrors) {
   failErrno = EIO;
   EXPECT_EQ(WriteAt(f, 0, "z", 1), 101);
   ResetSysCalls();
-  CloseFile(f);
+  EXPECT_EQ(CloseFile(f), 0);
 }
 
 TEST_F(FilesTest, AppendGoesToTheCurrentEndInOneWrite) {
@@ -222,7 +223,7 @@ TEST_F(FilesTest, AppendGoesToTheCurrentEndInOneWrite) {
   EXPECT_EQ(AppendRecord(f, "DDDD", 4), 0);
   EXPECT_EQ(ReadFile("msg.dat"), "AAAABBBBCCCCDDDD");
   // The descriptor is back to positioned writes.
-  EXPECT_FALSE(::fcntl(f.fd, F_GETFL) & O_APPEND);
+  EXPECT_FALSE(::fcntl(DescriptorOf(f), F_GETFL) & O_APPEND);
   EXPECT_EQ(WriteAt(f, 0, "a", 1), 0);
   EXPECT_EQ(ReadFile("msg.dat"), "aAAABBBBCCCCDDDD");
 
@@ -237,8 +238,8 @@ TEST_F(FilesTest, AppendGoesToTheCurrentEndInOneWrite) {
   EXPECT_EQ(AppendRecord(f, "FFFF", 4), 101);
   ResetSysCalls();
   EXPECT_EQ(ReadFile("msg.dat"), "aAAABBBBCCCCDDDD");
-  EXPECT_FALSE(::fcntl(f.fd, F_GETFL) & O_APPEND);
-  CloseFile(f);
+  EXPECT_FALSE(::fcntl(DescriptorOf(f), F_GETFL) & O_APPEND);
+  EXPECT_EQ(CloseFile(f), 0);
 }
 
 TEST_F(FilesTest, DeleteAndExistence) {
@@ -350,7 +351,7 @@ TEST_F(FilesTest, ReplacingTextOutShowsTheOldFileUntilTheNewIsWhole) {
   WriteText(out, "new");
   RemoveUnfinishedReplacements();
   EXPECT_EQ(Entries(), std::vector<std::string>{"B.ASC"});
-  CloseTextOut(out);
+  static_cast<void>(CloseTextOut(out));  // its temporary file is gone already
   EXPECT_EQ(ReadFile("B.ASC"), "old");
 }
 

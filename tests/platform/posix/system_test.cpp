@@ -12,7 +12,8 @@
 #include <string>
 
 #include "platform/keyboard.h"
-#include "platform/syscalls.h"
+#include "platform/posix/internal.h"
+#include "platform/posix/syscalls.h"
 #include "platform/system.h"
 #include "support/fake_exit.h"
 

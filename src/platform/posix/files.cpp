@@ -6,8 +6,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <ctime>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -18,8 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/internal.h"
-#include "platform/syscalls.h"
+#include "platform/backend.h"
+#include "platform/posix/internal.h"
+#include "platform/posix/syscalls.h"
 #include "platform/system.h"
 
 namespace platform {
@@ -28,6 +27,8 @@ namespace {
 
 constexpr std::size_t TextChunk = TextOutChunk;
 using namespace dos;
+
+int Fd(const File& file) { return NativeFile::Descriptor(file); }
 
 // A failed write reports EIO as a write error, not a read error.
 int WriteErrorOf(int hostErrno) { return hostErrno == EIO ? DiskWriteError : DosErrorOf(hostErrno); }
@@ -157,7 +158,7 @@ std::string UserText(uid_t uid) {
   struct passwd* found = nullptr;
   char room[1024];
   std::string text = "uid " + std::to_string(uid);
-  if (::getpwuid_r(uid, &entry, room, sizeof room, &found) == 0 && found != nullptr)
+  if (sys.getpwuid_r(uid, &entry, room, sizeof room, &found) == 0 && found != nullptr)
     text = std::string(found->pw_name) + " (" + text + ")";
   return text;
 }
@@ -171,7 +172,7 @@ bool MayFollow(const std::string& link, const struct stat& st, Links links) {
   struct stat dir;
   if (RetryOnInterrupt([&] { return sys.stat(parent.empty() ? "." : parent.c_str(), &dir); }) != 0) return false;
   if (links == Links::NotShared && (dir.st_mode & S_IWOTH) != 0) return false;
-  return st.st_uid == ::geteuid() || st.st_uid == dir.st_uid;
+  return st.st_uid == sys.geteuid() || st.st_uid == dir.st_uid;
 }
 
 // The name path stands for once the symbolic links of its last component
@@ -206,25 +207,6 @@ void FlushDirectory(const std::string& dir) {
   if (fd < 0) return;
   RetryOnInterrupt([&] { return sys.fsync(fd); });
   sys.close(fd);
-}
-
-void FlushTextOut(TextOut& out) {
-  if (out.error == 0 && out.used > 0) out.error = WriteAll(out.file.fd, out.buffer.get(), out.used);
-  out.used = 0;
-}
-
-// Writes the whole chunks of the buffer and keeps the rest for the next
-// write: every write but the last of a file then covers whole pages from a
-// page boundary, which the kernel copies fastest.
-void FlushWholeChunks(TextOut& out) {
-  const std::size_t whole = out.used / TextChunk * TextChunk;
-  if (out.error == 0 && whole > 0) out.error = WriteAll(out.file.fd, out.buffer.get(), whole);
-  if (out.error != 0) {
-    out.used = 0;
-  } else {
-    std::memmove(out.buffer.get(), out.buffer.get() + whole, out.used - whole);
-    out.used -= whole;
-  }
 }
 
 // A record cut short by a full disk would shift every record appended after
@@ -362,7 +344,7 @@ namespace {
 
 // No open waits: a pipe, a terminal or a modem line are opened at once.
 int OpenWithFlags(const std::string& path, OpenMode mode, int extraFlags, File& file) {
-  file.fd = -1;
+  NativeFile::Set(file, -1);
   int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | extraFlags;
   switch (mode) {
     case OpenMode::ReadWrite: flags |= O_RDWR; break;
@@ -391,7 +373,7 @@ int OpenWithFlags(const std::string& path, OpenMode mode, int extraFlags, File& 
     sys.close(fd);
     return DosErrorOf(EISDIR);
   }
-  file.fd = fd;
+  NativeFile::Set(file, fd);
   return 0;
 }
 
@@ -405,16 +387,16 @@ int OpenHostFile(const std::string& path, OpenMode mode, File& file) { return Op
 
 int OpenGuardedFile(const std::string& dosName, OpenMode mode, Links links, File& file) {
   if (links == Links::Any) return OpenFile(dosName, mode, file);
-  file.fd = -1;
+  NativeFile::Set(file, -1);
   std::string target;
   if (const int code = FollowLinks(ResolveDosName(dosName), links, target); code != 0) return code;
   return OpenWithFlags(target, mode, O_NOFOLLOW, file);
 }
 
 int CloseFile(File& file) {
-  if (file.fd < 0) return InvalidHandle;
-  int fd = file.fd;
-  file.fd = -1;
+  if (!IsOpen(file)) return InvalidHandle;
+  const int fd = Fd(file);
+  NativeFile::Set(file, -1);
   // Linux releases the descriptor even when close reports EINTR.
   if (sys.close(fd) != 0 && errno != EINTR) return WriteErrorOf(errno);
   return 0;
@@ -423,7 +405,7 @@ int CloseFile(File& file) {
 int FileSize(const File& file, std::uint64_t& size) {
   size = 0;
   struct stat st;
-  if (sys.fstat(file.fd, &st) != 0) return DosErrorOf(errno);
+  if (sys.fstat(Fd(file), &st) != 0) return DosErrorOf(errno);
   size = static_cast<std::uint64_t>(st.st_size);
   return 0;
 }
@@ -440,8 +422,8 @@ int ReadSome(const File& file, std::uint64_t offset, void* buffer, std::size_t c
   if (!FitsOffset(offset, count)) return DiskReadError;
   char* data = static_cast<char*>(buffer);
   while (got < count) {
-    ssize_t n =
-        RetryOnInterrupt([&] { return sys.pread(file.fd, data + got, count - got, static_cast<off_t>(offset + got)); });
+    ssize_t n = RetryOnInterrupt(
+        [&] { return sys.pread(Fd(file), data + got, count - got, static_cast<off_t>(offset + got)); });
     if (n < 0) return DosErrorOf(errno);
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
@@ -455,7 +437,7 @@ int WriteAt(const File& file, std::uint64_t offset, const void* buffer, std::siz
   std::size_t done = 0;
   while (done < count) {
     ssize_t n = RetryOnInterrupt(
-        [&] { return sys.pwrite(file.fd, data + done, count - done, static_cast<off_t>(offset + done)); });
+        [&] { return sys.pwrite(Fd(file), data + done, count - done, static_cast<off_t>(offset + done)); });
     if (n < 0) return WriteErrorOf(errno);
     if (n == 0) return DiskWriteError;
     done += static_cast<std::size_t>(n);
@@ -464,17 +446,17 @@ int WriteAt(const File& file, std::uint64_t offset, const void* buffer, std::siz
 }
 
 int AppendRecord(const File& file, const void* buffer, std::size_t count) {
-  int flags = RetryOnInterrupt([&] { return sys.fcntl(file.fd, F_GETFL, 0); });
+  int flags = RetryOnInterrupt([&] { return sys.fcntl(Fd(file), F_GETFL, 0); });
   if (flags < 0) return DosErrorOf(errno);
-  if (RetryOnInterrupt([&] { return sys.fcntl(file.fd, F_SETFL, flags | O_APPEND); }) != 0) {
+  if (RetryOnInterrupt([&] { return sys.fcntl(Fd(file), F_SETFL, flags | O_APPEND); }) != 0) {
     return DosErrorOf(errno);
   }
   // One write: the kernel puts the whole record at the end of the moment.
   // A partial write is not continued, as the rest could land elsewhere.
-  ssize_t n = RetryOnInterrupt([&] { return sys.write(file.fd, buffer, count); });
+  ssize_t n = RetryOnInterrupt([&] { return sys.write(Fd(file), buffer, count); });
   int writeErrno = errno;
-  if (n > 0 && static_cast<std::size_t>(n) < count) DropTornRecord(file.fd, static_cast<std::size_t>(n));
-  int restored = RetryOnInterrupt([&] { return sys.fcntl(file.fd, F_SETFL, flags); });
+  if (n > 0 && static_cast<std::size_t>(n) < count) DropTornRecord(Fd(file), static_cast<std::size_t>(n));
+  int restored = RetryOnInterrupt([&] { return sys.fcntl(Fd(file), F_SETFL, flags); });
   int restoreErrno = errno;
   if (n < 0) return WriteErrorOf(writeErrno);
   if (static_cast<std::size_t>(n) != count) return DiskWriteError;
@@ -493,7 +475,9 @@ int FileAgeSeconds(const std::string& dosName, std::int64_t& seconds) {
   const std::string path = ResolveDosName(dosName);
   struct stat st;
   if (RetryOnInterrupt([&] { return sys.stat(path.c_str(), &st); }) != 0) return NameErrorOf(path, errno);
-  seconds = static_cast<std::int64_t>(std::time(nullptr)) - static_cast<std::int64_t>(st.st_mtime);
+  struct timespec now {};
+  sys.clock_gettime(CLOCK_REALTIME, &now);
+  seconds = static_cast<std::int64_t>(now.tv_sec) - static_cast<std::int64_t>(st.st_mtime);
   return 0;
 }
 
@@ -504,16 +488,19 @@ bool IsExistingFile(const std::string& dosName) {
   return !S_ISDIR(st.st_mode);
 }
 
-namespace {
-
 // Where a replacement goes: the file a name stands for in the end
 // (symbolic links followed where the rule lets them be) and, when there is
-// one, its status.
+// one, its status; the temporary file while it is written.
 struct Replacement {
   std::string target;
   bool hadOld = false;
   struct stat old {};
+  std::string temporary;
 };
+
+void DropReplacement::operator()(Replacement* replacement) const { delete replacement; }
+
+namespace {
 
 int PlanReplacement(const std::string& path, Links links, Replacement& plan) {
   if (const int code = FollowLinks(path, links, plan.target); code != 0) return code;
@@ -558,8 +545,8 @@ void NoteRenamedIn(const std::string& dir) {
 // before the name does, so a power cut leaves the old file or the new one,
 // never an empty one.
 int FinishReplacement(File& file, const std::string& temporary, const Replacement& plan, int code) {
-  if (code == 0 && RetryOnInterrupt([&] { return sys.fsync(file.fd); }) != 0) code = WriteErrorOf(errno);
-  if (code == 0) code = KeepOldStatus(file.fd, plan);
+  if (code == 0 && RetryOnInterrupt([&] { return sys.fsync(Fd(file)); }) != 0) code = WriteErrorOf(errno);
+  if (code == 0) code = KeepOldStatus(Fd(file), plan);
   const int closeCode = CloseFile(file);
   if (code == 0) code = closeCode;
   if (code == 0 && RetryOnInterrupt([&] { return sys.rename(temporary.c_str(), plan.target.c_str()); }) != 0)
@@ -576,7 +563,7 @@ int FinishReplacement(File& file, const std::string& temporary, const Replacemen
 bool IsOwnLeftover(const std::string& path) {
   struct stat st;
   return RetryOnInterrupt([&] { return sys.lstat(path.c_str(), &st); }) == 0 && S_ISREG(st.st_mode) &&
-         st.st_uid == ::geteuid();
+         st.st_uid == sys.geteuid();
 }
 
 // "<pid>.<part>": the process that made a temporary file, when rest is of
@@ -621,7 +608,7 @@ std::string RandomPart() {
   if (RetryOnInterrupt([&] { return sys.getrandom(&value, sizeof value, 0); }) != sizeof value) {
     // No random source: the clock and a sequence, still tried exclusively.
     struct timespec now {};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    sys.clock_gettime(CLOCK_MONOTONIC, &now);
     value = static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(now.tv_sec);
   }
   value ^= sequence++;
@@ -650,11 +637,11 @@ int OpenUniqueTemporary(const std::string& path, std::string& temporary, File& f
   stem += '.';
   RemoveLeftTemporaries(dir, stem, olderName);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = dir + stem + std::to_string(::getpid()) + "." + RandomPart() + ".tmp";
+    temporary = dir + stem + std::to_string(sys.getpid()) + "." + RandomPart() + ".tmp";
     const int fd = RetryOnInterrupt(
         [&] { return sys.open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); });
     if (fd >= 0) {
-      file.fd = fd;
+      NativeFile::Set(file, fd);
       return 0;
     }
     if (errno != EEXIST) return NameErrorOf(path, errno);
@@ -681,32 +668,41 @@ int ReplaceFileContents(const std::string& dosName, const void* buffer, std::siz
 int CreateWithContents(const std::string& dosName, const void* buffer, std::size_t count) {
   File file;
   const int code = CreateHeldWithContents(dosName, buffer, count, file);
-  if (code == 0) CloseFile(file);
+  if (code == 0) return CloseFile(file);
   return code;
 }
 
 int CreateHeldWithContents(const std::string& dosName, const void* buffer, std::size_t count, File& held) {
-  held.fd = -1;
+  NativeFile::Set(held, -1);
   const std::string path = ResolveDosName(dosName);
   std::string temporary;
   File file;
   if (const int code = OpenUniqueTemporary(path, temporary, file); code != 0) return code;
-  AdoptDirectoryOwner(file.fd, path);
+  AdoptDirectoryOwner(Fd(file), path);
   // A full disk leaves the name empty, as a plain create would.
-  WriteAt(file, 0, buffer, count);
-  // Locked before the name appears: whoever finds the name finds it locked.
-  RetryOnInterrupt([&] { return sys.flock(file.fd, LOCK_EX | LOCK_NB); });
+  static_cast<void>(WriteAt(file, 0, buffer, count));
+  // Locked before the name appears: whoever finds the name finds it locked
+  // (a file system without advisory locks: the name alone locks).
+  RetryOnInterrupt([&] { return sys.flock(Fd(file), LOCK_EX | LOCK_NB); });
   int code = 0;
   // The link makes the name whole or not at all, and only if it is free.
   if (RetryOnInterrupt([&] { return sys.link(temporary.c_str(), path.c_str()); }) != 0)
     code = errno == EEXIST ? FileExists : NameErrorOf(path, errno);
   sys.unlink(temporary.c_str());
   if (code != 0) {
-    CloseFile(file);
+    static_cast<void>(CloseFile(file));
     return code;
   }
   held = file;
   return 0;
+}
+
+// Here a name may go while its file is open: the name first, so that the
+// file stays locked until no one can find it any more.
+int DeleteHeldFile(const std::string& dosName, File& held) {
+  const int deleted = DeleteFile(dosName);
+  const int closed = CloseFile(held);
+  return deleted != 0 ? deleted : closed;
 }
 
 void FlushRenamedDirectories() {
@@ -719,7 +715,7 @@ void FlushRenamedDirectories() {
 
 int TryLockFile(const File& file, bool& locked) {
   locked = false;
-  if (RetryOnInterrupt([&] { return sys.flock(file.fd, LOCK_EX | LOCK_NB); }) == 0) {
+  if (RetryOnInterrupt([&] { return sys.flock(Fd(file), LOCK_EX | LOCK_NB); }) == 0) {
     locked = true;
     return 0;
   }
@@ -729,13 +725,13 @@ int TryLockFile(const File& file, bool& locked) {
 bool NamesFile(const std::string& dosName, const File& file) {
   const std::string path = ResolveDosName(dosName);
   struct stat named, open;
-  return RetryOnInterrupt([&] { return sys.stat(path.c_str(), &named); }) == 0 && sys.fstat(file.fd, &open) == 0 &&
+  return RetryOnInterrupt([&] { return sys.stat(path.c_str(), &named); }) == 0 && sys.fstat(Fd(file), &open) == 0 &&
          named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
 int SetFileSize(const File& file, std::uint64_t size) {
   if (!FitsOffset(size, 0)) return DiskWriteError;
-  if (RetryOnInterrupt([&] { return sys.ftruncate(file.fd, static_cast<off_t>(size)); }) != 0)
+  if (RetryOnInterrupt([&] { return sys.ftruncate(Fd(file), static_cast<off_t>(size)); }) != 0)
     return WriteErrorOf(errno);
   return 0;
 }
@@ -744,21 +740,11 @@ namespace {
 
 // The temporary files of the replacements being written, so that an end of
 // the program before they are finished (a failed game file) removes them.
-std::array<std::string, 32> unfinished;
+std::vector<std::string> unfinished;
 
-void NoteUnfinished(const std::string& temporary) {
-  for (std::string& slot : unfinished) {
-    if (slot.empty()) {
-      slot = temporary;
-      return;
-    }
-  }
-}
+void NoteUnfinished(const std::string& temporary) { unfinished.push_back(temporary); }
 
-void NoteFinished(const std::string& temporary) {
-  for (std::string& slot : unfinished)
-    if (slot == temporary) slot.clear();
-}
+void NoteFinished(const std::string& temporary) { std::erase(unfinished, temporary); }
 
 // A name that is no regular file, written as it is and never waiting on
 // it: a pipe that nobody reads, or a socket, cannot be written; a block
@@ -773,7 +759,7 @@ int OpenNonRegular(const Replacement& plan, TextOut& out) {
     return 0;
   }
   if (fd < 0) return NameErrorOf(plan.target, errno);
-  out.file.fd = fd;
+  NativeFile::Set(out.file, fd);
   return 0;
 }
 
@@ -790,7 +776,7 @@ int OpenInPlace(const Replacement& plan, TextOut& out) {
     return DosErrorOf(EISDIR);
   }
   if (!plan.hadOld) AdoptDirectoryOwner(fd, plan.target);
-  out.file.fd = fd;
+  NativeFile::Set(out.file, fd);
   return 0;
 }
 
@@ -801,20 +787,15 @@ int OpenReplacement(const Replacement& plan, TextOut& out) {
   if (plan.hadOld &&
       RetryOnInterrupt([&] { return sys.faccessat(AT_FDCWD, plan.target.c_str(), W_OK, AT_EACCESS); }) != 0)
     return DosErrorOf(errno);
-  const int code = OpenUniqueTemporary(plan.target, out.temporary, out.file);
+  std::unique_ptr<Replacement, DropReplacement> replacing(new Replacement(plan));
+  const int code = OpenUniqueTemporary(plan.target, replacing->temporary, out.file);
   if (code == AccessDenied && plan.hadOld) {
-    out.temporary.clear();
     Notice(plan.target + " is written in place: its directory may not be written, so it is not replaced whole...");
     return OpenInPlace(plan, out);
   }
-  if (code != 0) {
-    out.temporary.clear();
-    return code;
-  }
-  NoteUnfinished(out.temporary);
-  out.target = plan.target;
-  out.hadOld = plan.hadOld;
-  out.old = plan.old;
+  if (code != 0) return code;
+  NoteUnfinished(replacing->temporary);
+  out.replacing = std::move(replacing);
   return 0;
 }
 
@@ -823,19 +804,15 @@ int OpenReplacement(const Replacement& plan, TextOut& out) {
 void SetNoticeHook(NoticeHook hook) { noticeHook = hook; }
 
 void RemoveUnfinishedReplacements() {
-  for (std::string& slot : unfinished) {
-    if (slot.empty()) continue;
-    sys.unlink(slot.c_str());
-    slot.clear();
-  }
+  for (const std::string& temporary : unfinished) sys.unlink(temporary.c_str());
+  unfinished.clear();
 }
 
 int CreateTextOut(const std::string& dosName, TextOut& out, TextOutMode mode, Links links) {
   if (!out.buffer) out.buffer = std::make_unique_for_overwrite<char[]>(2 * TextChunk);
   out.used = 0;
-  out.temporary.clear();
-  out.target.clear();
-  out.file.fd = -1;
+  out.replacing.reset();
+  NativeFile::Set(out.file, -1);
   out.error = 0;
   Replacement plan;
   if (const int code = PlanReplacement(ResolveDosName(dosName), links, plan); code != 0) return out.error = code;
@@ -850,39 +827,19 @@ int CreateTextOut(const std::string& dosName, TextOut& out, TextOutMode mode, Li
   return code;
 }
 
-void WriteText(TextOut& out, std::string_view text) {
-  while (out.error == 0 && !text.empty()) {
-    const std::size_t piece = std::min(text.size(), TextChunk);
-    std::memcpy(TextRoom(out), text.data(), piece);
-    TextWritten(out, TextRoom(out) + piece);
-    text.remove_prefix(piece);
-  }
+int backend::WriteWhole(const File& file, const char* data, std::size_t count) {
+  return WriteAll(Fd(file), data, count);
 }
 
-// Flushes the whole chunks of a full buffer; drops the text after an error.
-void TextBufferFull(TextOut& out) {
-  if (out.error != 0)
-    out.used = 0;
-  else
-    FlushWholeChunks(out);
-}
-
-int CloseTextOut(TextOut& out) {
-  if (out.file.fd < 0) {
-    out.used = 0;
-    return out.error != 0 ? out.error : InvalidHandle;
+int backend::FinishTextOut(TextOut& out) {
+  if (out.replacing) {
+    const std::unique_ptr<Replacement, DropReplacement> replacing = std::move(out.replacing);
+    const int code = FinishReplacement(out.file, replacing->temporary, *replacing, out.error);
+    NoteFinished(replacing->temporary);
+    return code;
   }
-  FlushTextOut(out);
-  if (!out.temporary.empty()) {
-    Replacement plan{out.target, out.hadOld, out.old};
-    out.error = FinishReplacement(out.file, out.temporary, plan, out.error);
-    NoteFinished(out.temporary);
-    out.temporary.clear();
-    return out.error;
-  }
-  int closeCode = CloseFile(out.file);
-  if (out.error == 0) out.error = closeCode;
-  return out.error;
+  const int closeCode = CloseFile(out.file);
+  return out.error != 0 ? out.error : closeCode;
 }
 
 int OpenTextIn(const std::string& dosName, TextIn& in, Links links) {
@@ -893,62 +850,12 @@ int OpenTextIn(const std::string& dosName, TextIn& in, Links links) {
   in.error = OpenGuardedFile(dosName, OpenMode::ReadOnly, links, in.file);
   struct stat st;
   // A device such as /dev/zero never ends: reading it line by line would hang.
-  if (in.error == 0 && sys.fstat(in.file.fd, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) {
-    CloseFile(in.file);
+  if (in.error == 0 && sys.fstat(Fd(in.file), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) {
+    static_cast<void>(CloseFile(in.file));
     in.error = AccessDenied;
   }
   if (in.error != 0) in.atEnd = true;
   return in.error;
-}
-
-bool ReadTextLine(TextIn& in, std::string& line, std::size_t maxKeep) {
-  line.clear();
-  std::size_t seen = 0;  // bytes of this line so far, kept or not
-  bool lastWasCr = false;
-  for (;;) {
-    if (in.bufferPos >= in.buffer.size()) {
-      if (in.atEnd) break;
-      in.buffer.resize(TextChunk);
-      std::size_t got = 0;
-      int code = ReadSome(in.file, in.offset, in.buffer.data(), in.buffer.size(), got);
-      in.buffer.resize(got);
-      in.bufferPos = 0;
-      in.offset += got;
-      if (code != 0) {
-        in.error = code;
-        in.atEnd = true;
-        in.buffer.clear();
-        return false;
-      }
-      if (got == 0) {
-        in.atEnd = true;
-        break;
-      }
-    }
-    const char* start = in.buffer.data() + in.bufferPos;
-    const std::size_t available = in.buffer.size() - in.bufferPos;
-    const void* lf = std::memchr(start, '\n', available);
-    const std::size_t length = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : available;
-    if (line.size() < maxKeep) line.append(start, std::min(length, maxKeep - line.size()));
-    if (length > 0) lastWasCr = start[length - 1] == '\r';
-    seen += length;
-    in.bufferPos += length;
-    if (lf) {
-      ++in.bufferPos;
-      // The CR belongs to the line end only when it was kept.
-      if (lastWasCr && seen <= maxKeep) line.pop_back();
-      return true;
-    }
-  }
-  return seen > 0;
-}
-
-void CloseTextIn(TextIn& in) {
-  if (in.file.fd >= 0) CloseFile(in.file);
-  in.buffer.clear();
-  in.buffer.shrink_to_fit();
-  in.bufferPos = 0;
-  in.atEnd = true;
 }
 
 }  // namespace platform

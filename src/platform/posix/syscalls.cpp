@@ -1,7 +1,8 @@
-#include "platform/syscalls.h"
+#include "platform/posix/syscalls.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -40,6 +41,22 @@ constexpr SysCalls RealSysCalls() {
   s.readlink = [](const char* path, char* buf, size_t size) { return ::readlink(path, buf, size); };
   s.faccessat = [](int dirFd, const char* path, int mode, int flags) { return ::faccessat(dirFd, path, mode, flags); };
   s.getrandom = [](void* buf, size_t count, unsigned flags) { return ::getrandom(buf, count, flags); };
+  s.gethostname = [](char* name, size_t size) { return ::gethostname(name, size); };
+  s.getpid = [] { return ::getpid(); };
+  s.getcwd = [](char* buf, size_t size) { return ::getcwd(buf, size); };
+  s.kill = [](pid_t pid, int signal) { return ::kill(pid, signal); };
+  s.getpwuid_r = [](uid_t uid, struct passwd* entry, char* room, size_t size, struct passwd** found) {
+    return ::getpwuid_r(uid, entry, room, size, found);
+  };
+  s.clock_gettime = [](clockid_t clock, struct timespec* now) { return ::clock_gettime(clock, now); };
+  s.nanosleep = [](const struct timespec* wait, struct timespec* rest) { return ::nanosleep(wait, rest); };
+  s.isatty = [](int fd) { return ::isatty(fd); };
+  s.tcgetattr = [](int fd, struct termios* state) { return ::tcgetattr(fd, state); };
+  s.tcsetattr = [](int fd, int when, const struct termios* state) { return ::tcsetattr(fd, when, state); };
+  s.winsize = [](int fd, struct winsize* size) { return ::ioctl(fd, TIOCGWINSZ, size); };
+  s.sigaction = [](int signal, const struct sigaction* action, struct sigaction* old) {
+    return ::sigaction(signal, action, old);
+  };
   return s;
 }
 

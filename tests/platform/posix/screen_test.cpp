@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
+#include "platform/posix/syscalls.h"
 #include "platform/screen.h"
-#include "platform/syscalls.h"
 
 using namespace platform;
 

@@ -1,13 +1,18 @@
-// Every system call the program makes goes through this one table, so tests
-// can replace an entry to inject a fault (a short read, a full disk, EMFILE)
-// without root tricks. Only the platform layer includes this header.
-// The terminal controls (isatty, termios), signals, the clock and sleeping
-// are called directly: they are not fault-injection points.
+// Every system call the POSIX backend makes goes through this one table, so
+// tests can replace an entry to inject a fault (a short read, a full disk,
+// EMFILE, a host name that cannot be read) without root tricks, and the
+// crash tests can end a run at any of them. Only the POSIX backend and its
+// tests include this header.
 #pragma once
 #include <dirent.h>
 #include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <termios.h>
+#include <time.h>
 
 namespace platform {
 
@@ -39,6 +44,18 @@ struct SysCalls {
   ssize_t (*readlink)(const char* path, char* buf, size_t size);
   int (*faccessat)(int dirFd, const char* path, int mode, int flags);
   ssize_t (*getrandom)(void* buf, size_t count, unsigned flags);
+  int (*gethostname)(char* name, size_t size);
+  pid_t (*getpid)();
+  char* (*getcwd)(char* buf, size_t size);
+  int (*kill)(pid_t pid, int signal);
+  int (*getpwuid_r)(uid_t uid, struct passwd* entry, char* room, size_t size, struct passwd** found);
+  int (*clock_gettime)(clockid_t clock, struct timespec* now);
+  int (*nanosleep)(const struct timespec* wait, struct timespec* rest);
+  int (*isatty)(int fd);
+  int (*tcgetattr)(int fd, struct termios* state);
+  int (*tcsetattr)(int fd, int when, const struct termios* state);
+  int (*winsize)(int fd, struct winsize* size);  // ioctl TIOCGWINSZ
+  int (*sigaction)(int signal, const struct sigaction* action, struct sigaction* old);
 };
 
 // The live table. Tests overwrite entries and call ResetSysCalls() after.

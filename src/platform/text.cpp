@@ -1,0 +1,106 @@
+// The text buffers of TextOut and TextIn, on top of the backend's files.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/backend.h"
+#include "platform/files.h"
+
+namespace platform {
+
+namespace {
+
+// Writes the whole chunks of the buffer and keeps the rest for the next
+// write: every write but the last of a file then covers whole pages from a
+// page boundary, which the system copies fastest.
+void FlushWholeChunks(TextOut& out) {
+  const std::size_t whole = out.used / TextOutChunk * TextOutChunk;
+  if (out.error == 0 && whole > 0) out.error = backend::WriteWhole(out.file, out.buffer.get(), whole);
+  if (out.error != 0) {
+    out.used = 0;
+  } else {
+    std::memmove(out.buffer.get(), out.buffer.get() + whole, out.used - whole);
+    out.used -= whole;
+  }
+}
+
+}  // namespace
+
+void WriteText(TextOut& out, std::string_view text) {
+  while (out.error == 0 && !text.empty()) {
+    const std::size_t piece = std::min(text.size(), TextOutChunk);
+    std::memcpy(TextRoom(out), text.data(), piece);
+    TextWritten(out, TextRoom(out) + piece);
+    text.remove_prefix(piece);
+  }
+}
+
+// Flushes the whole chunks of a full buffer; drops the text after an error.
+void TextBufferFull(TextOut& out) {
+  if (out.error != 0)
+    out.used = 0;
+  else
+    FlushWholeChunks(out);
+}
+
+int CloseTextOut(TextOut& out) {
+  if (!IsOpen(out.file)) {
+    out.used = 0;
+    return out.error != 0 ? out.error : dos::InvalidHandle;
+  }
+  if (out.error == 0 && out.used > 0) out.error = backend::WriteWhole(out.file, out.buffer.get(), out.used);
+  out.used = 0;
+  out.error = backend::FinishTextOut(out);
+  return out.error;
+}
+
+bool ReadTextLine(TextIn& in, std::string& line, std::size_t maxKeep) {
+  line.clear();
+  std::size_t seen = 0;  // bytes of this line so far, kept or not
+  bool lastWasCr = false;
+  for (;;) {
+    if (in.bufferPos >= in.buffer.size()) {
+      if (in.atEnd) break;
+      in.buffer.resize(TextOutChunk);
+      std::size_t got = 0;
+      int code = ReadSome(in.file, in.offset, in.buffer.data(), in.buffer.size(), got);
+      in.buffer.resize(got);
+      in.bufferPos = 0;
+      in.offset += got;
+      if (code != 0) {
+        in.error = code;
+        in.atEnd = true;
+        in.buffer.clear();
+        return false;
+      }
+      if (got == 0) {
+        in.atEnd = true;
+        break;
+      }
+    }
+    const char* start = in.buffer.data() + in.bufferPos;
+    const std::size_t available = in.buffer.size() - in.bufferPos;
+    const void* lf = std::memchr(start, '\n', available);
+    const std::size_t length = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : available;
+    if (line.size() < maxKeep) line.append(start, std::min(length, maxKeep - line.size()));
+    if (length > 0) lastWasCr = start[length - 1] == '\r';
+    seen += length;
+    in.bufferPos += length;
+    if (lf) {
+      ++in.bufferPos;
+      // The CR belongs to the line end only when it was kept.
+      if (lastWasCr && seen <= maxKeep) line.pop_back();
+      return true;
+    }
+  }
+  return seen > 0;
+}
+
+void CloseTextIn(TextIn& in) {
+  if (IsOpen(in.file)) static_cast<void>(CloseFile(in.file));
+  in.buffer.clear();
+  in.buffer.shrink_to_fit();
+  in.bufferPos = 0;
+  in.atEnd = true;
+}
+
+}  // namespace platform

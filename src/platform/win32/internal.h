@@ -1,0 +1,37 @@
+// Helpers shared by the Win32 backend's own sources.
+#pragma once
+// The system's headers without the graphics part (whose TextOut would
+// shadow the program's) and without the macros that take the program's
+// own names (DeleteFile): the backend names the wide calls itself.
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define NOGDI
+#include <windows.h>
+#undef DeleteFile
+
+#include <cstdint>
+#include <string>
+
+#include "platform/files.h"
+
+namespace platform {
+
+// A File's handle.
+struct NativeFile {
+  static HANDLE Handle(const File& file) { return reinterpret_cast<HANDLE>(file.native); }
+  static void Set(File& file, HANDLE handle) { file.native = reinterpret_cast<std::intptr_t>(handle); }
+};
+
+// Names are UTF-8 in the program and UTF-16 for the system's wide calls.
+std::wstring Wide(const std::string& text);
+std::string Narrow(const std::wstring& text);
+
+// Maps a Win32 error onto the DOS code the program reports: most are the
+// DOS codes themselves; ERROR_ALREADY_EXISTS is dos::FileExists, a full
+// disk 101, a sharing or lock violation 5, anything unknown 162. The
+// error is kept for SystemErrorText and LastFailureWasPermission.
+int DosErrorOf(DWORD error);
+
+}  // namespace platform
