@@ -243,7 +243,7 @@ void AppendMessage(const MessageRecord& r) {
 std::string PartialRecordAtEnd(HostFile which) {
   const platform::File& file = HandleOf(which);
   std::uint64_t size = 0;
-  if (file.fd < 0 || platform::FileSize(file, size) != 0) return {};
+  if (!platform::IsOpen(file) || platform::FileSize(file, size) != 0) return {};
   std::string partial(static_cast<std::size_t>(size % InfoOf(which).recordSize), '\0');
   if (partial.empty() || platform::ReadAt(file, size - partial.size(), partial.data(), partial.size()) != 0) return {};
   return partial;

@@ -29,7 +29,9 @@ def problems(src):
         parts = path.relative_to(src).parts
         layer = parts[0]
         backend = parts[1] if layer == "platform" and len(parts) == 3 else None
-        if layer not in LAYERS or (len(parts) > 2 and backend not in BACKENDS):
+        # A layer's other build of one of its files: the history without SQLite.
+        variant = len(parts) == 3 and layer == "history" and parts[1] == "without-sqlite"
+        if layer not in LAYERS or (len(parts) > 2 and backend not in BACKENDS and not variant):
             found.append(f"{path}: directory is not a layer")
             continue
         text = path.read_text(encoding="latin-1")
