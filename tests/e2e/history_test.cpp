@@ -218,8 +218,14 @@ TEST(History, ADatabaseThatCannotBeKeptCostsOnlyTheHistory) {
     h.Game(MovedGame(h.ranks));
     const std::string prefix = c.fault(h);
     const std::string database = ReadFile(h.box / "SLHIST.DB");
+    // A copy in the sandbox: the build tree may lie where nobody may enter
+    // (a clone in a mode 0700 directory).
+    fs::create_directories(h.box / "bin");
+    fs::copy_file(SLVICTOR_BIN, h.box / "bin/slvictor", fs::copy_options::overwrite_existing);
+    fs::permissions(h.box / "bin", fs::perms(0755));
+    fs::permissions(h.box / "bin/slvictor", fs::perms(0755));
     const auto r = e2e::RunShell(h.box, "{ " + prefix + "env " +
-                                            e2e::ProgramCommand(fs::absolute(SLVICTOR_BIN).string(),
+                                            e2e::ProgramCommand((h.box / "bin/slvictor").string(),
                                                                 {"/DP:GAME", "/DAY:A", "/HISTORY", "/ASCII", "/HTML"}) +
                                             "; } 2>err.txt");
     EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output << ReadFile(h.box / "err.txt");
