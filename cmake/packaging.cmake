@@ -1,5 +1,10 @@
 # Installation and the Debian package: the two programs, their man pages,
 # the licence, and the examples (the sample game, systemd units).
+# A Windows build makes the release zip instead.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows/packaging.cmake)
+  return()
+endif()
 include(GNUInstallDirs)
 
 set(SLV_MAINTAINER "slvictor maintainers <maintainers@slvictor.example.org>"

@@ -1,0 +1,7 @@
+# Copies the text file IN to OUT with CR LF line ends, as Windows' editors
+# and cmd.exe read it (the repository keeps LF):
+#   cmake -DIN=file -DOUT=file -P crlf.cmake
+file(READ "${IN}" text)
+string(REPLACE "\r\n" "\n" text "${text}")
+string(REPLACE "\n" "\r\n" text "${text}")
+file(WRITE "${OUT}" "${text}")
