@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The README's examples run as written: its options file and systemd units
-are the shipped examples, and its first run, crontab lines and timed event
-do on the sample game what the README says, with /srv/bbs standing for a
-temporary directory and the installed program for the built one.
+are the shipped examples, and so are the Windows event batch and options
+file and the first run of the Windows zip's README.TXT; its first run,
+crontab lines and timed event do on the sample game what the README says,
+with /srv/bbs standing for a temporary directory and the installed program
+for the built one.
 
 Usage: readme_test.py SLVICTOR SLGAME SOURCE_DIR
 """
@@ -76,6 +78,25 @@ def test_shipped_examples(all_blocks, source):
             shipped = read(os.path.join(source, "docs/examples", name)).split("\n")
             check(directives(shown) == directives(shipped),
                   f"README {name} {directives(shown)} differs from docs/examples/{name} {directives(shipped)}")
+
+
+def test_windows_examples(all_blocks, source):
+    """The Windows section shows the zip's event batch and options file as
+    shipped, and the first run of the zip's README.TXT."""
+    shown = {
+        "docs/examples/windows/SLEVENT.CMD": next((b for b in all_blocks if b and b[0] == "@ECHO OFF"), None),
+        "docs/examples/windows/SLVICTOR.OPT": next(
+            (b for b in all_blocks if b and b[0].startswith("; SLVICTOR.OPT")), None),
+    }
+    for path, block in shown.items():
+        if check(block is not None, f"no {os.path.basename(path)} in the README"):
+            shipped = read(os.path.join(source, path)).rstrip("\n").split("\n")
+            check(block == shipped, f"the README's {os.path.basename(path)} differs from {path}")
+    first_run = [b for b in all_blocks if b and b[0] == "cd /d C:\\SLVICTOR"]
+    zip_readme = [b for b in blocks(read(os.path.join(source, "packaging/windows/README.TXT")))
+                  if b and b[0] == "cd /d C:\\SLVICTOR"]
+    check(len(first_run) == 1 and first_run == zip_readme,
+          f"the README's Windows first run {first_run} is not README.TXT's {zip_readme}")
 
 
 class Board:
@@ -176,6 +197,7 @@ need_tools("faketime")
 readme = read(os.path.join(SOURCE, "README.md"))
 all_blocks = blocks(readme)
 test_shipped_examples(all_blocks, SOURCE)
+test_windows_examples(all_blocks, SOURCE)
 example = [line for line in read(os.path.join(SOURCE, "docs/examples/slvictor.opt")).split("\n") if line]
 with tempfile.TemporaryDirectory() as work:
     test_first_run(all_blocks, Board(work, SLVICTOR, SLGAME, SOURCE, "first"), example)
