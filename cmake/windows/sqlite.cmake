@@ -33,7 +33,8 @@ enable_language(C)
 add_library(slv_sqlite STATIC ${sqlite_dir}/sqlite3.c)
 target_include_directories(slv_sqlite SYSTEM PUBLIC ${sqlite_dir})
 # The program runs one thread and loads no extensions; SQL strings in
-# double quotes are an error, not a string.
+# double quotes are an error, not a string. Foreign keys stay unenforced,
+# as in Debian's SQLite: the schema relies on none (nothing cascades).
 target_compile_definitions(slv_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION SQLITE_DQS=0
                                               SQLITE_DEFAULT_MEMSTATUS=0)
 # SQLite's own code is not held to this program's warnings (-w); the
