@@ -3,11 +3,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
 
+#include "platform/files.h"
 #include "platform/screen.h"
 
 namespace {
@@ -55,7 +55,7 @@ PRAGMA user_version = 1;
 // failed under it ("disk I/O error" alone does not tell a full disk).
 [[noreturn]] void Fail(sqlite3* db) {
   std::string text = sqlite3_errmsg(db);
-  if (const int code = sqlite3_system_errno(db); code != 0) text += std::string(" (") + std::strerror(code) + ")";
+  if (const int code = sqlite3_system_errno(db); code != 0) text += " (" + platform::SystemErrorTextOf(code) + ")";
   throw std::runtime_error(text);
 }
 

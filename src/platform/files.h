@@ -35,6 +35,10 @@ bool IsOpen(const File& file);  // for platform::IsOpen
 // error), so a report can give it beside the DOS code.
 void ClearSystemError();
 [[nodiscard]] std::string SystemErrorText();
+// The system's own text of an error number of its own (errno; on Windows
+// a GetLastError code), for a library that calls the system itself and
+// gives its number (SQLite's sqlite3_system_errno).
+[[nodiscard]] std::string SystemErrorTextOf(int systemError);
 // That failure was a want of permission (a mode, a read-only file system),
 // not a device, a directory or a full disk.
 [[nodiscard]] bool LastFailureWasPermission();

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -100,6 +102,19 @@ TEST_F(Store, ADatabaseOfAnotherSchemaIsLeftAlone) {
   const HistoryOutcome o = RecordRun(path, RunOf(400, {"Alpha"}), 100);
   EXPECT_FALSE(o.recorded);
   EXPECT_EQ(o.problem, "not a history of this program's schema version 1");
+}
+
+// The reason is the system's own, in its own words: on Windows SQLite gives
+// a GetLastError code, which the C library's strerror would misread.
+TEST_F(Store, AHistoryThatCannotBeOpenedSaysTheSystemsReason) {
+#ifdef _WIN32
+  constexpr int pathNotFound = 3;  // ERROR_PATH_NOT_FOUND
+#else
+  constexpr int pathNotFound = ENOENT;
+#endif
+  const HistoryOutcome o = RecordRun((dir.dir / "NODIR" / "SLHIST.DB").string(), RunOf(400, {"Alpha"}), 100);
+  EXPECT_FALSE(o.recorded);
+  EXPECT_EQ(o.problem, "unable to open database file (" + platform::SystemErrorTextOf(pathNotFound) + ")");
 }
 
 TEST(Cp437AsUtf8, DecodesTheUpperHalf) { EXPECT_EQ(Cp437AsUtf8("A\x80\xE1\xDB"), "A\xC3\x87\xC3\x9F\xE2\x96\x88"); }

@@ -243,7 +243,9 @@ bool LastFailureWasPermission() {
   return lastSystemError == EACCES || lastSystemError == EPERM || lastSystemError == EROFS;
 }
 
-std::string SystemErrorText() { return lastSystemError == 0 ? std::string() : std::strerror(lastSystemError); }
+std::string SystemErrorText() { return lastSystemError == 0 ? std::string() : SystemErrorTextOf(lastSystemError); }
+
+std::string SystemErrorTextOf(int systemError) { return std::strerror(systemError); }
 
 int DosErrorOf(int hostErrno) {
   if (hostErrno != 0) lastSystemError = hostErrno;

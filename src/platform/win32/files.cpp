@@ -271,12 +271,16 @@ bool LastFailureWasPermission() {
 }
 
 std::string SystemErrorText() {
-  if (lastSystemError == 0) return {};
+  return lastSystemError == 0 ? std::string() : SystemErrorTextOf(static_cast<int>(lastSystemError));
+}
+
+std::string SystemErrorTextOf(int systemError) {
+  const auto error = static_cast<DWORD>(systemError);
   wchar_t* text = nullptr;
   const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      lastSystemError, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string message = length > 0 ? Narrow(std::wstring(text, length)) : "error " + std::to_string(lastSystemError);
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+      MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message = length > 0 ? Narrow(std::wstring(text, length)) : "error " + std::to_string(error);
   if (text != nullptr) ::LocalFree(text);
   while (!message.empty() &&
          (message.back() == '\n' || message.back() == '\r' || message.back() == '.' || message.back() == ' '))
