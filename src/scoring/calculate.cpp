@@ -24,59 +24,18 @@ struct ObjectTerm {
   RecordField field;
 };
 
-consteval ObjectTerm ShipTerm(const char* key, std::string_view field) {
-  return {key, FindField(ShipRecordFields, field)};
-}
-consteval ObjectTerm PlanetTerm(const char* key, std::string_view field) {
-  return {key, FindField(PlanetRecordFields, field)};
-}
-
-// In the order of ObjectWeights::ship.
-constexpr std::array<ObjectTerm, 25> ShipTerms = {
-    ShipTerm("Kills", "kills"),
-    ShipTerm("Shields", "shields"),
-    ShipTerm("Fighters", "fighters"),
-    ShipTerm("Holds", "holds"),
-    ShipTerm("OreInventory", "oreInventory"),
-    ShipTerm("OrganicsInventory", "organicsInventory"),
-    ShipTerm("EquipmentInventory", "equipmentInventory"),
-    ShipTerm("Colonists", "colonists"),
-    ShipTerm("TranswarpAvailable", "transwarpAvailable"),
-    ShipTerm("CloakingDevices", "cloakingDevices"),
-    ShipTerm("Cloaked", "cloaked"),
-    ShipTerm("LongRangeScanner", "longRangeScanner"),
-    ShipTerm("GenesisTorpedos", "genesisTorpedos"),
-    ShipTerm("ArmidMines", "armidMines"),
-    ShipTerm("LimpetMines", "limpetMines"),
-    ShipTerm("Beacons", "beacons"),
-    ShipTerm("Photons", "photons"),
-    ShipTerm("Detonators", "detonators"),
-    ShipTerm("CorbomiteLevel", "corbomiteLevel"),
-    ShipTerm("EtherProbes", "etherProbes"),
-    ShipTerm("MineDisruptors", "mineDisruptors"),
-    ShipTerm("PsychicProbes", "psychicProbes"),
-    ShipTerm("PlanetScanner", "planetScanner"),
-    ShipTerm("AttachedLimpets", "attachedLimpets"),
-    ShipTerm("InterdictorOn", "interdictorOn"),
-};
-
-// In the order of ObjectWeights::planet; the treasury is the one real.
-constexpr std::array<ObjectTerm, 12> PlanetTerms = {
-    PlanetTerm("ColonistsInOre", "colonistsInOre"),
-    PlanetTerm("ColonistsInOrganics", "colonistsInOrganics"),
-    PlanetTerm("ColonistsInEquipment", "colonistsInEquipment"),
-    PlanetTerm("OreOnHand", "oreOnHand"),
-    PlanetTerm("OrganicsOnHand", "organicsOnHand"),
-    PlanetTerm("EquipmentOnHand", "equipmentOnHand"),
-    PlanetTerm("FightersOnHand", "fightersOnHand"),
-    PlanetTerm("CitadelLevel", "citadelLevel"),
-    PlanetTerm("ShieldLevel", "shieldLevel"),
-    PlanetTerm("TreasuryCredits", "treasuryCredits"),
-    PlanetTerm("TransporterLevel", "transporterLevel"),
-    PlanetTerm("InterdictorGeneratorOn", "interdictorGeneratorOn"),
-};
-constexpr std::size_t TreasuryTerm = 9;
-using PlanetIntegerTerms = std::index_sequence<0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11>;
+// The terms of each record are the SLV_TERM lines of its .def file.
+#define SLV_FIELD(name, type, offset, capacity)
+#define SLV_TERM(name, type, offset, key) ObjectTerm{key, FindField(ShipRecordFields, #name)},
+constexpr auto ShipTerms = std::to_array<ObjectTerm>({
+#include "host/ship.def"
+});
+#define SLV_FIELD(name, type, offset, capacity)
+#define SLV_TERM(name, type, offset, key) ObjectTerm{key, FindField(PlanetRecordFields, #name)},
+constexpr auto PlanetTerms = std::to_array<ObjectTerm>({
+#include "host/planet.def"
+});
+static_assert(ShipTerms.size() == ShipTermCount && PlanetTerms.size() == PlanetTermCount);
 
 // The fields read besides the weighted ones.
 constexpr RecordField ShipActive = FindField(ShipRecordFields, "active");
@@ -95,11 +54,21 @@ std::int32_t Read(const std::uint8_t* record) {
   return IntegerField<f.type, f.offset>(record);
 }
 
-// The weighted sum of the terms i of a table, read straight from a record's
-// bytes: unrolled at compile time, each field read at its fixed offset.
+// A term of a record, read straight from its bytes at the field's fixed
+// offset. The rounding of a real costs more than the other terms together;
+// a zero weight needs none.
+template <FieldType type, std::size_t offset>
+std::uint32_t WeightedTerm(const std::uint8_t* record, std::int32_t weight) {
+  if constexpr (type == FieldType::Double)
+    return weight == 0 ? 0u : Term(weight, RoundAmount(GetDouble(record + offset)));
+  else
+    return Term(weight, IntegerField<type, offset>(record));
+}
+
+// The weighted sum of every term of a table: unrolled at compile time.
 template <const auto& terms, std::size_t... i>
 std::uint32_t WeightedSum(const std::uint8_t* record, const std::int32_t* weights, std::index_sequence<i...>) {
-  return (0u + ... + Term(weights[i], IntegerField<terms[i].field.type, terms[i].field.offset>(record)));
+  return (0u + ... + WeightedTerm<terms[i].field.type, terms[i].field.offset>(record, weights[i]));
 }
 
 // The index of an owner field's sum in OwnerSums: OwnerSums::Unranked for
@@ -168,12 +137,12 @@ std::int32_t CountExploredSectors(const UserRecord& user, std::uint16_t sectorCo
   unsigned k = 0;
   for (; k + 8 <= whole; k += 8) {
     std::uint64_t word;
-    std::memcpy(&word, user.exploredSectors.data() + k, 8);  // any byte order will do
+    std::memcpy(&word, user.explored.data() + k, 8);  // any byte order will do
     count += BitsSet(word);
   }
-  for (; k < whole; ++k) count += BitsSet(user.exploredSectors[k]);
+  for (; k < whole; ++k) count += BitsSet(user.explored[k]);
   // Sector 1 is the top bit of the first byte.
-  if (rest != 0) count += BitsSet(user.exploredSectors[whole] & (0xFF00u >> rest));
+  if (rest != 0) count += BitsSet(user.explored[whole] & (0xFF00u >> rest));
   return count;
 }
 
@@ -233,11 +202,8 @@ void AddPlanet(const std::uint8_t* planet, const ObjectWeights& w, OwnerSums& su
   if (Read<PlanetActive>(planet) != 1) return;
   const std::size_t slot = SlotOf(Read<PlanetOwner>(planet));
   if (slot == OwnerSums::Unranked) return;
-  const auto& k = w.planet;
-  std::uint32_t v = WeightedSum<PlanetTerms>(planet, k.data(), PlanetIntegerTerms{});
-  // The rounding costs more than the other terms together; a zero weight needs none.
-  if (k[TreasuryTerm] != 0)
-    v += Term(k[TreasuryTerm], RoundAmount(GetDouble(planet + PlanetTerms[TreasuryTerm].field.offset)));
+  const std::uint32_t v =
+      WeightedSum<PlanetTerms>(planet, w.planet.data(), std::make_index_sequence<PlanetTerms.size()>{});
   sums.sum[slot] += v;
 }
 

@@ -8,12 +8,24 @@
 #include "host/records.h"
 #include "scoring/ranktable.h"
 
+// How many terms the ship and planet records have: their SLV_TERM lines.
+#define SLV_FIELD(name, type, offset, capacity)
+#define SLV_TERM(name, type, offset, key) +1
+inline constexpr std::size_t ShipTermCount = 0
+#include "host/ship.def"
+    ;
+#define SLV_FIELD(name, type, offset, capacity)
+#define SLV_TERM(name, type, offset, key) +1
+inline constexpr std::size_t PlanetTermCount = 0
+#include "host/planet.def"
+    ;
+
 // The weights of the terms that come from sectors, ships and planets,
 // looked up once.
 struct ObjectWeights {
   std::int32_t deployedFighters = 0, deployedArmidMines = 0, deployedLimpetMines = 0;
-  std::array<std::int32_t, 25> ship{};    // in the order of the ship terms
-  std::array<std::int32_t, 12> planet{};  // in the order of the planet terms
+  std::array<std::int32_t, ShipTermCount> ship{};      // in the order of the ship terms
+  std::array<std::int32_t, PlanetTermCount> planet{};  // in the order of the planet terms
 };
 ObjectWeights LookupObjectWeights();
 

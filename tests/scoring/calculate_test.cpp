@@ -41,16 +41,16 @@ TEST(RoundAmount, HalvesGoToEvenAndOutOfRangeSaturates) {
 
 TEST(CountExploredSectors, BitsOfSectorsOneToTheCountAndAtMost5000) {
   UserRecord u;
-  u.exploredSectors[0] = 128;
+  u.explored[0] = 128;
   EXPECT_EQ(CountExploredSectors(u, 1), 1);
   EXPECT_EQ(CountExploredSectors(u, 0), 0);
-  u.exploredSectors[0] = 1;
+  u.explored[0] = 1;
   EXPECT_EQ(CountExploredSectors(u, 7), 0);
   EXPECT_EQ(CountExploredSectors(u, 8), 1);
-  u.exploredSectors[1] = 0xC0;  // sectors 9 and 10
+  u.explored[1] = 0xC0;  // sectors 9 and 10
   EXPECT_EQ(CountExploredSectors(u, 9), 2);
   EXPECT_EQ(CountExploredSectors(u, 10), 3);
-  u.exploredSectors.fill(0xFF);
+  u.explored.fill(0xFF);
   EXPECT_EQ(CountExploredSectors(u, 4999), 4999);
   EXPECT_EQ(CountExploredSectors(u, 5000), 5000);
   EXPECT_EQ(CountExploredSectors(u, 65535), 5000);
@@ -173,7 +173,7 @@ TEST_F(CalculateTest, UserTermsWithTheDefaultWeights) {
   u.corpNumber = 2;
   EXPECT_EQ(Value(1, u), base + 10);
   u = plain;
-  u.exploredSectors[0] = 0xFF;  // sectors 1 to 8, of which 3 exist
+  u.explored[0] = 0xFF;  // sectors 1 to 8, of which 3 exist
   EXPECT_EQ(Value(1, u), base + 3);
   u = plain;
   u.bankBalance = 1e9;  // weight 0 by default
@@ -261,7 +261,7 @@ TEST_F(CalculateTest, SameValuesAsRecordByRecordOnRandomGamesWithOverflow) {
     UserRecord u = ActiveUser();
     u.active = pick(0, 5) == 0 ? 0 : 1;
     u.corpNumber = static_cast<std::uint8_t>(pick(0, 2) == 0 ? 0 : pick(1, 6));
-    for (auto& b : u.exploredSectors) b = static_cast<std::uint8_t>(rng());
+    for (auto& b : u.explored) b = static_cast<std::uint8_t>(rng());
     u.bountyAmount = amount();
     u.contractAmount = amount();
     u.bankBalance = amount();
