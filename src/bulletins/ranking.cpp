@@ -205,7 +205,7 @@ void WriteRankingHeader(BulletinFiles& files, RankingMode mode, bool gameOver, c
   }
 }
 
-void WriteRankingLines(BulletinFiles& files, RankingMode mode) {
+void WriteRankingLines(BulletinFiles& files, const Ranking& ranking, RankingMode mode) {
   ProgressLine(2, "Writing bulletins...");
   // By value the last column is the value, not the ship: a player's ship
   // record then only has to be in the file, and one that is there needs no
@@ -213,9 +213,9 @@ void WriteRankingLines(BulletinFiles& files, RankingMode mode) {
   const std::uint32_t shipsInFile = mode == RankingMode::byCalc ? WholeRecordCount(HostFile::Ships) : 0;
   int counter = 1;
   UserRecord user;  // the fields a line shows, from what CollectPlayers kept
-  for (const RankEntry& entry : RankTable) {
+  for (const RankEntry& entry : ranking.table) {
     if (entry.userNumber == 0) continue;
-    const RankedUser& kept = RankedUsers[entry.userNumber - 1u];
+    const RankedUser& kept = ranking.users[entry.userNumber - 1u];
     user.name = kept.name;
     user.alignment = kept.alignment;
     user.experience = kept.experience;

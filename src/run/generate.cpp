@@ -32,17 +32,15 @@ GenerationOutcome GenerateBulletins() {
 
   const bool byCalc = Settings.rankingMode == RankingMode::byCalc;
   ProgressLine(2, byCalc ? "Reading and Calculating User Values..." : "Reading Users...");
-  CollectPlayers(byCalc, TestEndScore);
-  SortRankTable();
+  Ranking ranking = CollectPlayers(byCalc, [](std::int32_t value) { TestEndScore(value); });
+  SortRanking(ranking);
 
   WriteRankingHeader(files, Settings.rankingMode, Settings.gameOver, stamp);
-  WriteRankingLines(files, Settings.rankingMode);
+  WriteRankingLines(files, ranking, Settings.rankingMode);
   if (Settings.journalWanted) WriteJournals(files, Settings.journalLines);
   CloseBulletins(files, Settings.forms);
 
-  GenerationOutcome outcome{files.made, files.failed, 0, 0};
-  outcome.playersRanked = static_cast<int>(
-      std::count_if(RankTable.begin(), RankTable.end(), [](const RankEntry& e) { return e.userNumber != 0; }));
+  GenerationOutcome outcome{files.made, files.failed, 0, RankedCount(ranking)};
   if (Settings.gameOver && Settings.sendMessages) outcome.playersMessaged = SendGameOverMessages();
   return outcome;
 }

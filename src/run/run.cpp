@@ -159,7 +159,6 @@ int RunProgram(int argc, const char* const* argv) {
   platform::ClearWindow();
   SeedRandom(platform::ClockSeed());
   ResetValueLines();
-  ResetRankTable();
   Settings.runToday = DayOfWeek(DayNumber(TodayText())) == DefaultRunDay;
   ShowBanner();
   ReadOptions(!transcript);

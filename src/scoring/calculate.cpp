@@ -79,23 +79,6 @@ std::size_t SlotOf(std::int32_t owner) {
   return index < OwnerSums::Unranked ? index : OwnerSums::Unranked;
 }
 
-// The per-run weights and owner sums, read at the first calculation of a run.
-UserWeights UserTermWeights;
-OwnerSums Sums;
-bool SumsRead = false;
-
-// Each file is read once per run, in order and in blocks; only the fields
-// that weigh are read from each record.
-void ReadOwnerSums() {
-  UserTermWeights = LookupUserWeights();
-  Sums.sum.fill(0);
-  const ObjectWeights w = LookupObjectWeights();
-  ForEachRecord(HostFile::Sectors, 1, Config.sectorCount, [&](const std::uint8_t* r) { AddSector(r, w, Sums); });
-  ForEachRecord(HostFile::Ships, 1, Config.shipCount, [&](const std::uint8_t* r) { AddShip(r, w, Sums); });
-  ForEachRecord(HostFile::Planets, 1, Config.planetCount, [&](const std::uint8_t* r) { AddPlanet(r, w, Sums); });
-  SumsRead = true;
-}
-
 }  // namespace
 
 ObjectWeights LookupObjectWeights() {
@@ -214,11 +197,19 @@ std::int32_t OwnedTerms(const OwnerSums& sums, std::uint16_t n, const UserRecord
   return static_cast<std::int32_t>(v);
 }
 
-void CalculateValue(std::uint16_t n, const UserRecord& user) {
-  if (!SumsRead) ReadOwnerSums();
-  std::uint32_t v = static_cast<std::uint32_t>(OwnTerms(user, Config.sectorCount, UserTermWeights));
-  v += static_cast<std::uint32_t>(OwnedTerms(Sums, n, user));
-  if (n >= 1 && n <= RankPositions) RankTable[n - 1].value = static_cast<std::int32_t>(v);
+ValueCalculation StartValueCalculation() {
+  ValueCalculation c;
+  c.userWeights = LookupUserWeights();
+  const ObjectWeights w = LookupObjectWeights();
+  OwnerSums& sums = c.sums;
+  ForEachRecord(HostFile::Sectors, 1, Config.sectorCount, [&](const std::uint8_t* r) { AddSector(r, w, sums); });
+  ForEachRecord(HostFile::Ships, 1, Config.shipCount, [&](const std::uint8_t* r) { AddShip(r, w, sums); });
+  ForEachRecord(HostFile::Planets, 1, Config.planetCount, [&](const std::uint8_t* r) { AddPlanet(r, w, sums); });
+  return c;
 }
 
-void ResetCalculation() { SumsRead = false; }
+std::int32_t CalculatedValue(const ValueCalculation& c, std::uint16_t n, const UserRecord& user) {
+  std::uint32_t v = static_cast<std::uint32_t>(OwnTerms(user, Config.sectorCount, c.userWeights));
+  v += static_cast<std::uint32_t>(OwnedTerms(c.sums, n, user));
+  return static_cast<std::int32_t>(v);
+}

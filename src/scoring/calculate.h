@@ -64,10 +64,14 @@ void AddPlanet(const std::uint8_t* planet, const ObjectWeights& w, OwnerSums& su
 // corporation's.
 std::int32_t OwnedTerms(const OwnerSums& sums, std::uint16_t n, const UserRecord& user);
 
-// Sets the value of RankTable position n (1 to 500) for the user record of
-// n just read. The weights are looked up and the sector, ship and planet
-// files read once per run, at the first call, in that order.
-void CalculateValue(std::uint16_t n, const UserRecord& user);
-// Drops the weights and owner sums read so far; the next CalculateValue
-// reads again.
-void ResetCalculation();
+// What one run's values are calculated from: the weights of the user
+// terms and the owner sums of the open game's sectors, ships and planets.
+struct ValueCalculation {
+  UserWeights userWeights;
+  OwnerSums sums;
+};
+// Looks the weights up and reads the sector, ship and planet files, in
+// that order, each once and in blocks.
+ValueCalculation StartValueCalculation();
+// The value of user n (1 to 500), whose record has just been read.
+std::int32_t CalculatedValue(const ValueCalculation& calculation, std::uint16_t n, const UserRecord& user);

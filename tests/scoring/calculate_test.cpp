@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 
 #include "scoring/calculate.h"
@@ -138,10 +139,13 @@ std::int32_t ValueByRecords(std::uint16_t n, const UserRecord& u) {
 
 class CalculateTest : public testgame::ScoringGameTest {
  protected:
+  // As a run calculates: the files are read at the first value only.
   std::int32_t Value(std::uint16_t n, const UserRecord& u) {
-    CalculateValue(n, u);
-    return RankTable[n - 1].value;
+    if (!calculation) calculation = StartValueCalculation();
+    return CalculatedValue(*calculation, n, u);
   }
+  void ResetCalculation() { calculation.reset(); }
+  std::optional<ValueCalculation> calculation;
 };
 
 TEST_F(CalculateTest, UserTermsWithTheDefaultWeights) {

@@ -87,15 +87,12 @@ class GameTest : public ::testing::Test {
   }
 };
 
-// With the weights, the rank table and the calculation of the scoring layer
-// empty, for the tests of that layer and of those above it.
+// With the weights of the scoring layer empty, for the tests of that layer and of those above it.
 class ScoringGameTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
     ResetValueLines();
-    ResetRankTable();
-    ResetCalculation();
   }
 
   void UseDefaultWeights() { UseDefaultValueLines(); }
