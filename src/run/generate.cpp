@@ -1,46 +1,35 @@
 #include "run/generate.h"
 
-#include <algorithm>
-
 #include "bulletins/journal.h"
 #include "bulletins/ranking.h"
 #include "console/report.h"
 #include "gameend/gameend.h"
-#include "run/settings.h"
 #include "scoring/ranktable.h"
 
-namespace {
-
-// Tested as each value is calculated, so that a run stopped later by a
-// damaged file has already declared the end a player reached before it.
-void TestEndScore(std::int32_t value) {
-  if (!Settings.gameOver && EndScoreReached(value, Settings.endScore)) DeclareGameOver();
-}
-
-}  // namespace
-
-void DeclareGameOver() {
-  Settings.gameOver = true;
-  WriteEndMarker();
-}
-
-GenerationOutcome GenerateBulletins() {
+GenerationOutcome GenerateBulletins(const RunSettings& settings, bool gameOver) {
   BulletinFiles files;
-  const BulletinNames names{Settings.bulletinDir, Settings.bulletinName, Settings.journalName};
+  const BulletinNames names{settings.bulletinDir, settings.bulletinName, settings.journalName};
   const std::string stamp = BulletinStamp();
-  OpenBulletins(files, Settings.forms, names, Settings.journalWanted, stamp);
+  OpenBulletins(files, settings.forms, names, settings.journalWanted, stamp);
 
-  const bool byCalc = Settings.rankingMode == RankingMode::byCalc;
+  const bool byCalc = settings.rankingMode == RankingMode::byCalc;
   ProgressLine(2, byCalc ? "Reading and Calculating User Values..." : "Reading Users...");
-  Ranking ranking = CollectPlayers(byCalc, [](std::int32_t value) { TestEndScore(value); });
+  // Tested as each value is calculated, so that a run stopped later by a
+  // damaged file has already declared the end a player reached before it.
+  auto testEndScore = [&](std::int32_t value) {
+    if (gameOver || !EndScoreReached(value, settings.endScore)) return;
+    gameOver = true;
+    WriteEndMarker();
+  };
+  Ranking ranking = CollectPlayers(byCalc, testEndScore);
   SortRanking(ranking);
 
-  WriteRankingHeader(files, Settings.rankingMode, Settings.gameOver, stamp);
-  WriteRankingLines(files, ranking, Settings.rankingMode);
-  if (Settings.journalWanted) WriteJournals(files, Settings.journalLines);
-  CloseBulletins(files, Settings.forms);
+  WriteRankingHeader(files, settings.rankingMode, gameOver, stamp);
+  WriteRankingLines(files, ranking, settings.rankingMode);
+  if (settings.journalWanted) WriteJournals(files, settings.journalLines);
+  CloseBulletins(files, settings.forms);
 
-  GenerationOutcome outcome{files.made, files.failed, 0, RankedCount(ranking)};
-  if (Settings.gameOver && Settings.sendMessages) outcome.playersMessaged = SendGameOverMessages();
+  GenerationOutcome outcome{files.made, files.failed, 0, RankedCount(ranking), gameOver};
+  if (gameOver && settings.sendMessages) outcome.playersMessaged = SendGameOverMessages();
   return outcome;
 }

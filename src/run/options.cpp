@@ -13,7 +13,6 @@
 #include "gameend/gameend.h"
 #include "platform/files.h"
 #include "platform/screen.h"
-#include "run/generate.h"
 #include "run/random.h"
 #include "run/run.h"
 #include "run/settings.h"
@@ -271,15 +270,14 @@ bool HelpWanted() {
   return ParamExists("?") || ParamExists("H") || ParamExists("HELP") || ParamsRead.argumentCount == 0;
 }
 
-void ReadOptions(bool showWarnings) {
+RunSettings ReadOptions(RunSettings settings, bool showWarnings, bool& endDateReached) {
   if (HelpWanted()) ShowHelp();
   if (showWarnings) ShowWarnings(OptionWarnings());
-  bool endDateReached = false;
-  const std::vector<std::string> stop = EvaluateOptions(Settings, endDateReached);
-  if (ParamExists("BLTDIR")) platform::ReportCaseTwins(Settings.bulletinDir);
+  const std::vector<std::string> stop = EvaluateOptions(settings, endDateReached);
+  if (ParamExists("BLTDIR")) platform::ReportCaseTwins(settings.bulletinDir);
   // Done before a later option stops the run: the end date was reached.
-  if (endDateReached) DeclareGameOver();
-  if (stop.empty()) return;
+  if (endDateReached) WriteEndMarker();
+  if (stop.empty()) return settings;
   for (const std::string& line : stop) ErrorLine(line);
   EndProgram(ExitUsage);
 }

@@ -8,7 +8,6 @@
 #include "run/run.h"
 #include "util/text.h"
 
-RunSettings Settings;
 std::array<ParamEntry, ParamRows> ParamTable;
 ParamSource ParamsRead;
 

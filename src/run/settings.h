@@ -7,8 +7,10 @@
 #include "bulletins/forms.h"
 #include "scoring/ranktable.h"
 
-// The run's options and run-wide flags, filled from the option table. The
-// layers below get from it only what they need, as arguments.
+// The run's options, evaluated from the option table before anything is
+// read and const from then on. The layers below get from it only what they
+// need, as arguments; what the run finds (whether the game is over) is its
+// outcome, not a setting.
 struct RunSettings {
   std::string bulletinName = "SLX1BULL";
   std::string journalName = "SLX1JRNL";
@@ -20,11 +22,9 @@ struct RunSettings {
   std::uint16_t journalLines = 32767;
   std::string endDate;
   std::int32_t endScore = 0;
-  bool gameOver = false;  // only ever goes from false to true
   bool sendMessages = false;
   std::string dataPath;  // from /DP, for the host files
 };
-extern RunSettings Settings;
 
 struct ParamEntry {
   std::string name;
