@@ -10,7 +10,6 @@
 #include "platform/files.h"
 
 ConfigRecord Config;
-int LastIoResult = 0;
 
 namespace {
 
@@ -27,9 +26,6 @@ constexpr std::array<HostFileInfo, 8> FileTable{{
 
 // The handles of the open game files, by HostFile.
 std::array<platform::File, 8> OpenFiles;
-
-// The code of the last report, for the hint that may follow it.
-int LastIoReported = 0;
 
 // A failure for want of the right to write (not a device or a full disk).
 bool MayNotWrite(int code) {
@@ -62,8 +58,8 @@ platform::File& HandleOf(HostFile file) { return OpenFiles[static_cast<std::size
 
 int ReadExitCode(HostFile file) { return file == HostFile::DailyLog ? DailyLogReadExit : InfoOf(file).exitCode; }
 
-void ReportAndEnd(const std::string& operation, int exitCode) {
-  if (ReportIoError(operation)) EndProgram(exitCode);
+void ReportAndEnd(int code, const std::string& operation, int exitCode) {
+  if (ReportIoError(code, operation)) EndProgram(exitCode);
 }
 
 // Opens an existing game file (a host path); when it is missing, creates it
@@ -91,19 +87,19 @@ void OpenGameFile(HostFile which, bool writeMessages) {
   platform::ClearSystemError();
   const platform::OpenMode mode =
       which == HostFile::Messages && writeMessages ? platform::OpenMode::ReadWrite : platform::OpenMode::ReadOnly;
-  LastIoResult =
+  const int code =
       which == HostFile::Messages ? OpenOrCreate(hostPath, mode, file) : platform::OpenHostFile(hostPath, mode, file);
-  if (!ReportIoError("OPENING " + hostPath)) return;
-  if (which == HostFile::Messages && writeMessages && MayNotWrite(LastIoReported))
+  if (!ReportIoError(code, "OPENING " + hostPath)) return;
+  if (which == HostFile::Messages && writeMessages && MayNotWrite(code))
     WarningLine("/SENDMSG needs write access to " + hostPath + ": the game-over messages are appended to it...");
   EndProgram(InfoOf(which).exitCode);
 }
 
 void CloseGameFile(HostFile which) {
   platform::ClearSystemError();
-  LastIoResult = platform::CloseFile(HandleOf(which));
+  const int code = platform::CloseFile(HandleOf(which));
   HandleOf(which) = platform::File{};
-  ReportAndEnd("CLOSING " + ResolvedPathOf(which), InfoOf(which).exitCode);
+  ReportAndEnd(code, "CLOSING " + ResolvedPathOf(which), InfoOf(which).exitCode);
 }
 
 }  // namespace
@@ -134,11 +130,9 @@ bool LoadConfig() {
   platform::File file;
   // Read only: the repair of game day 0 replaces the file whole, by name.
   platform::ClearSystemError();
-  LastIoResult = platform::OpenHostFile(path, platform::OpenMode::ReadOnly, file);
-  if (ReportIoError("Opening " + path)) return false;
+  if (ReportIoError(platform::OpenHostFile(path, platform::OpenMode::ReadOnly, file), "Opening " + path)) return false;
   std::array<std::uint8_t, ConfigRecordSize> bytes{};
-  LastIoResult = platform::ReadAt(file, 0, bytes.data(), bytes.size());
-  bool failed = ReportIoError("Reading " + path);
+  const bool failed = ReportIoError(platform::ReadAt(file, 0, bytes.data(), bytes.size()), "Reading " + path);
   platform::CloseFile(file);
   if (failed) return false;
   DecodeConfig(bytes.data(), Config);
@@ -157,9 +151,9 @@ void SaveConfig() {
   std::array<std::uint8_t, ConfigRecordSize> bytes{};
   EncodeConfig(Config, bytes.data());
   platform::ClearSystemError();
-  LastIoResult = platform::ReplaceFileContents(path, bytes.data(), bytes.size());
-  const bool writeFailed = LastIoResult == platform::dos::DiskWriteError;
-  if (ReportIoError((writeFailed ? "Writing " : "Creating ") + path) && MayNotWrite(LastIoReported))
+  const int code = platform::ReplaceFileContents(path, bytes.data(), bytes.size());
+  const bool writeFailed = code == platform::dos::DiskWriteError;
+  if (ReportIoError(code, (writeFailed ? "Writing " : "Creating ") + path) && MayNotWrite(code))
     WarningLine("Game day 0 was not repaired: that needs write access to " + path + " and its directory...");
 }
 
@@ -183,10 +177,9 @@ void ReadRecordBytes(HostFile which, std::uint32_t n, std::uint8_t* buffer) {
   // The texts of a report are made only for a failure.
   auto where = [&] { return std::to_string(n) + ", " + ResolvedPathOf(which); };
   platform::ClearSystemError();
-  LastIoResult = file.fd < 0 ? FileNotOpen : 0;
-  if (LastIoResult != 0) ReportAndEnd("SEEKING During READ, Record #" + where(), ReadExitCode(which));
-  LastIoResult = platform::ReadAt(file, static_cast<std::uint64_t>(n) * info.recordSize, buffer, info.recordSize);
-  if (LastIoResult != 0) ReportAndEnd("READING Record #" + where(), ReadExitCode(which));
+  if (file.fd < 0) ReportAndEnd(FileNotOpen, "SEEKING During READ, Record #" + where(), ReadExitCode(which));
+  const int code = platform::ReadAt(file, static_cast<std::uint64_t>(n) * info.recordSize, buffer, info.recordSize);
+  if (code != 0) ReportAndEnd(code, "READING Record #" + where(), ReadExitCode(which));
 }
 
 void ReadUserRecord(std::uint16_t n, UserRecord& r) {
@@ -232,19 +225,19 @@ void AppendMessage(const MessageRecord& r) {
   const platform::File& file = HandleOf(HostFile::Messages);
   std::uint64_t size = 0;
   platform::ClearSystemError();
-  LastIoResult = file.fd < 0 ? FileNotOpen : platform::FileSize(file, size);
-  ReportAndEnd("SEEKING During WRITE, End Of File, " + path, InfoOf(HostFile::Messages).exitCode);
+  ReportAndEnd(file.fd < 0 ? FileNotOpen : platform::FileSize(file, size), "SEEKING During WRITE, End Of File, " + path,
+               InfoOf(HostFile::Messages).exitCode);
   std::array<std::uint8_t, MessageRecordSize> bytes{};
   EncodeMessage(r, bytes.data());
-  LastIoResult = platform::AppendRecord(file, bytes.data(), bytes.size());
-  ReportAndEnd("WRITING " + path, InfoOf(HostFile::Messages).exitCode);
+  ReportAndEnd(platform::AppendRecord(file, bytes.data(), bytes.size()), "WRITING " + path,
+               InfoOf(HostFile::Messages).exitCode);
 }
 
 void OpenLogFile() {
   const std::string path = ResolvedPathOf(HostFile::DailyLog);
   platform::ClearSystemError();
-  LastIoResult = OpenOrCreate(path, platform::OpenMode::ReadOnly, HandleOf(HostFile::DailyLog));
-  ReportAndEnd("OPENING " + path, InfoOf(HostFile::DailyLog).exitCode);
+  ReportAndEnd(OpenOrCreate(path, platform::OpenMode::ReadOnly, HandleOf(HostFile::DailyLog)), "OPENING " + path,
+               InfoOf(HostFile::DailyLog).exitCode);
 }
 
 void CloseLogFile() { CloseGameFile(HostFile::DailyLog); }
@@ -259,10 +252,7 @@ std::uint32_t WholeRecordCount(HostFile which) {
 
 std::uint32_t LogRecordCount() { return WholeRecordCount(HostFile::DailyLog); }
 
-bool ReportIoError(const std::string& operation) {
-  int code = LastIoResult;
-  LastIoResult = 0;
-  LastIoReported = code;
+bool ReportIoError(int code, const std::string& operation) {
   if (code == 0) return false;
   IoFailureReport(code, operation);
   return true;

@@ -44,9 +44,9 @@ void OpenLogFile();
 void CloseLogFile();
 std::uint32_t LogRecordCount();
 
-// The result of the last file operation (0 = success), taken by ReportIoError.
-extern int LastIoResult;
-bool ReportIoError(const std::string& operation);
+// Reports a failed file operation (code, a DOS error code, not 0) with its
+// two lines; false, reporting nothing, for 0 (success).
+bool ReportIoError(int code, const std::string& operation);
 
 // Reads record n of a game file into buffer (one record size), ending the
 // run with the file's report when it cannot be read whole.

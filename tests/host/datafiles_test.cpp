@@ -71,7 +71,6 @@ class HostFiles : public ::testing::Test {
   void SetUp() override {
     SetDataPath(dataPath);
     Config = ConfigRecord{};
-    LastIoResult = 0;
     platform::ScreenStartUpWith(platform::ScreenOutput::None);
   }
   void TearDown() override {
@@ -85,7 +84,6 @@ class HostFiles : public ::testing::Test {
     ExitCodeOf(CloseHostFiles);
     ExitCodeOf(OpenLogFile);
     ExitCodeOf(CloseLogFile);
-    LastIoResult = 0;
   }
 
   std::string PathOf(const char* name) const { return dataPath + name; }
@@ -114,8 +112,7 @@ class HostFiles : public ::testing::Test {
 };
 
 TEST_F(HostFiles, ReportIoErrorWritesTwoLinesInConsoleColours) {
-  LastIoResult = 2;
-  EXPECT_TRUE(ReportIoError("OPENING C:\\SL\\SLUSER.DAT"));
+  EXPECT_TRUE(ReportIoError(2, "OPENING C:\\SL\\SLUSER.DAT"));
   EXPECT_EQ(Line(1), "**ERROR** [2] - File not found.");
   EXPECT_EQ(Line(2), "This error occurred: OPENING C:\\SL\\SLUSER.DAT");
   const int lightGreen = 10, green = 2;
@@ -128,8 +125,7 @@ TEST_F(HostFiles, ReportIoErrorWritesTwoLinesInConsoleColours) {
   EXPECT_EQ(platform::WhereY(), 3);
   EXPECT_EQ(platform::WhereX(), 1);
 
-  EXPECT_EQ(LastIoResult, 0);
-  EXPECT_FALSE(ReportIoError("anything"));
+  EXPECT_FALSE(ReportIoError(0, "anything"));
   EXPECT_EQ(Line(3), "");
 }
 
@@ -138,8 +134,7 @@ TEST_F(HostFiles, ErrorTexts) {
   EXPECT_EQ(IoErrorText(151), "Bad drive request struct length.");
   EXPECT_EQ(IoErrorText(216), "General Protection fault.");
   for (int code : {0, 7, 153, 155, 217, -1}) EXPECT_EQ(IoErrorText(code), "Unknown.") << code;
-  LastIoResult = 153;
-  ReportIoError("X");
+  ReportIoError(153, "X");
   EXPECT_EQ(Line(1), "**ERROR** [153] - Unknown.");
 }
 
