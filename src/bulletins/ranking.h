@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bulletins/forms.h"
+#include "host/datafiles.h"
 #include "host/records.h"
 #include "platform/files.h"
 #include "scoring/ranktable.h"
@@ -56,7 +57,7 @@ std::string RankingLine(Form form, RankingMode mode, int counter, const UserReco
                         std::int32_t value);
 // The game date, a blank and the time: one stamp for every bulletin of a
 // run, so that they agree with each other.
-std::string BulletinStamp();
+std::string BulletinStamp(const Game& game);
 // The heading of the ranking bulletins.
 std::string RankingTitle(const std::string& stamp);
 // The header block of one form, each line with its line end.
@@ -69,6 +70,6 @@ void OpenBulletins(BulletinFiles& files, const FormSet& forms, const BulletinNam
                    const std::string& stamp);
 void WriteRankingHeader(BulletinFiles& files, RankingMode mode, bool gameOver, const std::string& stamp);
 // One line for every ranked player of the sorted ranking, best first.
-void WriteRankingLines(BulletinFiles& files, const Ranking& ranking, RankingMode mode);
+void WriteRankingLines(BulletinFiles& files, const Game& game, const Ranking& ranking, RankingMode mode);
 // Ends and closes every open bulletin; a write that failed is reported.
 void CloseBulletins(BulletinFiles& files, const FormSet& forms);

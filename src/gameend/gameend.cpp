@@ -26,20 +26,20 @@ bool EndDateReached(const std::string& endDate) { return DayNumber(TodayText()) 
 
 bool EndScoreReached(std::int32_t value, std::int32_t endScore) { return endScore > 0 && value >= endScore; }
 
-int SendGameOverMessages() {
+int SendGameOverMessages(const Game& game) {
   int players = 0;
-  for (std::uint32_t n = 1; n <= Config.userCount; ++n) {
+  for (std::uint32_t n = 1; n <= game.config.userCount; ++n) {
     UserRecord user;
-    ReadUserRecord(static_cast<std::uint16_t>(n), user);
+    ReadUserRecord(game, static_cast<std::uint16_t>(n), user);
     if (user.active != 1) continue;
     MessageRecord m;
     m.timeText = TimeStampText();
-    m.dateText = GameDateText();
+    m.dateText = GameDateText(game.config.gameDay);
     m.toUser = static_cast<std::int16_t>(n);
     for (std::size_t line = 0; line < GameOverLines.size(); ++line) {
       m.kind = line == 0 ? -3 : 0;
       m.text = GameOverLines[line];
-      AppendMessage(m);
+      AppendMessage(game, m);
     }
     ++players;
   }

@@ -9,8 +9,6 @@
 #include "console/report.h"
 #include "platform/files.h"
 
-ConfigRecord Config;
-
 namespace {
 
 constexpr std::array<HostFileInfo, 8> FileTable{{
@@ -24,9 +22,6 @@ constexpr std::array<HostFileInfo, 8> FileTable{{
     {"SLOPENG.DAT", LogRecordSize, 11},
 }};
 
-// The handles of the open game files, by HostFile.
-std::array<platform::File, 8> OpenFiles;
-
 // A failure for want of the right to write (not a device or a full disk).
 bool MayNotWrite(int code) {
   return (code == platform::dos::WriteProtected || code == platform::dos::AccessDenied) &&
@@ -37,24 +32,30 @@ using platform::dos::FileNotFound;
 using platform::dos::FileNotOpen;
 constexpr int DailyLogReadExit = 1;
 
-// The game's data directory in DOS spelling ("" or ending in "").
-std::string DataPath;
-// The data directory as a host path, looked up once per data path at the
-// first file opened in it: a data path that differs in case from the
+// The data directory as a host path is looked up once per data path, at
+// the first file opened in it: a data path that differs in case from the
 // directories on the disk is not searched again for every file.
-std::string DataDirectory;
-bool DataDirectoryKnown = false;
-
-// The host path of a game file, for opening it; reports name it as HostPath does.
-std::string ResolvedPathOf(HostFile file) {
-  if (!DataDirectoryKnown) {
-    DataDirectory = platform::ResolveDosName(DataPath);
-    DataDirectoryKnown = true;
+const std::string& DataDirectoryOf(Game& game) {
+  if (!game.dataDirectoryKnown) {
+    game.dataDirectory = platform::ResolveDosName(game.dataPath);
+    game.dataDirectoryKnown = true;
   }
-  return platform::ResolveDosNameIn(DataDirectory, InfoOf(file).name);
+  return game.dataDirectory;
 }
 
-platform::File& HandleOf(HostFile file) { return OpenFiles[static_cast<std::size_t>(file)]; }
+// The host path of a game file, for opening it; reports name it as HostPath does.
+std::string ResolvedPathOf(Game& game, HostFile file) {
+  return platform::ResolveDosNameIn(DataDirectoryOf(game), InfoOf(file).name);
+}
+// The same for a file of a game whose directory has been looked up (a file
+// of it is open).
+std::string ResolvedPathOf(const Game& game, HostFile file) {
+  return platform::ResolveDosNameIn(
+      game.dataDirectoryKnown ? game.dataDirectory : platform::ResolveDosName(game.dataPath), InfoOf(file).name);
+}
+
+platform::File& HandleOf(Game& game, HostFile file) { return game.files[static_cast<std::size_t>(file)]; }
+const platform::File& HandleOf(const Game& game, HostFile file) { return game.files[static_cast<std::size_t>(file)]; }
 
 int ReadExitCode(HostFile file) { return file == HostFile::DailyLog ? DailyLogReadExit : InfoOf(file).exitCode; }
 
@@ -81,9 +82,9 @@ int OpenOrCreate(const std::string& hostPath, platform::OpenMode mode, platform:
 // Only the message file is ever written, and only when the run may send
 // the game-over messages: a game on a read-only mount or in a mirror can be
 // ranked in every other case.
-void OpenGameFile(HostFile which, bool writeMessages) {
-  platform::File& file = HandleOf(which);
-  const std::string hostPath = ResolvedPathOf(which);
+void OpenGameFile(Game& game, HostFile which, bool writeMessages) {
+  platform::File& file = HandleOf(game, which);
+  const std::string hostPath = ResolvedPathOf(game, which);
   platform::ClearSystemError();
   const platform::OpenMode mode =
       which == HostFile::Messages && writeMessages ? platform::OpenMode::ReadWrite : platform::OpenMode::ReadOnly;
@@ -95,18 +96,18 @@ void OpenGameFile(HostFile which, bool writeMessages) {
   EndProgram(InfoOf(which).exitCode);
 }
 
-void CloseGameFile(HostFile which) {
+void CloseGameFile(Game& game, HostFile which) {
   platform::ClearSystemError();
-  const int code = platform::CloseFile(HandleOf(which));
-  HandleOf(which) = platform::File{};
-  ReportAndEnd(code, "CLOSING " + ResolvedPathOf(which), InfoOf(which).exitCode);
+  const int code = platform::CloseFile(HandleOf(game, which));
+  HandleOf(game, which) = platform::File{};
+  ReportAndEnd(code, "CLOSING " + ResolvedPathOf(game, which), InfoOf(which).exitCode);
 }
 
 }  // namespace
 
 const HostFileInfo& InfoOf(HostFile file) { return FileTable[static_cast<std::size_t>(file)]; }
 
-std::string HostPath(HostFile file) { return DataPath + InfoOf(file).name; }
+std::string HostPath(const Game& game, HostFile file) { return game.dataPath + InfoOf(file).name; }
 
 std::string DataPathOf(const std::string& option) {
   constexpr std::size_t MaxDataPath = 79;
@@ -115,18 +116,18 @@ std::string DataPathOf(const std::string& option) {
   return path;
 }
 
-void SetDataPath(const std::string& dataPath) {
-  DataPath = dataPath;
-  DataDirectoryKnown = false;
+void SetDataPath(Game& game, const std::string& dataPath) {
+  game.dataPath = dataPath;
+  game.dataDirectoryKnown = false;
 }
 
-void HostDataStartUp(const std::string& dataPath) {
-  SetDataPath(dataPath);
-  if (!LoadConfig()) EndProgram(99);
+void HostDataStartUp(Game& game, const std::string& dataPath) {
+  SetDataPath(game, dataPath);
+  if (!LoadConfig(game)) EndProgram(99);
 }
 
-bool LoadConfig() {
-  const std::string path = ResolvedPathOf(HostFile::Configuration);
+bool LoadConfig(Game& game) {
+  const std::string path = ResolvedPathOf(game, HostFile::Configuration);
   platform::File file;
   // Read only: the repair of game day 0 replaces the file whole, by name.
   platform::ClearSystemError();
@@ -135,10 +136,10 @@ bool LoadConfig() {
   const bool failed = ReportIoError(platform::ReadAt(file, 0, bytes.data(), bytes.size()), "Reading " + path);
   platform::CloseFile(file);
   if (failed) return false;
-  DecodeConfig(bytes.data(), Config);
-  if (Config.gameDay == 0) {
-    Config.gameDay = Config.fallbackDay;
-    SaveConfig();
+  DecodeConfig(bytes.data(), game.config);
+  if (game.config.gameDay == 0) {
+    game.config.gameDay = game.config.fallbackDay;
+    SaveConfig(game);
   }
   return true;
 }
@@ -146,10 +147,10 @@ bool LoadConfig() {
 // The file is replaced as a whole (new contents beside it, then renamed into
 // place), so a failure leaves the old configuration intact instead of an
 // empty or half-written file.
-void SaveConfig() {
-  const std::string path = ResolvedPathOf(HostFile::Configuration);
+void SaveConfig(Game& game) {
+  const std::string path = ResolvedPathOf(game, HostFile::Configuration);
   std::array<std::uint8_t, ConfigRecordSize> bytes{};
-  EncodeConfig(Config, bytes.data());
+  EncodeConfig(game.config, bytes.data());
   platform::ClearSystemError();
   const int code = platform::ReplaceFileContents(path, bytes.data(), bytes.size());
   const bool writeFailed = code == platform::dos::DiskWriteError;
@@ -157,72 +158,73 @@ void SaveConfig() {
     WarningLine("Game day 0 was not repaired: that needs write access to " + path + " and its directory...");
 }
 
-void OpenHostFiles(bool writeMessages) {
+void OpenHostFiles(Game& game, bool writeMessages) {
   ProgressLine(1, "Opening Star Lanes Data files...");
   for (HostFile f : {HostFile::Users, HostFile::Ships, HostFile::Messages, HostFile::Planets, HostFile::Corporations,
                      HostFile::Sectors})
-    OpenGameFile(f, writeMessages);
+    OpenGameFile(game, f, writeMessages);
 }
 
-void CloseHostFiles() {
+void CloseHostFiles(Game& game) {
   ProgressLine(1, "Closing Star Lanes Data files...");
   for (HostFile f : {HostFile::Users, HostFile::Ships, HostFile::Planets, HostFile::Messages, HostFile::Corporations,
                      HostFile::Sectors})
-    CloseGameFile(f);
+    CloseGameFile(game, f);
 }
 
-void ReadRecordBytes(HostFile which, std::uint32_t n, std::uint8_t* buffer) {
+void ReadRecordBytes(const Game& game, HostFile which, std::uint32_t n, std::uint8_t* buffer) {
   const HostFileInfo& info = InfoOf(which);
-  const platform::File& file = HandleOf(which);
+  const platform::File& file = HandleOf(game, which);
   // The texts of a report are made only for a failure.
-  auto where = [&] { return std::to_string(n) + ", " + ResolvedPathOf(which); };
+  auto where = [&] { return std::to_string(n) + ", " + ResolvedPathOf(game, which); };
   platform::ClearSystemError();
   if (file.fd < 0) ReportAndEnd(FileNotOpen, "SEEKING During READ, Record #" + where(), ReadExitCode(which));
   const int code = platform::ReadAt(file, static_cast<std::uint64_t>(n) * info.recordSize, buffer, info.recordSize);
   if (code != 0) ReportAndEnd(code, "READING Record #" + where(), ReadExitCode(which));
 }
 
-void ReadUserRecord(std::uint16_t n, UserRecord& r) {
+void ReadUserRecord(const Game& game, std::uint16_t n, UserRecord& r) {
   std::array<std::uint8_t, UserRecordSize> bytes{};
-  ReadRecordBytes(HostFile::Users, n, bytes.data());
+  ReadRecordBytes(game, HostFile::Users, n, bytes.data());
   DecodeUser(bytes.data(), r);
 }
 
-void ReadShipRecord(std::uint16_t n, ShipRecord& r) {
+void ReadShipRecord(const Game& game, std::uint16_t n, ShipRecord& r) {
   std::array<std::uint8_t, ShipRecordSize> bytes{};
-  ReadRecordBytes(HostFile::Ships, n, bytes.data());
+  ReadRecordBytes(game, HostFile::Ships, n, bytes.data());
   DecodeShip(bytes.data(), r);
 }
 
-void ReadPlanetRecord(std::uint16_t n, PlanetRecord& r) {
+void ReadPlanetRecord(const Game& game, std::uint16_t n, PlanetRecord& r) {
   std::array<std::uint8_t, PlanetRecordSize> bytes{};
-  ReadRecordBytes(HostFile::Planets, n, bytes.data());
+  ReadRecordBytes(game, HostFile::Planets, n, bytes.data());
   DecodePlanet(bytes.data(), r);
 }
 
-void ReadSectorRecord(std::uint16_t n, SectorRecord& r) {
+void ReadSectorRecord(const Game& game, std::uint16_t n, SectorRecord& r) {
   std::array<std::uint8_t, SectorRecordSize> bytes{};
-  ReadRecordBytes(HostFile::Sectors, n, bytes.data());
+  ReadRecordBytes(game, HostFile::Sectors, n, bytes.data());
   DecodeSector(bytes.data(), r);
 }
 
-void ReadLogRecord(std::uint32_t n, LogRecord& r) {
+void ReadLogRecord(const Game& game, std::uint32_t n, LogRecord& r) {
   std::array<std::uint8_t, LogRecordSize> bytes{};
-  ReadRecordBytes(HostFile::DailyLog, n, bytes.data());
+  ReadRecordBytes(game, HostFile::DailyLog, n, bytes.data());
   DecodeLog(bytes.data(), r);
 }
 
-std::size_t ReadFileBytes(HostFile which, std::uint64_t offset, std::size_t count, std::uint8_t* buffer) {
-  const platform::File& file = HandleOf(which);
+std::size_t ReadFileBytes(const Game& game, HostFile which, std::uint64_t offset, std::size_t count,
+                          std::uint8_t* buffer) {
+  const platform::File& file = HandleOf(game, which);
   if (file.fd < 0 || count == 0) return 0;
   std::size_t got = 0;
   platform::ReadSome(file, offset, buffer, count, got);  // a failure shows as bytes missing
   return got;
 }
 
-void AppendMessage(const MessageRecord& r) {
-  const std::string path = ResolvedPathOf(HostFile::Messages);
-  const platform::File& file = HandleOf(HostFile::Messages);
+void AppendMessage(const Game& game, const MessageRecord& r) {
+  const std::string path = ResolvedPathOf(game, HostFile::Messages);
+  const platform::File& file = HandleOf(game, HostFile::Messages);
   std::uint64_t size = 0;
   platform::ClearSystemError();
   ReportAndEnd(file.fd < 0 ? FileNotOpen : platform::FileSize(file, size), "SEEKING During WRITE, End Of File, " + path,
@@ -233,24 +235,24 @@ void AppendMessage(const MessageRecord& r) {
                InfoOf(HostFile::Messages).exitCode);
 }
 
-void OpenLogFile() {
-  const std::string path = ResolvedPathOf(HostFile::DailyLog);
+void OpenLogFile(Game& game) {
+  const std::string path = ResolvedPathOf(game, HostFile::DailyLog);
   platform::ClearSystemError();
-  ReportAndEnd(OpenOrCreate(path, platform::OpenMode::ReadOnly, HandleOf(HostFile::DailyLog)), "OPENING " + path,
+  ReportAndEnd(OpenOrCreate(path, platform::OpenMode::ReadOnly, HandleOf(game, HostFile::DailyLog)), "OPENING " + path,
                InfoOf(HostFile::DailyLog).exitCode);
 }
 
-void CloseLogFile() { CloseGameFile(HostFile::DailyLog); }
+void CloseLogFile(Game& game) { CloseGameFile(game, HostFile::DailyLog); }
 
-std::uint32_t WholeRecordCount(HostFile which) {
-  const platform::File& file = HandleOf(which);
+std::uint32_t WholeRecordCount(const Game& game, HostFile which) {
+  const platform::File& file = HandleOf(game, which);
   std::uint64_t size = 0;
   if (file.fd < 0 || platform::FileSize(file, size) != 0) return 0;
   return static_cast<std::uint32_t>(
       std::min<std::uint64_t>(size / InfoOf(which).recordSize, std::numeric_limits<std::uint32_t>::max()));
 }
 
-std::uint32_t LogRecordCount() { return WholeRecordCount(HostFile::DailyLog); }
+std::uint32_t LogRecordCount(const Game& game) { return WholeRecordCount(game, HostFile::DailyLog); }
 
 bool ReportIoError(int code, const std::string& operation) {
   if (code == 0) return false;

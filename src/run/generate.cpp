@@ -6,10 +6,10 @@
 #include "gameend/gameend.h"
 #include "scoring/ranktable.h"
 
-GenerationOutcome GenerateBulletins(const RunSettings& settings, bool gameOver) {
+GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, bool gameOver) {
   BulletinFiles files;
   const BulletinNames names{settings.bulletinDir, settings.bulletinName, settings.journalName};
-  const std::string stamp = BulletinStamp();
+  const std::string stamp = BulletinStamp(game);
   OpenBulletins(files, settings.forms, names, settings.journalWanted, stamp);
 
   const bool byCalc = settings.rankingMode == RankingMode::byCalc;
@@ -21,15 +21,15 @@ GenerationOutcome GenerateBulletins(const RunSettings& settings, bool gameOver) 
     gameOver = true;
     WriteEndMarker();
   };
-  Ranking ranking = CollectPlayers(byCalc, testEndScore);
+  Ranking ranking = CollectPlayers(game, byCalc, testEndScore);
   SortRanking(ranking);
 
   WriteRankingHeader(files, settings.rankingMode, gameOver, stamp);
-  WriteRankingLines(files, ranking, settings.rankingMode);
-  if (settings.journalWanted) WriteJournals(files, settings.journalLines);
+  WriteRankingLines(files, game, ranking, settings.rankingMode);
+  if (settings.journalWanted) WriteJournals(files, game, settings.journalLines);
   CloseBulletins(files, settings.forms);
 
   GenerationOutcome outcome{files.made, files.failed, 0, RankedCount(ranking), gameOver};
-  if (gameOver && settings.sendMessages) outcome.playersMessaged = SendGameOverMessages();
+  if (gameOver && settings.sendMessages) outcome.playersMessaged = SendGameOverMessages(game);
   return outcome;
 }

@@ -2,6 +2,7 @@
 // end of the game it may declare.
 #pragma once
 
+#include "host/datafiles.h"
 #include "run/settings.h"
 
 // What one pass made: bulletins written whole, those that could not be
@@ -17,4 +18,4 @@ struct GenerationOutcome {
 // score (declared once, by the first player who reaches it, with the end
 // marker), and the game-over messages. gameOver: the game was over before
 // the pass (by its end date).
-GenerationOutcome GenerateBulletins(const RunSettings& settings, bool gameOver);
+GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, bool gameOver);

@@ -87,7 +87,7 @@ bool LoadWeights() {
 
 // The exit code of a run day: 0 when every bulletin was made. gameOver: the
 // game was over before (by its end date); true after when it is over now.
-int MakeBulletins(const RunSettings& settings, bool& gameOver) {
+int MakeBulletins(Game& game, const RunSettings& settings, bool& gameOver) {
   if (!LoadWeights() && settings.rankingMode == RankingMode::byCalc) {
     // Yesterday's bulletins stay: better than a ranking of zeros.
     ErrorLine(ProgressText(
@@ -105,10 +105,10 @@ int MakeBulletins(const RunSettings& settings, bool& gameOver) {
   }
   if (lock == LockResult::TakenOver)
     ProgressLine(0, "Taking over the lock left by process " + std::to_string(formerOwner) + ", which has ended...");
-  OpenHostFiles(settings.sendMessages);
-  const GenerationOutcome outcome = GenerateBulletins(settings, gameOver);
+  OpenHostFiles(game, settings.sendMessages);
+  const GenerationOutcome outcome = GenerateBulletins(game, settings, gameOver);
   gameOver = outcome.gameOver;
-  CloseHostFiles();
+  CloseHostFiles(game);
   ReleaseLock();
   ProgressLine(0, SummaryText(settings, outcome));
   if (gameOver) ReportGameOver(outcome.playersMessaged);
@@ -149,6 +149,7 @@ int RunProgram(int argc, const char* const* argv) {
   // Only a run needs the game: help, or options that stop the run before
   // any bulletin, are no failure of a data file.
   RunSettings before;  // what the run knows before it evaluates the options
+  Game game;
   if (!HelpWanted()) {
     ShowWarnings(OptionWarnings());
     if (OptionsLetRunStart()) {
@@ -156,7 +157,7 @@ int RunProgram(int argc, const char* const* argv) {
         before.dataPath = DataPathOf(ParamTypedValue("DP"));
         platform::ReportCaseTwins(before.dataPath);
       }
-      HostDataStartUp(before.dataPath);
+      HostDataStartUp(game, before.dataPath);
     }
   }
   AnsiStartUp();
@@ -175,7 +176,7 @@ int RunProgram(int argc, const char* const* argv) {
   ProgressLine(0, "Checking Day...");
   int code = 0;
   if (settings.runToday) {
-    code = MakeBulletins(settings, gameOver);
+    code = MakeBulletins(game, settings, gameOver);
   } else {
     ProgressLine(0, "Today is not SL-VICTOR's day to run...");
     ProgressLine(0, RunDaysText());

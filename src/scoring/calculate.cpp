@@ -197,19 +197,22 @@ std::int32_t OwnedTerms(const OwnerSums& sums, std::uint16_t n, const UserRecord
   return static_cast<std::int32_t>(v);
 }
 
-ValueCalculation StartValueCalculation() {
+ValueCalculation StartValueCalculation(const Game& game) {
   ValueCalculation c;
+  c.sectorCount = game.config.sectorCount;
   c.userWeights = LookupUserWeights();
   const ObjectWeights w = LookupObjectWeights();
   OwnerSums& sums = c.sums;
-  ForEachRecord(HostFile::Sectors, 1, Config.sectorCount, [&](const std::uint8_t* r) { AddSector(r, w, sums); });
-  ForEachRecord(HostFile::Ships, 1, Config.shipCount, [&](const std::uint8_t* r) { AddShip(r, w, sums); });
-  ForEachRecord(HostFile::Planets, 1, Config.planetCount, [&](const std::uint8_t* r) { AddPlanet(r, w, sums); });
+  ForEachRecord(game, HostFile::Sectors, 1, game.config.sectorCount,
+                [&](const std::uint8_t* r) { AddSector(r, w, sums); });
+  ForEachRecord(game, HostFile::Ships, 1, game.config.shipCount, [&](const std::uint8_t* r) { AddShip(r, w, sums); });
+  ForEachRecord(game, HostFile::Planets, 1, game.config.planetCount,
+                [&](const std::uint8_t* r) { AddPlanet(r, w, sums); });
   return c;
 }
 
 std::int32_t CalculatedValue(const ValueCalculation& c, std::uint16_t n, const UserRecord& user) {
-  std::uint32_t v = static_cast<std::uint32_t>(OwnTerms(user, Config.sectorCount, c.userWeights));
+  std::uint32_t v = static_cast<std::uint32_t>(OwnTerms(user, c.sectorCount, c.userWeights));
   v += static_cast<std::uint32_t>(OwnedTerms(c.sums, n, user));
   return static_cast<std::int32_t>(v);
 }

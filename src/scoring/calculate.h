@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "host/datafiles.h"
 #include "host/records.h"
 #include "scoring/ranktable.h"
 
@@ -69,9 +70,10 @@ std::int32_t OwnedTerms(const OwnerSums& sums, std::uint16_t n, const UserRecord
 struct ValueCalculation {
   UserWeights userWeights;
   OwnerSums sums;
+  std::uint16_t sectorCount = 0;  // of the game, for the sectors explored
 };
 // Looks the weights up and reads the sector, ship and planet files, in
 // that order, each once and in blocks.
-ValueCalculation StartValueCalculation();
+ValueCalculation StartValueCalculation(const Game& game);
 // The value of user n (1 to 500), whose record has just been read.
 std::int32_t CalculatedValue(const ValueCalculation& calculation, std::uint16_t n, const UserRecord& user);

@@ -15,7 +15,7 @@ int RankedCount(const Ranking& ranking) {
       std::count_if(ranking.table.begin(), ranking.table.end(), [](const RankEntry& e) { return e.userNumber != 0; }));
 }
 
-Ranking CollectPlayers(bool calculate, FunctionRef<void(std::int32_t value)> valueCalculated) {
+Ranking CollectPlayers(const Game& game, bool calculate, FunctionRef<void(std::int32_t value)> valueCalculated) {
   Ranking ranking;
   // Made at the first value calculated: a game without a ranked player
   // reads no sector, ship or planet.
@@ -23,7 +23,7 @@ Ranking CollectPlayers(bool calculate, FunctionRef<void(std::int32_t value)> val
   int leftOut = 0;
   std::uint32_t n = 1;
   UserRecord user;
-  ForEachRecord(HostFile::Users, 1, Config.userCount, [&](const std::uint8_t* bytes) {
+  ForEachRecord(game, HostFile::Users, 1, game.config.userCount, [&](const std::uint8_t* bytes) {
     const std::uint32_t number = n++;
     // Most users of a large game are not active: only the active byte of
     // their records is looked at.
@@ -42,7 +42,7 @@ Ranking CollectPlayers(bool calculate, FunctionRef<void(std::int32_t value)> val
     kept.corpNumber = user.corpNumber;
     kept.shipNumber = user.shipNumber;
     if (!calculate) return;
-    if (!calculation) calculation = StartValueCalculation();
+    if (!calculation) calculation = StartValueCalculation(game);
     entry.value = CalculatedValue(*calculation, static_cast<std::uint16_t>(number), user);
     if (valueCalculated) valueCalculated(entry.value);
   });

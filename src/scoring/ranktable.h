@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/datafiles.h"
 #include "util/function_ref.h"
 
 // The order of the ranking: experience, the game's titles, or the value
@@ -39,7 +40,7 @@ int RankedCount(const Ranking& ranking);
 // is handed to valueCalculated (if given) at once, in user-number order;
 // active users numbered above 500 have none and are left out with one
 // status line.
-Ranking CollectPlayers(bool calculate, FunctionRef<void(std::int32_t value)> valueCalculated = {});
+Ranking CollectPlayers(const Game& game, bool calculate, FunctionRef<void(std::int32_t value)> valueCalculated = {});
 // Highest value first, with a status line.
 void SortRanking(Ranking& ranking);
 // The exchange sort itself; its order of equal values is part of the output.

@@ -25,7 +25,7 @@ ShipRecord Ship(int type, int active = 1) {
 class GenerateTest : public testgame::ScoringGameTest {
  protected:
   void SetUp() override { ScoringGameTest::SetUp(); }
-  GenerationOutcome Generate(bool gameOver = false) { return GenerateBulletins(settings, gameOver); }
+  GenerationOutcome Generate(bool gameOver = false) { return GenerateBulletins(game, settings, gameOver); }
   RunSettings settings;
   void MakeGame() {
     testgame::Game g;
@@ -57,7 +57,8 @@ TEST_F(GenerateTest, EveryFormAndJournalIsWritten) {
   const std::string rule = "--- --------------------- -- ------------------------------ -------------------\r\n";
   const std::size_t lines = ascii.find(rule);
   ASSERT_NE(lines, std::string::npos);
-  EXPECT_NE(ascii.find("Star Lanes 3000 Trader Rankings : " + GameDateText() + " "), std::string::npos);
+  EXPECT_NE(ascii.find("Star Lanes 3000 Trader Rankings : " + GameDateText(game.config.gameDay) + " "),
+            std::string::npos);
   EXPECT_EQ(ascii.substr(lines + rule.size()), "  1       900          0  ** Gamma" + B(26) + "# Ship Destroyed #\r\n" +
                                                    "  2       500          0  ** Alpha" + B(26) + "BattleShip\r\n");
   const std::string ansi = File("SLX1BULL.ANS");

@@ -59,13 +59,13 @@ TEST(CountExploredSectors, BitsOfSectorsOneToTheCountAndAtMost5000) {
 
 // The calculation as described, one record read per term family and
 // player, with every weight looked up anew.
-std::int32_t ValueByRecords(std::uint16_t n, const UserRecord& u) {
+std::int32_t ValueByRecords(const ::Game& game, std::uint16_t n, const UserRecord& u) {
   std::uint32_t v = 0;
   auto add = [&](const char* key, std::int64_t q) {
     v += static_cast<std::uint32_t>(LookupWeight(key)) * static_cast<std::uint32_t>(q);
   };
   int explored = 0;
-  for (std::uint32_t s = 1; s <= Config.sectorCount; ++s)
+  for (std::uint32_t s = 1; s <= game.config.sectorCount; ++s)
     if (SectorExplored(u, static_cast<std::uint16_t>(s))) ++explored;
   add("SectorsExplored", explored);
   add("BountyAmount", RoundAmount(u.bountyAmount));
@@ -80,16 +80,16 @@ std::int32_t ValueByRecords(std::uint16_t n, const UserRecord& u) {
   v += static_cast<std::uint32_t>(alignment < 0 ? -alignment : alignment);
   add("Experience", u.experience);
   add("CreditsOnHand", RoundAmount(u.creditsOnHand));
-  for (std::uint32_t s = 1; s <= Config.sectorCount; ++s) {
+  for (std::uint32_t s = 1; s <= game.config.sectorCount; ++s) {
     SectorRecord r;
-    ReadSectorRecord(static_cast<std::uint16_t>(s), r);
+    ReadSectorRecord(game, static_cast<std::uint16_t>(s), r);
     if (r.deployedFighters > 0 && OwnedBy(r.fighterOwner, n, u)) add("DeployedFighters", r.deployedFighters);
     if (r.deployedArmidMines > 0 && OwnedBy(r.mineOwner, n, u)) add("DeployedArmidMines", r.deployedArmidMines);
     if (r.deployedLimpetMines > 0 && OwnedBy(r.mineOwner, n, u)) add("DeployedLimpetMines", r.deployedLimpetMines);
   }
-  for (std::uint32_t k = 1; k <= Config.shipCount; ++k) {
+  for (std::uint32_t k = 1; k <= game.config.shipCount; ++k) {
     ShipRecord s;
-    ReadShipRecord(static_cast<std::uint16_t>(k), s);
+    ReadShipRecord(game, static_cast<std::uint16_t>(k), s);
     if (s.active != 1 || !OwnedBy(s.owner, n, u)) continue;
     add("Kills", s.kills);
     add("Shields", s.shields);
@@ -117,9 +117,9 @@ std::int32_t ValueByRecords(std::uint16_t n, const UserRecord& u) {
     add("AttachedLimpets", s.attachedLimpets);
     add("InterdictorOn", s.interdictorOn);
   }
-  for (std::uint32_t k = 1; k <= Config.planetCount; ++k) {
+  for (std::uint32_t k = 1; k <= game.config.planetCount; ++k) {
     PlanetRecord p;
-    ReadPlanetRecord(static_cast<std::uint16_t>(k), p);
+    ReadPlanetRecord(game, static_cast<std::uint16_t>(k), p);
     if (p.active != 1 || !OwnedBy(p.owner, n, u)) continue;
     add("ColonistsInOre", p.colonistsInOre);
     add("ColonistsInOrganics", p.colonistsInOrganics);
@@ -141,7 +141,7 @@ class CalculateTest : public testgame::ScoringGameTest {
  protected:
   // As a run calculates: the files are read at the first value only.
   std::int32_t Value(std::uint16_t n, const UserRecord& u) {
-    if (!calculation) calculation = StartValueCalculation();
+    if (!calculation) calculation = StartValueCalculation(game);
     return CalculatedValue(*calculation, n, u);
   }
   void ResetCalculation() { calculation.reset(); }
@@ -331,8 +331,8 @@ TEST_F(CalculateTest, SameValuesAsRecordByRecordOnRandomGamesWithOverflow) {
   for (std::size_t k = 1; k <= g.users.size(); ++k) {
     const auto n = static_cast<std::uint16_t>(k);
     UserRecord u;
-    ReadUserRecord(n, u);
-    const std::int32_t expected = ValueByRecords(n, u);
+    ReadUserRecord(game, n, u);
+    const std::int32_t expected = ValueByRecords(game, n, u);
     EXPECT_EQ(Value(n, u), expected) << "user " << n;
     if (std::abs(static_cast<double>(expected)) > 1e9) ++overflowing;
   }
@@ -351,10 +351,10 @@ TEST_F(CalculateTest, FilesAreReadOnceAtTheFirstCalculation) {
   ValueLines[0] = "Kills=10";
   EXPECT_EQ(Value(1, ActiveUser()), 0);
   // A later change of the file is not seen within the run; a new run sees it.
-  CloseHostFiles();
+  CloseHostFiles(game);
   std::filesystem::remove(dir / "SLSHIP.DAT");
   testsupport::WriteFile(dir / "SLSHIP.DAT", std::string(2 * ShipRecordSize, '\0'));
-  OpenHostFiles();
+  OpenHostFiles(game);
   EXPECT_EQ(Value(2, ActiveUser()), 30);
   ResetCalculation();
   EXPECT_EQ(Value(2, ActiveUser()), 0);
@@ -366,7 +366,7 @@ TEST_F(CalculateTest, ShortFileEndsTheRunWithItsExitCode) {
   g.sectors.resize(5000);
   g.ships.resize(3);
   Install(g);
-  Config.shipCount = 4;  // record 4 is missing
+  game.config.shipCount = 4;  // record 4 is missing
   try {
     Value(1, ActiveUser());
     FAIL() << "no exit";
