@@ -139,9 +139,9 @@ int RunProgram(int argc, const char* const* argv) {
   platform::SetNoticeHook(WarningLine);
   StartLine();
   SetCommandLine(argc, argv);
-  InputStartUp(argc, argv);
+  const platform::CountryInfo country = InputStartUp(InputSwitchesOfCommandLine());
   LoadParams();
-  InitDates(Country);
+  InitDates(country);
   // Warnings before the game's files are opened, so that one about a /DP
   // value is seen even when that path then fails. A terminal's screen is
   // cleared below, so there they are shown again under the banner.

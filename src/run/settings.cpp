@@ -26,6 +26,18 @@ void SetCommandLine(int argc, const char* const* argv) {
   for (int k = 1; k < argc; ++k) commandLine.emplace_back(argv[k] ? argv[k] : "");
 }
 
+InputSwitches InputSwitchesOfCommandLine() {
+  InputSwitches switches;
+  for (const std::string& argument : commandLine) {
+    const std::string word = CountryUpperText(argument);
+    if (word.empty() || (word[0] != '-' && word[0] != '/')) continue;
+    const std::string name = word.substr(1);
+    if (name == "K") switches.enhancedKeyboard = false;
+    if (name == "NOIDLE") switches.idleAllowed = false;
+  }
+  return switches;
+}
+
 int CommandLineCount() { return static_cast<int>(commandLine.size()); }
 
 std::string CommandLineArgument(int k) {

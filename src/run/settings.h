@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bulletins/forms.h"
+#include "console/input.h"
 #include "scoring/ranktable.h"
 
 // The run's options, evaluated from the option table before anything is
@@ -47,6 +48,9 @@ extern ParamSource ParamsRead;
 
 // Command-line arguments, kept for the option and switch scans.
 void SetCommandLine(int argc, const char* const* argv);
+// The key-reading switches among the arguments: /K and /NOIDLE (or with
+// "-"), in any case.
+InputSwitches InputSwitchesOfCommandLine();
 int CommandLineCount();
 std::string CommandLineArgument(int k);  // 1-based
 
