@@ -743,22 +743,13 @@ int SetFileSize(const File& file, std::uint64_t size) {
 namespace {
 
 // The temporary files of the replacements being written, so that an end of
-// the program before they are finished (a failed game file) removes them.
-std::array<std::string, 32> unfinished;
+// the program before they are finished (a failed game file) removes them,
+// however many there are.
+std::vector<std::string> unfinished;
 
-void NoteUnfinished(const std::string& temporary) {
-  for (std::string& slot : unfinished) {
-    if (slot.empty()) {
-      slot = temporary;
-      return;
-    }
-  }
-}
+void NoteUnfinished(const std::string& temporary) { unfinished.push_back(temporary); }
 
-void NoteFinished(const std::string& temporary) {
-  for (std::string& slot : unfinished)
-    if (slot == temporary) slot.clear();
-}
+void NoteFinished(const std::string& temporary) { std::erase(unfinished, temporary); }
 
 // A name that is no regular file, written as it is and never waiting on
 // it: a pipe that nobody reads, or a socket, cannot be written; a block
@@ -823,11 +814,8 @@ int OpenReplacement(const Replacement& plan, TextOut& out) {
 void SetNoticeHook(NoticeHook hook) { noticeHook = hook; }
 
 void RemoveUnfinishedReplacements() {
-  for (std::string& slot : unfinished) {
-    if (slot.empty()) continue;
-    sys.unlink(slot.c_str());
-    slot.clear();
-  }
+  for (const std::string& temporary : unfinished) sys.unlink(temporary.c_str());
+  unfinished.clear();
 }
 
 int CreateTextOut(const std::string& dosName, TextOut& out, TextOutMode mode, Links links) {

@@ -80,7 +80,7 @@ void StartLine() {
 // The weights, read or written; false when the file exists but cannot be
 // read, so that the ranking by value would be one of unknown weights.
 bool LoadWeights() {
-  if (FileExists(ValuesFileName)) return ReadValuesFile();
+  if (platform::IsExistingFile(ValuesFileName)) return ReadValuesFile();
   WriteDefaultValuesFile();
   return true;
 }
