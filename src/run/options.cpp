@@ -240,7 +240,8 @@ void ShowWarnings(const std::vector<std::string>& warnings) {
 void ShowHelp() {
   HelpLine("/DP:[path]", "Specifies where to find the Star Lanes data files.");
   HelpLine("/DAY", "Specifies which day to run the bulletin generator.");
-  for (const FormRow& row : FormTable) HelpLine(std::string("/") + row.option, row.help);
+  for (const FormRow& row : FormTable)
+    HelpLine(std::string("/") + row.option, std::string("Specifies that you want ") + row.bulletins + ".");
   HelpLine("/JOURNAL", "Creates bulletins of the Daily Journal.");
   HelpLine("/MODE:[mode]", AnsiGreen() + "Where mode = " + AnsiLightGreen() + "BYRANK, BYTITLE, BYCALC" + AnsiGreen() +
                                ". See documentation");
