@@ -209,7 +209,8 @@ void WriteRankingLines(BulletinFiles& files, const Game& game, const Ranking& ra
   ProgressLine(2, "Writing bulletins...");
   // By value the last column is the value, not the ship: a player's ship
   // record then only has to be in the file, and one that is there needs no
-  // reading; one that is not is read, and reported, as before.
+  // reading; one that is not is read all the same, so that its failure is
+  // reported as that of any record read.
   const std::uint32_t shipsInFile = mode == RankingMode::byCalc ? WholeRecordCount(game, HostFile::Ships) : 0;
   int counter = 1;
   UserRecord user;  // the fields a line shows, from what CollectPlayers kept

@@ -54,8 +54,9 @@ int TakeCount() {
 }
 
 void SelectRendition() {
-  // No parameter is one 0. (Appended: an assignment of the literal here
-  // inlines into a copy that GCC takes for an overlapping one.)
+  // No parameter is one 0. (Appended: GCC 12 takes the inlined copy of an
+  // assignment of the literal for an overlapping one, a false -Wrestrict
+  // warning, https://gcc.gnu.org/bugzilla/show_bug.cgi?id=105329.)
   if (AnsiInterpreter.escParams.empty()) AnsiInterpreter.escParams.push_back('0');
   while (!AnsiInterpreter.escParams.empty()) {
     const int value = TakeParameter();
