@@ -195,24 +195,6 @@ void ReadShipRecord(const Game& game, std::uint16_t n, ShipRecord& r) {
   DecodeShip(bytes.data(), r);
 }
 
-void ReadPlanetRecord(const Game& game, std::uint16_t n, PlanetRecord& r) {
-  std::array<std::uint8_t, PlanetRecordSize> bytes{};
-  ReadRecordBytes(game, HostFile::Planets, n, bytes.data());
-  DecodePlanet(bytes.data(), r);
-}
-
-void ReadSectorRecord(const Game& game, std::uint16_t n, SectorRecord& r) {
-  std::array<std::uint8_t, SectorRecordSize> bytes{};
-  ReadRecordBytes(game, HostFile::Sectors, n, bytes.data());
-  DecodeSector(bytes.data(), r);
-}
-
-void ReadLogRecord(const Game& game, std::uint32_t n, LogRecord& r) {
-  std::array<std::uint8_t, LogRecordSize> bytes{};
-  ReadRecordBytes(game, HostFile::DailyLog, n, bytes.data());
-  DecodeLog(bytes.data(), r);
-}
-
 std::size_t ReadFileBytes(const Game& game, HostFile which, std::uint64_t offset, std::size_t count,
                           std::uint8_t* buffer) {
   const platform::File& file = HandleOf(game, which);

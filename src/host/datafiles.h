@@ -16,7 +16,7 @@ enum class HostFile { Configuration, Users, Ships, Messages, Planets, Corporatio
 struct HostFileInfo {
   const char* name;
   std::size_t recordSize;
-  int exitCode;  // the daily log's read failure ends with 1, see ReadLogRecord
+  int exitCode;  // the daily log's read failure ends with 1 instead, see ReadRecordBytes
 };
 const HostFileInfo& InfoOf(HostFile file);
 
@@ -48,9 +48,6 @@ void OpenHostFiles(Game& game, bool writeMessages = true);
 void CloseHostFiles(Game& game);
 void ReadUserRecord(const Game& game, std::uint16_t n, UserRecord& r);
 void ReadShipRecord(const Game& game, std::uint16_t n, ShipRecord& r);
-void ReadPlanetRecord(const Game& game, std::uint16_t n, PlanetRecord& r);
-void ReadSectorRecord(const Game& game, std::uint16_t n, SectorRecord& r);
-void ReadLogRecord(const Game& game, std::uint32_t n, LogRecord& r);
 void AppendMessage(const Game& game, const MessageRecord& r);
 void OpenLogFile(Game& game);
 void CloseLogFile(Game& game);

@@ -17,6 +17,7 @@
 #include "platform/syscalls.h"
 #include "support/fake_exit.h"
 #include "support/files.h"
+#include "support/readers.h"
 #include "support/tempdir.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "scoring/calculate.h"
 #include "support/fake_exit.h"
 #include "support/files.h"
+#include "support/readers.h"
 #include "support/testgame.h"
 
 namespace {
