@@ -85,6 +85,7 @@ using FieldValue = typename FieldValueOf<type, capacity>::Type;
 
 // Each record's members are its fields, by the names, types and order of
 // its .def file.
+// NOLINTNEXTLINE(bugprone-macro-parentheses): name is a member's name, no expression
 #define SLV_RECORD_MEMBER(name, type, offset, capacity) FieldValue<FieldType::type, capacity> name{};
 
 struct ConfigRecord {

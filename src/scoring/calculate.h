@@ -4,22 +4,26 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "host/datafiles.h"
 #include "host/records.h"
 #include "scoring/ranktable.h"
 
-// How many terms the ship and planet records have: their SLV_TERM lines.
+// The keys of the ship and planet terms: the SLV_TERM lines of their
+// records, in order.
 #define SLV_FIELD(name, type, offset, capacity)
-#define SLV_TERM(name, type, offset, key) +1
-inline constexpr std::size_t ShipTermCount = 0
+#define SLV_TERM(name, type, offset, key) key,
+inline constexpr const char* ShipTermKeys[] = {
 #include "host/ship.def"
-    ;
+};
 #define SLV_FIELD(name, type, offset, capacity)
-#define SLV_TERM(name, type, offset, key) +1
-inline constexpr std::size_t PlanetTermCount = 0
+#define SLV_TERM(name, type, offset, key) key,
+inline constexpr const char* PlanetTermKeys[] = {
 #include "host/planet.def"
-    ;
+};
+inline constexpr std::size_t ShipTermCount = std::size(ShipTermKeys);
+inline constexpr std::size_t PlanetTermCount = std::size(PlanetTermKeys);
 
 // The weights of the terms that come from sectors, ships and planets,
 // looked up once.
