@@ -55,20 +55,31 @@ std::int32_t Read(const std::uint8_t* record) {
 }
 
 // A term of a record, read straight from its bytes at the field's fixed
-// offset. The rounding of a real costs more than the other terms together;
-// a zero weight needs none.
+// offset: the integer terms, then the real ones. The rounding of a real
+// costs more than the other terms together; a zero weight needs none.
 template <FieldType type, std::size_t offset>
-std::uint32_t WeightedTerm(const std::uint8_t* record, std::int32_t weight) {
+std::uint32_t IntegerTerm(const std::uint8_t* record, std::int32_t weight) {
   if constexpr (type == FieldType::Double)
-    return weight == 0 ? 0u : Term(weight, RoundAmount(GetDouble(record + offset)));
+    return 0u;
   else
     return Term(weight, IntegerField<type, offset>(record));
 }
 
-// The weighted sum of every term of a table: unrolled at compile time.
+template <FieldType type, std::size_t offset>
+std::uint32_t RealTerm(const std::uint8_t* record, std::int32_t weight) {
+  if constexpr (type == FieldType::Double)
+    return weight == 0 ? 0u : Term(weight, RoundAmount(GetDouble(record + offset)));
+  else
+    return 0u;
+}
+
+// The weighted sum of every term of a table: unrolled at compile time, the
+// integer terms summed before any real is rounded.
 template <const auto& terms, std::size_t... i>
 std::uint32_t WeightedSum(const std::uint8_t* record, const std::int32_t* weights, std::index_sequence<i...>) {
-  return (0u + ... + WeightedTerm<terms[i].field.type, terms[i].field.offset>(record, weights[i]));
+  const std::uint32_t integers =
+      (0u + ... + IntegerTerm<terms[i].field.type, terms[i].field.offset>(record, weights[i]));
+  return integers + (0u + ... + RealTerm<terms[i].field.type, terms[i].field.offset>(record, weights[i]));
 }
 
 // The index of an owner field's sum in OwnerSums: OwnerSums::Unranked for
