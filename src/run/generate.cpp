@@ -6,7 +6,8 @@
 #include "gameend/gameend.h"
 #include "scoring/ranktable.h"
 
-GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, bool gameOver) {
+GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, const WeightLines& weights,
+                                    bool gameOver) {
   BulletinFiles files;
   const BulletinNames names{settings.bulletinDir, settings.bulletinName, settings.journalName};
   const std::string stamp = BulletinStamp(game);
@@ -21,7 +22,7 @@ GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, boo
     gameOver = true;
     WriteEndMarker();
   };
-  Ranking ranking = CollectPlayers(game, byCalc, testEndScore);
+  Ranking ranking = CollectPlayers(game, byCalc ? &weights : nullptr, testEndScore);
   SortRanking(ranking);
 
   WriteRankingHeader(files, settings.rankingMode, gameOver, stamp);

@@ -4,6 +4,7 @@
 
 #include "host/datafiles.h"
 #include "run/settings.h"
+#include "scoring/values.h"
 
 // What one pass made: bulletins written whole, those that could not be
 // created or written, the players ranked and those sent the game-over
@@ -17,5 +18,6 @@ struct GenerationOutcome {
 // The ranking bulletins and journals of every form wanted, the end by
 // score (declared once, by the first player who reaches it, with the end
 // marker), and the game-over messages. gameOver: the game was over before
-// the pass (by its end date).
-GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, bool gameOver);
+// the pass (by its end date). weights: those of the values file, for a
+// ranking by value.
+GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, const WeightLines& weights, bool gameOver);

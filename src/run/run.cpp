@@ -79,16 +79,17 @@ void StartLine() {
 
 // The weights, read or written; false when the file exists but cannot be
 // read, so that the ranking by value would be one of unknown weights.
-bool LoadWeights() {
-  if (platform::IsExistingFile(ValuesFileName)) return ReadValuesFile();
-  WriteDefaultValuesFile();
+bool LoadWeights(WeightLines& weights) {
+  if (platform::IsExistingFile(ValuesFileName)) return ReadValuesFile(weights);
+  WriteDefaultValuesFile(weights);
   return true;
 }
 
 // The exit code of a run day: 0 when every bulletin was made. gameOver: the
 // game was over before (by its end date); true after when it is over now.
 int MakeBulletins(Game& game, const RunSettings& settings, bool& gameOver) {
-  if (!LoadWeights() && settings.rankingMode == RankingMode::byCalc) {
+  WeightLines weights;
+  if (!LoadWeights(weights) && settings.rankingMode == RankingMode::byCalc) {
     // Yesterday's bulletins stay: better than a ranking of zeros.
     ErrorLine(ProgressText(
         0, std::string("No bulletins made: the ranking by value needs the weights of ") + ValuesFileName + "..."));
@@ -106,7 +107,7 @@ int MakeBulletins(Game& game, const RunSettings& settings, bool& gameOver) {
   if (lock == LockResult::TakenOver)
     ProgressLine(0, "Taking over the lock left by process " + std::to_string(formerOwner) + ", which has ended...");
   OpenHostFiles(game, settings.sendMessages);
-  const GenerationOutcome outcome = GenerateBulletins(game, settings, gameOver);
+  const GenerationOutcome outcome = GenerateBulletins(game, settings, weights, gameOver);
   gameOver = outcome.gameOver;
   CloseHostFiles(game);
   ReleaseLock();
@@ -164,7 +165,6 @@ int RunProgram(int argc, const char* const* argv) {
 
   platform::ClearWindow();
   SeedRandom(platform::ClockSeed());
-  ResetValueLines();
   before.runToday = DayOfWeek(DayNumber(TodayText())) == DefaultRunDay;
   ShowBanner();
   bool gameOver = false;

@@ -92,13 +92,13 @@ std::size_t SlotOf(std::int32_t owner) {
 
 }  // namespace
 
-ObjectWeights LookupObjectWeights() {
+ObjectWeights LookupObjectWeights(const WeightLines& weights) {
   ObjectWeights w;
-  w.deployedFighters = LookupWeight("DeployedFighters");
-  w.deployedArmidMines = LookupWeight("DeployedArmidMines");
-  w.deployedLimpetMines = LookupWeight("DeployedLimpetMines");
-  for (std::size_t i = 0; i < ShipTerms.size(); ++i) w.ship[i] = LookupWeight(ShipTerms[i].key);
-  for (std::size_t i = 0; i < PlanetTerms.size(); ++i) w.planet[i] = LookupWeight(PlanetTerms[i].key);
+  w.deployedFighters = LookupWeight(weights, "DeployedFighters");
+  w.deployedArmidMines = LookupWeight(weights, "DeployedArmidMines");
+  w.deployedLimpetMines = LookupWeight(weights, "DeployedLimpetMines");
+  for (std::size_t i = 0; i < ShipTerms.size(); ++i) w.ship[i] = LookupWeight(weights, ShipTerms[i].key);
+  for (std::size_t i = 0; i < PlanetTerms.size(); ++i) w.planet[i] = LookupWeight(weights, PlanetTerms[i].key);
   return w;
 }
 
@@ -140,19 +140,19 @@ std::int32_t CountExploredSectors(const UserRecord& user, std::uint16_t sectorCo
   return count;
 }
 
-UserWeights LookupUserWeights() {
+UserWeights LookupUserWeights(const WeightLines& weights) {
   UserWeights w;
-  w.sectorsExplored = LookupWeight("SectorsExplored");
-  w.bountyAmount = LookupWeight("BountyAmount");
-  w.numberOfBounties = LookupWeight("NumberOfBounties");
-  w.contractAmount = LookupWeight("ContractAmount");
-  w.numberOfContracts = LookupWeight("NumberOfContracts");
-  w.bankBalance = LookupWeight("BankBalance");
-  w.timesBlownUp = LookupWeight("TimesBlownUp");
-  w.inCorp = LookupWeight("InCorp");
-  w.alignment = LookupWeight("Alignment");
-  w.experience = LookupWeight("Experience");
-  w.creditsOnHand = LookupWeight("CreditsOnHand");
+  w.sectorsExplored = LookupWeight(weights, "SectorsExplored");
+  w.bountyAmount = LookupWeight(weights, "BountyAmount");
+  w.numberOfBounties = LookupWeight(weights, "NumberOfBounties");
+  w.contractAmount = LookupWeight(weights, "ContractAmount");
+  w.numberOfContracts = LookupWeight(weights, "NumberOfContracts");
+  w.bankBalance = LookupWeight(weights, "BankBalance");
+  w.timesBlownUp = LookupWeight(weights, "TimesBlownUp");
+  w.inCorp = LookupWeight(weights, "InCorp");
+  w.alignment = LookupWeight(weights, "Alignment");
+  w.experience = LookupWeight(weights, "Experience");
+  w.creditsOnHand = LookupWeight(weights, "CreditsOnHand");
   return w;
 }
 
@@ -208,11 +208,11 @@ std::int32_t OwnedTerms(const OwnerSums& sums, std::uint16_t n, const UserRecord
   return static_cast<std::int32_t>(v);
 }
 
-ValueCalculation StartValueCalculation(const Game& game) {
+ValueCalculation StartValueCalculation(const Game& game, const WeightLines& weights) {
   ValueCalculation c;
   c.sectorCount = game.config.sectorCount;
-  c.userWeights = LookupUserWeights();
-  const ObjectWeights w = LookupObjectWeights();
+  c.userWeights = LookupUserWeights(weights);
+  const ObjectWeights w = LookupObjectWeights(weights);
   OwnerSums& sums = c.sums;
   ForEachRecord(game, HostFile::Sectors, 1, game.config.sectorCount,
                 [&](const std::uint8_t* r) { AddSector(r, w, sums); });

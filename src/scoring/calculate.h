@@ -9,6 +9,7 @@
 #include "host/datafiles.h"
 #include "host/records.h"
 #include "scoring/ranktable.h"
+#include "scoring/values.h"
 
 // The keys of the ship and planet terms: the SLV_TERM lines of their
 // records, in order.
@@ -32,7 +33,7 @@ struct ObjectWeights {
   std::array<std::int32_t, ShipTermCount> ship{};      // in the order of the ship terms
   std::array<std::int32_t, PlanetTermCount> planet{};  // in the order of the planet terms
 };
-ObjectWeights LookupObjectWeights();
+ObjectWeights LookupObjectWeights(const WeightLines& weights);
 
 // Wrapped sums of the object terms per owner that a value takes them from:
 // corporation c (owner -c, 1 to 255), owner 0 and the ranked players 1 to
@@ -56,7 +57,7 @@ struct UserWeights {
   std::int32_t sectorsExplored = 0, bountyAmount = 0, numberOfBounties = 0, contractAmount = 0, numberOfContracts = 0,
                bankBalance = 0, timesBlownUp = 0, inCorp = 0, alignment = 0, experience = 0, creditsOnHand = 0;
 };
-UserWeights LookupUserWeights();
+UserWeights LookupUserWeights(const WeightLines& weights);
 // The eleven terms of the user record itself.
 std::int32_t OwnTerms(const UserRecord& user, std::uint16_t sectorCount, const UserWeights& w);
 // The terms of one encoded sector, ship or planet record to its owner's
@@ -78,6 +79,6 @@ struct ValueCalculation {
 };
 // Looks the weights up and reads the sector, ship and planet files, in
 // that order, each once and in blocks.
-ValueCalculation StartValueCalculation(const Game& game);
+ValueCalculation StartValueCalculation(const Game& game, const WeightLines& weights);
 // The value of user n (1 to 500), whose record has just been read.
 std::int32_t CalculatedValue(const ValueCalculation& calculation, std::uint16_t n, const UserRecord& user);

@@ -15,7 +15,8 @@ int RankedCount(const Ranking& ranking) {
       std::count_if(ranking.table.begin(), ranking.table.end(), [](const RankEntry& e) { return e.userNumber != 0; }));
 }
 
-Ranking CollectPlayers(const Game& game, bool calculate, FunctionRef<void(std::int32_t value)> valueCalculated) {
+Ranking CollectPlayers(const Game& game, const WeightLines* weights,
+                       FunctionRef<void(std::int32_t value)> valueCalculated) {
   Ranking ranking;
   // Made at the first value calculated: a game without a ranked player
   // reads no sector, ship or planet.
@@ -41,8 +42,8 @@ Ranking CollectPlayers(const Game& game, bool calculate, FunctionRef<void(std::i
     kept.experience = user.experience;
     kept.corpNumber = user.corpNumber;
     kept.shipNumber = user.shipNumber;
-    if (!calculate) return;
-    if (!calculation) calculation = StartValueCalculation(game);
+    if (weights == nullptr) return;
+    if (!calculation) calculation = StartValueCalculation(game, *weights);
     entry.value = CalculatedValue(*calculation, static_cast<std::uint16_t>(number), user);
     if (valueCalculated) valueCalculated(entry.value);
   });

@@ -25,7 +25,7 @@ ShipRecord Ship(int type, int active = 1) {
 class GenerateTest : public testgame::ScoringGameTest {
  protected:
   void SetUp() override { ScoringGameTest::SetUp(); }
-  GenerationOutcome Generate(bool gameOver = false) { return GenerateBulletins(game, settings, gameOver); }
+  GenerationOutcome Generate(bool gameOver = false) { return GenerateBulletins(game, settings, weights, gameOver); }
   RunSettings settings;
   void MakeGame() {
     testgame::Game g;
@@ -136,7 +136,7 @@ TEST_F(GenerateTest, EndScoreReachedByCalcEndsTheGameOnce) {
     g.users.push_back(u);
   }
   Install(g);
-  ValueLines[0] = "Experience=2";
+  weights[0] = "Experience=2";
   settings.forms[IndexOf(Form::Ascii)] = true;
   settings.rankingMode = RankingMode::byCalc;
   settings.endScore = 2000;

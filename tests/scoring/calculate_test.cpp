@@ -60,10 +60,10 @@ TEST(CountExploredSectors, BitsOfSectorsOneToTheCountAndAtMost5000) {
 
 // The calculation as described, one record read per term family and
 // player, with every weight looked up anew.
-std::int32_t ValueByRecords(const ::Game& game, std::uint16_t n, const UserRecord& u) {
+std::int32_t ValueByRecords(const ::Game& game, const WeightLines& weights, std::uint16_t n, const UserRecord& u) {
   std::uint32_t v = 0;
   auto add = [&](const char* key, std::int64_t q) {
-    v += static_cast<std::uint32_t>(LookupWeight(key)) * static_cast<std::uint32_t>(q);
+    v += static_cast<std::uint32_t>(LookupWeight(weights, key)) * static_cast<std::uint32_t>(q);
   };
   int explored = 0;
   for (std::uint32_t s = 1; s <= game.config.sectorCount; ++s)
@@ -76,8 +76,8 @@ std::int32_t ValueByRecords(const ::Game& game, std::uint16_t n, const UserRecor
   add("BankBalance", RoundAmount(u.bankBalance));
   add("TimesBlownUp", u.timesBlownUp);
   if (u.corpNumber != 0) add("InCorp", 1);
-  const std::int64_t alignment = static_cast<std::int32_t>(static_cast<std::uint32_t>(LookupWeight("Alignment")) *
-                                                           static_cast<std::uint32_t>(u.alignment));
+  const std::int64_t alignment = static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(LookupWeight(weights, "Alignment")) * static_cast<std::uint32_t>(u.alignment));
   v += static_cast<std::uint32_t>(alignment < 0 ? -alignment : alignment);
   add("Experience", u.experience);
   add("CreditsOnHand", RoundAmount(u.creditsOnHand));
@@ -142,7 +142,7 @@ class CalculateTest : public testgame::ScoringGameTest {
  protected:
   // As a run calculates: the files are read at the first value only.
   std::int32_t Value(std::uint16_t n, const UserRecord& u) {
-    if (!calculation) calculation = StartValueCalculation(game);
+    if (!calculation) calculation = StartValueCalculation(game, weights);
     return CalculatedValue(*calculation, n, u);
   }
   void ResetCalculation() { calculation.reset(); }
@@ -190,7 +190,7 @@ TEST_F(CalculateTest, RealAmountsAreRoundedHalvesToEven) {
   Game g;
   g.users.assign(1, ActiveUser());
   Install(g);
-  ValueLines[0] = "BankBalance=1";
+  weights[0] = "BankBalance=1";
   UserRecord u = ActiveUser();
   u.bankBalance = 1234.5;
   EXPECT_EQ(Value(1, u), 1234);
@@ -326,14 +326,14 @@ TEST_F(CalculateTest, SameValuesAsRecordByRecordOnRandomGamesWithOverflow) {
     const auto eq = text.find('=');
     if (eq == std::string::npos) continue;
     const std::int32_t w = pick(0, 2) == 0 ? any32() : pick(-50, 50);
-    ValueLines[i++] = text.substr(0, eq) + "=" + std::to_string(w);
+    weights[i++] = text.substr(0, eq) + "=" + std::to_string(w);
   }
   int overflowing = 0;
   for (std::size_t k = 1; k <= g.users.size(); ++k) {
     const auto n = static_cast<std::uint16_t>(k);
     UserRecord u;
     ReadUserRecord(game, n, u);
-    const std::int32_t expected = ValueByRecords(game, n, u);
+    const std::int32_t expected = ValueByRecords(game, weights, n, u);
     EXPECT_EQ(Value(n, u), expected) << "user " << n;
     if (std::abs(static_cast<double>(expected)) > 1e9) ++overflowing;
   }
@@ -349,7 +349,7 @@ TEST_F(CalculateTest, FilesAreReadOnceAtTheFirstCalculation) {
   ship.kills = 3;
   g.ships.push_back(ship);
   Install(g);
-  ValueLines[0] = "Kills=10";
+  weights[0] = "Kills=10";
   EXPECT_EQ(Value(1, ActiveUser()), 0);
   // A later change of the file is not seen within the run; a new run sees it.
   CloseHostFiles(game);

@@ -99,7 +99,7 @@ TEST_F(CollectPlayersTest, ActiveUsersTakeThePositionOfTheirNumber) {
   g.users[1].active = 0;
   g.users[2].active = 2;
   Install(g);
-  Ranking r = CollectPlayers(game, false);
+  Ranking r = CollectPlayers(game, nullptr);
   EXPECT_EQ(r.table[0].userNumber, 1);
   EXPECT_EQ(r.table[0].value, 100);
   EXPECT_EQ(r.table[1].userNumber, 0);
@@ -120,16 +120,16 @@ TEST_F(CollectPlayersTest, CalculatedValuesAreHandedOnInUserOrder) {
   }
   g.users[1].active = 0;
   Install(g);
-  ValueLines[0] = "Experience=2";
+  weights[0] = "Experience=2";
   std::vector<std::int32_t> handed;
   auto hand = [&](std::int32_t value) { handed.push_back(value); };
-  Ranking r = CollectPlayers(game, true, hand);
+  Ranking r = CollectPlayers(game, &weights, hand);
   EXPECT_EQ(r.table[0].value, 1998);
   EXPECT_EQ(r.table[2].value, 10000);
   EXPECT_EQ(handed, (std::vector<std::int32_t>{1998, 10000}));
   // Without the calculation the value is the experience, and nothing is handed on.
   handed.clear();
-  r = CollectPlayers(game, false, hand);
+  r = CollectPlayers(game, nullptr, hand);
   EXPECT_EQ(r.table[2].value, 5000);
   EXPECT_TRUE(handed.empty());
 }
@@ -142,8 +142,8 @@ TEST_F(CollectPlayersTest, UsersAbove500AreLeftOutWithOneLine) {
   g.users[502] = testgame::ActiveUser();
   g.users[500].experience = 1 << 30;
   Install(g);
-  ValueLines[0] = "Experience=1";
-  EXPECT_EQ(Listed(CollectPlayers(game, true).table), (std::vector<std::uint16_t>{1}));
+  weights[0] = "Experience=1";
+  EXPECT_EQ(Listed(CollectPlayers(game, &weights).table), (std::vector<std::uint16_t>{1}));
   EXPECT_NE(testgame::ScreenText().find("    \xAF Leaving out 2 active users numbered above 500..."),
             std::string::npos);
 }

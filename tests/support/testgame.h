@@ -88,15 +88,16 @@ class GameTest : public ::testing::Test {
   }
 };
 
-// With the weights of the scoring layer empty, for the tests of that layer and of those above it.
+// With the weights of the scoring layer empty (weights), for the tests of that layer and of those above it.
 class ScoringGameTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    ResetValueLines();
+    weights = WeightLines{};
   }
 
-  void UseDefaultWeights() { UseDefaultValueLines(); }
+  void UseDefaultWeights() { weights = DefaultWeightLines(); }
+  WeightLines weights;  // the run's weights, empty at the start
 };
 
 inline UserRecord ActiveUser(const std::string& name = "Trader") {
