@@ -65,8 +65,7 @@ void CheckNumber(const ParamEntry& row) {
   FUZZ_CHECK(ParamNumber(row.name) == want, "ParamNumber", fuzz::Shown(v));
 }
 
-void CheckSettings(bool pcb, bool wc) {
-  const RunSettings& s = Settings;
+void CheckSettings(const RunSettings& s, bool endDateReached, bool pcb, bool wc) {
   FUZZ_CHECK(!(pcb && wc), "/PCB with /WC accepted");
   if (ParamExists("BLTDIR"))
     FUZZ_CHECK(!s.bulletinDir.empty() && s.bulletinDir.size() <= 79 && s.bulletinDir.back() == '\\', "bulletinDir");
@@ -89,7 +88,7 @@ void CheckSettings(bool pcb, bool wc) {
     FUZZ_CHECK(IsValidDate(s.endDate) && s.endDate.find_first_of("-/") == std::string::npos, "endDate");
   for (const FormRow& row : FormTable)
     FUZZ_CHECK(s.forms[IndexOf(row.form)] == ParamExists(row.option), "form wanted", row.option);
-  if (s.gameOver) FUZZ_CHECK(!s.endDate.empty() && DayNumber(TodayText()) >= DayNumber(s.endDate), "gameOver");
+  if (endDateReached) FUZZ_CHECK(!s.endDate.empty() && DayNumber(TodayText()) >= DayNumber(s.endDate), "gameOver");
   if (s.sendMessages) FUZZ_CHECK(s.endScore > 0 || !s.endDate.empty(), "sendMessages without an end");
   FUZZ_CHECK(s.forms[IndexOf(Form::PcBoard)] == pcb && s.forms[IndexOf(Form::WildCat)] == wc, "@-code forms");
 }
@@ -106,16 +105,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const ParamEntry& row : ParamTable)
     if (ParamIndex(row.name) != 0 && &ParamTable[ParamIndex(row.name) - 1] == &row) CheckNumber(row);
 
-  Settings = RunSettings{};
   platform::ScreenStartUpWith(platform::ScreenOutput::None);
   const bool help = ParamExists("?") || ParamExists("H") || ParamExists("HELP") || args.empty();
   const bool pcb = ParamExists("PCB"), wc = ParamExists("WC");
   const bool runCanStart = !help && OptionsLetRunStart();
   int stopCode = -1;
+  RunSettings s;
+  bool endDateReached = false;
   {
     fuzz::InScratchDirectory scratch;  // a reached end date writes the end marker
     try {
-      ReadOptions(true);
+      s = ReadOptions(RunSettings{}, true, endDateReached);
     } catch (const fuzz::ProgramEnded& end) {
       stopCode = end.code;
     }
@@ -127,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(!help, "help screen returned");
   // The game is needed exactly when the run goes on to a bulletin form.
-  const bool anyForm = std::find(Settings.forms.begin(), Settings.forms.end(), true) != Settings.forms.end();
+  const bool anyForm = std::find(s.forms.begin(), s.forms.end(), true) != s.forms.end();
   FUZZ_CHECK(runCanStart == anyForm, "the game's files opened or not against the options");
-  CheckSettings(pcb, wc);
+  CheckSettings(s, endDateReached, pcb, wc);
   return 0;
 }

@@ -18,10 +18,10 @@ struct JournalForm {
 
 }  // namespace
 
-void WriteJournals(BulletinFiles& files, std::uint32_t lines) {
-  OpenLogFile();
+void WriteJournals(BulletinFiles& files, Game& game, std::uint32_t lines) {
+  OpenLogFile(game);
   ProgressLine(2, "Writing Daily Journals...");
-  const std::uint32_t count = LogRecordCount();
+  const std::uint32_t count = LogRecordCount(game);
   const std::uint32_t start = JournalWindowStart(count, lines);
   std::array<JournalForm, FormCount> forms;
   std::size_t formCount = 0;
@@ -31,7 +31,7 @@ void WriteJournals(BulletinFiles& files, std::uint32_t lines) {
   }
   static_assert(JoinRoom <= platform::TextOutChunk, "a line fits the room of a TextOut");
   GameLine prepared;
-  ForEachRecord(HostFile::DailyLog, start, count - start, [&](const std::uint8_t* bytes) {
+  ForEachRecord(game, HostFile::DailyLog, start, count - start, [&](const std::uint8_t* bytes) {
     // Cut once, in the record's own bytes, then translated straight into
     // each form's buffer.
     PrepareGameLine(LogText(bytes), prepared);
@@ -46,5 +46,5 @@ void WriteJournals(BulletinFiles& files, std::uint32_t lines) {
       }
     }
   });
-  CloseLogFile();
+  CloseLogFile(game);
 }

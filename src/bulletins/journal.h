@@ -8,4 +8,4 @@
 std::uint32_t JournalWindowStart(std::uint32_t count, std::uint32_t lines);
 // The latest lines of the log (at most lines of them) into every open
 // journal bulletin.
-void WriteJournals(BulletinFiles& files, std::uint32_t lines);
+void WriteJournals(BulletinFiles& files, Game& game, std::uint32_t lines);

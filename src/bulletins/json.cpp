@@ -86,13 +86,13 @@ std::string RankingJson(const HistoryRun& run, const std::string& stamp) {
   return out;
 }
 
-std::string JournalJson(const std::string& stamp, std::uint32_t lines) {
+std::string JournalJson(Game& game, const std::string& stamp, std::uint32_t lines) {
   std::string out = Opening("journal", stamp) + ",\"lines\":[";
-  OpenLogFile();
-  const std::uint32_t count = LogRecordCount();
+  OpenLogFile(game);
+  const std::uint32_t count = LogRecordCount(game);
   const std::uint32_t start = JournalWindowStart(count, lines);
   bool first = true;
-  ForEachRecord(HostFile::DailyLog, start, count - start, [&](const std::uint8_t* bytes) {
+  ForEachRecord(game, HostFile::DailyLog, start, count - start, [&](const std::uint8_t* bytes) {
     out += first ? "\n{\"text\":" : ",\n{\"text\":";
     first = false;
     const std::vector<ColourRun> runs = MarkupRuns(LogText(bytes));
@@ -108,7 +108,7 @@ std::string JournalJson(const std::string& stamp, std::uint32_t lines) {
     }
     out += "]}";
   });
-  CloseLogFile();
+  CloseLogFile(game);
   out += "]}\n";
   return out;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/datafiles.h"
+
 constexpr const char* EndMarkerName = "ENDGAME.$$$";
 // The four 79-character lines of the game-over message.
 extern const std::array<const char*, 4> GameOverLines;
@@ -19,4 +21,4 @@ bool EndDateReached(const std::string& endDate);
 bool EndScoreReached(std::int32_t value, std::int32_t endScore);
 // Four messages to every active player, appended to the message file;
 // returns how many players got them.
-int SendGameOverMessages();
+int SendGameOverMessages(const Game& game);

@@ -3,68 +3,78 @@
 // two-line error report that ends a run on a failed file operation.
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "host/records.h"
-
-extern ConfigRecord Config;
+#include "platform/files.h"
 
 enum class HostFile { Configuration, Users, Ships, Messages, Planets, Corporations, Sectors, DailyLog };
 struct HostFileInfo {
   const char* name;
   std::size_t recordSize;
-  int exitCode;  // the daily log's read failure ends with 1, see ReadLogRecord
+  int exitCode;  // the daily log's read failure ends with 1 instead, see ReadRecordBytes
 };
 const HostFileInfo& InfoOf(HostFile file);
-std::string HostPath(HostFile file);  // the data path + file name, as the program spells it
+
+// An open game: its configuration record, its data path and the handles of
+// its open files. The run makes one and hands it down; only host/ changes
+// it (opening and closing files, loading and repairing the configuration).
+struct Game {
+  ConfigRecord config;
+  std::string dataPath;       // DOS spelling, "" or ending in "\"
+  std::string dataDirectory;  // the data path as a host path, once looked up
+  bool dataDirectoryKnown = false;
+  std::array<platform::File, 8> files{};  // by HostFile
+};
+
+std::string HostPath(const Game& game, HostFile file);  // the data path + file name, as the program spells it
 
 // The data path a /DP value names: at most 79 characters, ending in "\".
 std::string DataPathOf(const std::string& option);
-void SetDataPath(const std::string& dataPath);
+void SetDataPath(Game& game, const std::string& dataPath);
 // Start-up: the data path ("" for the working directory), then LoadConfig;
 // exits 99 on failure.
-void HostDataStartUp(const std::string& dataPath);
-bool LoadConfig();
-void SaveConfig();
+void HostDataStartUp(Game& game, const std::string& dataPath);
+bool LoadConfig(Game& game);
+void SaveConfig(Game& game);
 
 // The message file read-write only when writeMessages (the game-over
 // messages may be sent); every other game file read only.
-void OpenHostFiles(bool writeMessages = true);
-void CloseHostFiles();
-void ReadUserRecord(std::uint16_t n, UserRecord& r);
-void ReadShipRecord(std::uint16_t n, ShipRecord& r);
-void ReadPlanetRecord(std::uint16_t n, PlanetRecord& r);
-void ReadSectorRecord(std::uint16_t n, SectorRecord& r);
-void ReadLogRecord(std::uint32_t n, LogRecord& r);
-void AppendMessage(const MessageRecord& r);
+void OpenHostFiles(Game& game, bool writeMessages = true);
+void CloseHostFiles(Game& game);
+void ReadUserRecord(const Game& game, std::uint16_t n, UserRecord& r);
+void ReadShipRecord(const Game& game, std::uint16_t n, ShipRecord& r);
+void AppendMessage(const Game& game, const MessageRecord& r);
 // The bytes at the end of a game file that make no whole record (a record
 // cut short: Linux ends a write between two pages when its process is
 // killed); empty when the file holds whole records only or cannot be read.
-std::string PartialRecordAtEnd(HostFile file);
+std::string PartialRecordAtEnd(const Game& game, HostFile file);
 // Cuts those bytes off again, but only while the file still ends with
 // exactly them (no one has appended behind them meanwhile).
-bool CutPartialRecord(HostFile file, const std::string& partial);
-void OpenLogFile();
-void CloseLogFile();
-std::uint32_t LogRecordCount();
+bool CutPartialRecord(const Game& game, HostFile file, const std::string& partial);
+void OpenLogFile(Game& game);
+void CloseLogFile(Game& game);
+std::uint32_t LogRecordCount(const Game& game);
 
-// The result of the last file operation (0 = success), taken by ReportIoError.
-extern int LastIoResult;
-bool ReportIoError(const std::string& operation);
+// Reports a failed file operation (code, a DOS error code, not 0) with its
+// two lines; false, reporting nothing, for 0 (success).
+bool ReportIoError(int code, const std::string& operation);
 
 // Reads record n of a game file into buffer (one record size), ending the
 // run with the file's report when it cannot be read whole.
-void ReadRecordBytes(HostFile file, std::uint32_t n, std::uint8_t* buffer);
+void ReadRecordBytes(const Game& game, HostFile file, std::uint32_t n, std::uint8_t* buffer);
 // How many whole records the open file holds now (0 when that is unknown):
 // reading record n, counting from 0, succeeds unless n is that many or more.
-std::uint32_t WholeRecordCount(HostFile file);
+std::uint32_t WholeRecordCount(const Game& game, HostFile file);
 // Reads up to count bytes of a game file from offset into buffer and
 // returns how many arrived (fewer at the file's end or at a failure);
 // reports nothing.
-std::size_t ReadFileBytes(HostFile file, std::uint64_t offset, std::size_t count, std::uint8_t* buffer);
+std::size_t ReadFileBytes(const Game& game, HostFile file, std::uint64_t offset, std::size_t count,
+                          std::uint8_t* buffer);
 
 // Hands the bytes of records first .. first + count - 1 of a game file to
 // visit, in order, reading them in blocks of 128 KiB (small enough to stay
@@ -77,7 +87,7 @@ std::size_t ReadFileBytes(HostFile file, std::uint64_t offset, std::size_t count
 // copies several times slower). A record cut by the end of a block is
 // completed by the next: its first part moves to just before the buffer.
 template <typename Visit>
-void ForEachRecord(HostFile file, std::uint32_t first, std::uint32_t count, Visit visit) {
+void ForEachRecord(const Game& game, HostFile file, std::uint32_t first, std::uint32_t count, Visit visit) {
   if (count == 0) return;
   constexpr std::size_t Block = 128 * 1024, Page = 4096, Alignment = 64;
   const std::size_t size = InfoOf(file).recordSize;
@@ -94,14 +104,14 @@ void ForEachRecord(HostFile file, std::uint32_t first, std::uint32_t count, Visi
   std::size_t skip = static_cast<std::size_t>(begin - offset);  // the bytes of the first block before record first
   for (std::uint32_t n = first, last = first + count; n < last;) {
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, end - offset));
-    const std::size_t got = ReadFileBytes(file, offset, wanted, block);
+    const std::size_t got = ReadFileBytes(game, file, offset, wanted, block);
     const std::uint8_t* record = block + skip - carried;
     const std::uint8_t* const brought = block + got;
     for (; n < last && got >= skip && static_cast<std::size_t>(brought - record) >= size; ++n, record += size)
       visit(record);
     if (n == last) return;
     if (got < wanted) {
-      ReadRecordBytes(file, n, block);
+      ReadRecordBytes(game, file, n, block);
       visit(block);
       ++n;
       // On from the next record, as from the first.

@@ -1,52 +1,40 @@
 #include "run/generate.h"
 
-#include <algorithm>
-
 #include "bulletins/journal.h"
 #include "bulletins/ranking.h"
 #include "console/report.h"
 #include "gameend/gameend.h"
 #include "run/record.h"
-#include "run/settings.h"
 #include "scoring/ranktable.h"
 
-namespace {
-
-// Tested as each value is calculated, so that a run stopped later by a
-// damaged file has already declared the end a player reached before it.
-void TestEndScore(std::int32_t value) {
-  if (!Settings.gameOver && EndScoreReached(value, Settings.endScore)) DeclareGameOver();
-}
-
-}  // namespace
-
-void DeclareGameOver() {
-  Settings.gameOver = true;
-  WriteEndMarker();
-}
-
-GenerationOutcome GenerateBulletins() {
+GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, const WeightLines& weights,
+                                    bool gameOver) {
   BulletinFiles files;
-  const BulletinNames names{Settings.bulletinDir, Settings.bulletinName, Settings.journalName};
-  const std::string stamp = BulletinStamp();
-  OpenBulletins(files, Settings.forms, names, Settings.journalWanted, stamp);
+  const BulletinNames names{settings.bulletinDir, settings.bulletinName, settings.journalName};
+  const std::string stamp = BulletinStamp(game);
+  OpenBulletins(files, settings.forms, names, settings.journalWanted, stamp);
 
-  const bool byCalc = Settings.rankingMode == RankingMode::byCalc;
+  const bool byCalc = settings.rankingMode == RankingMode::byCalc;
   ProgressLine(2, byCalc ? "Reading and Calculating User Values..." : "Reading Users...");
-  CollectPlayers(byCalc, TestEndScore);
-  SortRankTable();
+  // Tested as each value is calculated, so that a run stopped later by a
+  // damaged file has already declared the end a player reached before it.
+  auto testEndScore = [&](std::int32_t value) {
+    if (gameOver || !EndScoreReached(value, settings.endScore)) return;
+    gameOver = true;
+    WriteEndMarker();
+  };
+  Ranking ranking = CollectPlayers(game, byCalc ? &weights : nullptr, testEndScore);
+  SortRanking(ranking);
 
-  WriteRankingHeader(files, Settings.rankingMode, Settings.gameOver, stamp);
-  WriteRankingLines(files, Settings.rankingMode);
-  if (Settings.journalWanted) WriteJournals(files, Settings.journalLines);
-  const RunHistory history = KeepHistory(files);
-  CloseBulletins(files, Settings.forms);
-  WriteHistoryOutputs(history, stamp, files.made, files.failed);
+  WriteRankingHeader(files, settings.rankingMode, gameOver, stamp);
+  WriteRankingLines(files, game, ranking, settings.rankingMode);
+  if (settings.journalWanted) WriteJournals(files, game, settings.journalLines);
+  const RunHistory history = KeepHistory(files, game, ranking, settings, gameOver);
+  CloseBulletins(files, settings.forms);
+  WriteHistoryOutputs(history, game, settings, stamp, files.made, files.failed);
 
-  GenerationOutcome outcome{files.made, files.failed, 0, 0};
+  GenerationOutcome outcome{files.made, files.failed, 0, RankedCount(ranking), gameOver};
   outcome.historyFailed = history.failed;
-  outcome.playersRanked = static_cast<int>(
-      std::count_if(RankTable.begin(), RankTable.end(), [](const RankEntry& e) { return e.userNumber != 0; }));
-  if (Settings.gameOver && Settings.sendMessages) outcome.playersMessaged = SendGameOverMessages();
+  if (gameOver && settings.sendMessages) outcome.playersMessaged = SendGameOverMessages(game);
   return outcome;
 }

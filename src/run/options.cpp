@@ -13,7 +13,6 @@
 #include "gameend/gameend.h"
 #include "platform/files.h"
 #include "platform/screen.h"
-#include "run/generate.h"
 #include "run/random.h"
 #include "run/record.h"
 #include "run/run.h"
@@ -257,7 +256,8 @@ void ShowWarnings(const std::vector<std::string>& warnings) {
 void ShowHelp() {
   HelpLine("/DP:[path]", "Specifies where to find the Star Lanes data files.");
   HelpLine("/DAY", "Specifies which day to run the bulletin generator.");
-  for (const FormRow& row : FormTable) HelpLine(std::string("/") + row.option, row.help);
+  for (const FormRow& row : FormTable)
+    HelpLine(std::string("/") + row.option, std::string("Specifies that you want ") + row.bulletins + ".");
   HelpLine("/JOURNAL", "Creates bulletins of the Daily Journal.");
   HelpLine("/MODE:[mode]", AnsiGreen() + "Where mode = " + AnsiLightGreen() + "BYRANK, BYTITLE, BYCALC" + AnsiGreen() +
                                ". See documentation");
@@ -287,15 +287,14 @@ bool HelpWanted() {
   return ParamExists("?") || ParamExists("H") || ParamExists("HELP") || ParamsRead.argumentCount == 0;
 }
 
-void ReadOptions(bool showWarnings) {
+RunSettings ReadOptions(RunSettings settings, bool showWarnings, bool& endDateReached) {
   if (HelpWanted()) ShowHelp();
   if (showWarnings) ShowWarnings(OptionWarnings());
-  bool endDateReached = false;
-  const std::vector<std::string> stop = EvaluateOptions(Settings, endDateReached);
-  if (ParamExists("BLTDIR")) platform::ReportCaseTwins(Settings.bulletinDir);
+  const std::vector<std::string> stop = EvaluateOptions(settings, endDateReached);
+  if (ParamExists("BLTDIR")) platform::ReportCaseTwins(settings.bulletinDir);
   // Done before a later option stops the run: the end date was reached.
-  if (endDateReached) DeclareGameOver();
-  if (stop.empty()) return;
+  if (endDateReached) WriteEndMarker();
+  if (stop.empty()) return settings;
   for (const std::string& line : stop) ErrorLine(line);
   EndProgram(ExitUsage);
 }

@@ -20,9 +20,11 @@ std::vector<std::string> EvaluateOptions(RunSettings& settings, bool& endDateRea
 // The options name a bulletin form and stop nothing: only then does the run
 // need the game's files.
 bool OptionsLetRunStart();
-// Evaluates the options into Settings; an option that stops the run ends
-// it with ExitUsage (an end date reached is declared first).
-void ReadOptions(bool showWarnings);
+// The settings the options give, evaluated over settings (those known
+// before them: the data path, the default run day); an option that stops
+// the run ends it with ExitUsage. endDateReached: an end date given was
+// today or earlier, and the end marker is written, before any stop.
+RunSettings ReadOptions(RunSettings settings, bool showWarnings, bool& endDateReached);
 [[noreturn]] void ShowHelp();
 // On which days bulletins are made, and the option that changes it, for a
 // run that finds today is none of them.

@@ -8,7 +8,6 @@
 #include "run/run.h"
 #include "util/text.h"
 
-RunSettings Settings;
 std::array<ParamEntry, ParamRows> ParamTable;
 ParamSource ParamsRead;
 
@@ -25,6 +24,18 @@ std::vector<std::string> commandLine;  // arguments 1 .. argc-1
 void SetCommandLine(int argc, const char* const* argv) {
   commandLine.clear();
   for (int k = 1; k < argc; ++k) commandLine.emplace_back(argv[k] ? argv[k] : "");
+}
+
+InputSwitches InputSwitchesOfCommandLine() {
+  InputSwitches switches;
+  for (const std::string& argument : commandLine) {
+    const std::string word = CountryUpperText(argument);
+    if (word.empty() || (word[0] != '-' && word[0] != '/')) continue;
+    const std::string name = word.substr(1);
+    if (name == "K") switches.enhancedKeyboard = false;
+    if (name == "NOIDLE") switches.idleAllowed = false;
+  }
+  return switches;
 }
 
 int CommandLineCount() { return static_cast<int>(commandLine.size()); }

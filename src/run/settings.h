@@ -5,10 +5,13 @@
 #include <string>
 
 #include "bulletins/forms.h"
+#include "console/input.h"
 #include "scoring/ranktable.h"
 
-// The run's options and run-wide flags, filled from the option table. The
-// layers below get from it only what they need, as arguments.
+// The run's options, evaluated from the option table before anything is
+// read and const from then on. The layers below get from it only what they
+// need, as arguments; what the run finds (whether the game is over) is its
+// outcome, not a setting.
 struct RunSettings {
   std::string bulletinName = "SLX1BULL";
   std::string journalName = "SLX1JRNL";
@@ -20,7 +23,6 @@ struct RunSettings {
   std::uint16_t journalLines = 32767;
   std::string endDate;
   std::int32_t endScore = 0;
-  bool gameOver = false;  // only ever goes from false to true
   bool sendMessages = false;
   std::string dataPath;  // from /DP, for the host files
   // From /HISTORY ("" when not kept), /MOVNAME, /FAMENAME and /JSON.
@@ -29,7 +31,6 @@ struct RunSettings {
   std::string fameName = "SLX1FAME";
   bool jsonWanted = false;
 };
-extern RunSettings Settings;
 
 struct ParamEntry {
   std::string name;
@@ -52,6 +53,9 @@ extern ParamSource ParamsRead;
 
 // Command-line arguments, kept for the option and switch scans.
 void SetCommandLine(int argc, const char* const* argv);
+// The key-reading switches among the arguments: /K and /NOIDLE (or with
+// "-"), in any case.
+InputSwitches InputSwitchesOfCommandLine();
 int CommandLineCount();
 std::string CommandLineArgument(int k);  // 1-based
 

@@ -1,6 +1,7 @@
 #include "scoring/ranktable.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -9,17 +10,21 @@
 #include "scoring/calculate.h"
 #include "util/text.h"
 
-std::array<RankEntry, RankPositions> RankTable;
-std::array<RankedUser, RankPositions> RankedUsers;
+int RankedCount(const Ranking& ranking) {
+  return static_cast<int>(
+      std::count_if(ranking.table.begin(), ranking.table.end(), [](const RankEntry& e) { return e.userNumber != 0; }));
+}
 
-void ResetRankTable() { RankTable.fill(RankEntry{}); }
-
-void CollectPlayers(bool calculate, void (*valueCalculated)(std::int32_t value)) {
-  ResetCalculation();
+Ranking CollectPlayers(const Game& game, const WeightLines* weights,
+                       FunctionRef<void(std::int32_t value)> valueCalculated) {
+  Ranking ranking;
+  // Made at the first value calculated: a game without a ranked player
+  // reads no sector, ship or planet.
+  std::optional<ValueCalculation> calculation;
   int leftOut = 0;
   std::uint32_t n = 1;
   UserRecord user;
-  ForEachRecord(HostFile::Users, 1, Config.userCount, [&](const std::uint8_t* bytes) {
+  ForEachRecord(game, HostFile::Users, 1, game.config.userCount, [&](const std::uint8_t* bytes) {
     const std::uint32_t number = n++;
     // Most users of a large game are not active: only the active byte of
     // their records is looked at.
@@ -29,20 +34,23 @@ void CollectPlayers(bool calculate, void (*valueCalculated)(std::int32_t value))
       return;
     }
     DecodeUser(bytes, user);
-    RankTable[number - 1] = RankEntry{static_cast<std::uint16_t>(number), user.experience};
-    RankedUser& kept = RankedUsers[number - 1];
+    RankEntry& entry = ranking.table[number - 1];
+    entry = RankEntry{static_cast<std::uint16_t>(number), user.experience};
+    RankedUser& kept = ranking.users[number - 1];
     kept.name = user.name;
     kept.alignment = user.alignment;
     kept.experience = user.experience;
     kept.corpNumber = user.corpNumber;
     kept.shipNumber = user.shipNumber;
-    if (!calculate) return;
-    CalculateValue(static_cast<std::uint16_t>(number), user);
-    if (valueCalculated != nullptr) valueCalculated(RankTable[number - 1].value);
+    if (weights == nullptr) return;
+    if (!calculation) calculation = StartValueCalculation(game, *weights);
+    entry.value = CalculatedValue(*calculation, static_cast<std::uint16_t>(number), user);
+    if (valueCalculated) valueCalculated(entry.value);
   });
   if (leftOut > 0)
     ProgressLine(2, "Leaving out " + IntToText(leftOut, 0) + (leftOut == 1 ? " active user" : " active users") +
                         " numbered above 500...");
+  return ranking;
 }
 
 namespace {
@@ -81,7 +89,7 @@ void SortRankEntries(std::array<RankEntry, RankPositions>& table) {
   }
 }
 
-void SortRankTable() {
+void SortRanking(Ranking& ranking) {
   ProgressLine(2, "Sorting Users...");
-  SortRankEntries(RankTable);
+  SortRankEntries(ranking.table);
 }

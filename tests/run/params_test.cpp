@@ -12,6 +12,29 @@ void Load(std::vector<const char*> args) {
   LoadParams();
 }
 
+TEST(InputSwitches, NeedTheirPrefix) {
+  struct Case {
+    std::vector<const char*> args;
+    bool idleAllowed, enhancedKeyboard;
+  };
+  const Case cases[] = {
+      {{}, true, true},
+      {{"/noidle", "-k"}, false, false},
+      {{"-NOIDLE"}, false, true},
+      {{"NOIDLE", "K", "/KK", "/NOIDLEX", "", "-", "/ASCII"}, true, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> args = c.args;
+    args.insert(args.begin(), "SLVICTOR");
+    SetCommandLine(static_cast<int>(args.size()), args.data());
+    const InputSwitches switches = InputSwitchesOfCommandLine();
+    EXPECT_EQ(switches.idleAllowed, c.idleAllowed) << c.args.size();
+    EXPECT_EQ(switches.enhancedKeyboard, c.enhancedKeyboard) << c.args.size();
+  }
+  SetCommandLine(0, nullptr);
+  EXPECT_TRUE(InputSwitchesOfCommandLine().idleAllowed);
+}
+
 TEST(SplitParam, NamesAndValues) {
   struct Case {
     const char* argument;

@@ -626,8 +626,9 @@ std::string RandomPart() {
 // killed one left.
 int OpenUniqueTemporary(const std::string& path, std::string& temporary, File& file) {
   const std::string dir = DirectoryOf(path);
-  // Appended piece by piece: a sum that starts with the literal inlines,
-  // at -O3, into a copy that GCC takes for an overlapping one.
+  // Appended piece by piece: GCC 12 takes the inlined copy of a sum that
+  // starts with the literal for an overlapping one (a false -Wrestrict
+  // warning, https://gcc.gnu.org/bugzilla/show_bug.cgi?id=105329).
   std::string stem = ".";
   stem += BaseOf(path);
   std::string olderName = stem;
@@ -739,7 +740,8 @@ int SetFileSize(const File& file, std::uint64_t size) {
 namespace {
 
 // The temporary files of the replacements being written, so that an end of
-// the program before they are finished (a failed game file) removes them.
+// the program before they are finished (a failed game file) removes them,
+// however many there are.
 std::vector<std::string> unfinished;
 
 void NoteUnfinished(const std::string& temporary) { unfinished.push_back(temporary); }

@@ -29,7 +29,7 @@ TerminalState terminal;
 
 // A program killed while it waits for a key (kill, a dropped connection)
 // would leave its terminal without echo: put the terminal back, then die
-// of the signal as before.
+// of the same signal, so that whoever waits for it sees how it ended.
 extern "C" void RestoreTerminalAndDie(int number) {
   sys.tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved);
   static const char reset[] = "\x1b[0m";
