@@ -207,7 +207,7 @@ void WriteRankingHeader(BulletinFiles& files, RankingMode mode, bool gameOver, c
   }
 }
 
-void WriteRankingLines(BulletinFiles& files, const Game& game, const Ranking& ranking, RankingMode mode) {
+GameFileFailure WriteRankingLines(BulletinFiles& files, const Game& game, const Ranking& ranking, RankingMode mode) {
   ProgressLine(2, "Writing bulletins...");
   // By value the last column is the value, not the ship: a player's ship
   // record then only has to be in the file, and one that is there needs no
@@ -225,7 +225,8 @@ void WriteRankingLines(BulletinFiles& files, const Game& game, const Ranking& ra
     user.corpNumber = kept.corpNumber;
     user.shipNumber = kept.shipNumber;
     ShipRecord ship;
-    if (user.shipNumber >= shipsInFile) ReadShipRecord(game, user.shipNumber, ship);
+    if (user.shipNumber >= shipsInFile)
+      if (GameFileFailure failure = ReadShipRecord(game, user.shipNumber, ship)) return failure;
     const RankingLineTexts texts = MakeRankingLineTexts(mode, counter, user, ship, entry.value);
     for (const FormRow& row : FormTable) {
       Bulletin& b = files.ranking[IndexOf(row.form)];
@@ -237,6 +238,7 @@ void WriteRankingLines(BulletinFiles& files, const Game& game, const Ranking& ra
     }
     ++counter;
   }
+  return {};
 }
 
 void CloseBulletins(BulletinFiles& files, const FormSet& forms) {

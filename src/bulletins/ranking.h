@@ -81,7 +81,8 @@ std::string RankingHeaderText(Form form, RankingMode mode, bool gameOver, const 
 void OpenBulletins(BulletinFiles& files, const FormSet& forms, const BulletinNames& names, bool journals,
                    const std::string& stamp);
 void WriteRankingHeader(BulletinFiles& files, RankingMode mode, bool gameOver, const std::string& stamp);
-// One line for every ranked player of the sorted ranking, best first.
-void WriteRankingLines(BulletinFiles& files, const Game& game, const Ranking& ranking, RankingMode mode);
+// One line for every ranked player of the sorted ranking, best first;
+// stops at the first failure of a game file and returns it.
+GameFileFailure WriteRankingLines(BulletinFiles& files, const Game& game, const Ranking& ranking, RankingMode mode);
 // Ends and closes every open bulletin; a write that failed is reported.
 void CloseBulletins(BulletinFiles& files, const FormSet& forms);

@@ -54,12 +54,12 @@ void DropCutOffMessage(const Game& game) {
 
 }  // namespace
 
-int SendGameOverMessages(const Game& game) {
+GameFileFailure SendGameOverMessages(const Game& game, int& players) {
   DropCutOffMessage(game);
-  int players = 0;
+  players = 0;
   for (std::uint32_t n = 1; n <= game.config.userCount; ++n) {
     UserRecord user;
-    ReadUserRecord(game, static_cast<std::uint16_t>(n), user);
+    if (GameFileFailure failure = ReadUserRecord(game, static_cast<std::uint16_t>(n), user)) return failure;
     if (user.active != 1) continue;
     MessageRecord m;
     m.timeText = TimeStampText();
@@ -68,9 +68,9 @@ int SendGameOverMessages(const Game& game) {
     for (std::size_t line = 0; line < GameOverLines.size(); ++line) {
       m.kind = line == 0 ? -3 : 0;
       m.text = GameOverLines[line];
-      AppendMessage(game, m);
+      if (GameFileFailure failure = AppendMessage(game, m)) return failure;
     }
     ++players;
   }
-  return players;
+  return {};
 }

@@ -5,7 +5,6 @@
 #include <limits>
 #include <vector>
 
-#include "console/end.h"
 #include "console/report.h"
 #include "platform/files.h"
 
@@ -59,8 +58,11 @@ const platform::File& HandleOf(const Game& game, HostFile file) { return game.fi
 
 int ReadExitCode(HostFile file) { return file == HostFile::DailyLog ? DailyLogReadExit : InfoOf(file).exitCode; }
 
-void ReportAndEnd(int code, const std::string& operation, int exitCode) {
-  if (ReportIoError(code, operation)) EndProgram(exitCode);
+// Reports a failed operation (code not 0) and gives it back as the failure
+// of the file whose exit code is exitCode; nothing for 0.
+GameFileFailure Failure(int code, const std::string& operation, int exitCode) {
+  if (!ReportIoError(code, operation)) return {};
+  return {exitCode, code, operation};
 }
 
 // Opens an existing game file (a host path); when it is missing, creates it
@@ -82,7 +84,7 @@ int OpenOrCreate(const std::string& hostPath, platform::OpenMode mode, platform:
 // Only the message file is ever written, and only when the run may send
 // the game-over messages: a game on a read-only mount or in a mirror can be
 // ranked in every other case.
-void OpenGameFile(Game& game, HostFile which, bool writeMessages) {
+GameFileFailure OpenGameFile(Game& game, HostFile which, bool writeMessages) {
   platform::File& file = HandleOf(game, which);
   const std::string hostPath = ResolvedPathOf(game, which);
   platform::ClearSystemError();
@@ -90,17 +92,38 @@ void OpenGameFile(Game& game, HostFile which, bool writeMessages) {
       which == HostFile::Messages && writeMessages ? platform::OpenMode::ReadWrite : platform::OpenMode::ReadOnly;
   const int code =
       which == HostFile::Messages ? OpenOrCreate(hostPath, mode, file) : platform::OpenHostFile(hostPath, mode, file);
-  if (!ReportIoError(code, "OPENING " + hostPath)) return;
-  if (which == HostFile::Messages && writeMessages && MayNotWrite(code))
+  GameFileFailure failure = Failure(code, "OPENING " + hostPath, InfoOf(which).exitCode);
+  if (failure && which == HostFile::Messages && writeMessages && MayNotWrite(code))
     WarningLine("/SENDMSG needs write access to " + hostPath + ": the game-over messages are appended to it...");
-  EndProgram(InfoOf(which).exitCode);
+  return failure;
 }
 
-void CloseGameFile(Game& game, HostFile which) {
+GameFileFailure CloseGameFile(Game& game, HostFile which) {
   platform::ClearSystemError();
   const int code = platform::CloseFile(HandleOf(game, which));
   HandleOf(game, which) = platform::File{};
-  ReportAndEnd(code, "CLOSING " + ResolvedPathOf(game, which), InfoOf(which).exitCode);
+  return Failure(code, "CLOSING " + ResolvedPathOf(game, which), InfoOf(which).exitCode);
+}
+
+GameFileFailure ReadConfig(Game& game) {
+  const std::string path = ResolvedPathOf(game, HostFile::Configuration);
+  const int exitCode = InfoOf(HostFile::Configuration).exitCode;
+  platform::File file;
+  // Read only: the repair of game day 0 replaces the file whole, by name.
+  platform::ClearSystemError();
+  if (GameFileFailure failure =
+          Failure(platform::OpenHostFile(path, platform::OpenMode::ReadOnly, file), "Opening " + path, exitCode))
+    return failure;
+  std::array<std::uint8_t, ConfigRecordSize> bytes{};
+  GameFileFailure failure = Failure(platform::ReadAt(file, 0, bytes.data(), bytes.size()), "Reading " + path, exitCode);
+  static_cast<void>(platform::CloseFile(file));
+  if (failure) return failure;
+  DecodeConfig(bytes.data(), game.config);
+  if (game.config.gameDay == 0) {
+    game.config.gameDay = game.config.fallbackDay;
+    SaveConfig(game);
+  }
+  return {};
 }
 
 }  // namespace
@@ -121,28 +144,12 @@ void SetDataPath(Game& game, const std::string& dataPath) {
   game.dataDirectoryKnown = false;
 }
 
-void HostDataStartUp(Game& game, const std::string& dataPath) {
+GameFileFailure HostDataStartUp(Game& game, const std::string& dataPath) {
   SetDataPath(game, dataPath);
-  if (!LoadConfig(game)) EndProgram(99);
+  return ReadConfig(game);
 }
 
-bool LoadConfig(Game& game) {
-  const std::string path = ResolvedPathOf(game, HostFile::Configuration);
-  platform::File file;
-  // Read only: the repair of game day 0 replaces the file whole, by name.
-  platform::ClearSystemError();
-  if (ReportIoError(platform::OpenHostFile(path, platform::OpenMode::ReadOnly, file), "Opening " + path)) return false;
-  std::array<std::uint8_t, ConfigRecordSize> bytes{};
-  const bool failed = ReportIoError(platform::ReadAt(file, 0, bytes.data(), bytes.size()), "Reading " + path);
-  static_cast<void>(platform::CloseFile(file));
-  if (failed) return false;
-  DecodeConfig(bytes.data(), game.config);
-  if (game.config.gameDay == 0) {
-    game.config.gameDay = game.config.fallbackDay;
-    SaveConfig(game);
-  }
-  return true;
-}
+bool LoadConfig(Game& game) { return !ReadConfig(game); }
 
 // The file is replaced as a whole (new contents beside it, then renamed into
 // place), so a failure leaves the old configuration intact instead of an
@@ -158,42 +165,47 @@ void SaveConfig(Game& game) {
     WarningLine("Game day 0 was not repaired: that needs write access to " + path + " and its directory...");
 }
 
-void OpenHostFiles(Game& game, bool writeMessages) {
+GameFileFailure OpenHostFiles(Game& game, bool writeMessages) {
   ProgressLine(1, "Opening Star Lanes Data files...");
   for (HostFile f : {HostFile::Users, HostFile::Ships, HostFile::Messages, HostFile::Planets, HostFile::Corporations,
                      HostFile::Sectors})
-    OpenGameFile(game, f, writeMessages);
+    if (GameFileFailure failure = OpenGameFile(game, f, writeMessages)) return failure;
+  return {};
 }
 
-void CloseHostFiles(Game& game) {
+GameFileFailure CloseHostFiles(Game& game) {
   ProgressLine(1, "Closing Star Lanes Data files...");
   for (HostFile f : {HostFile::Users, HostFile::Ships, HostFile::Planets, HostFile::Messages, HostFile::Corporations,
                      HostFile::Sectors})
-    CloseGameFile(game, f);
+    if (GameFileFailure failure = CloseGameFile(game, f)) return failure;
+  return {};
 }
 
-void ReadRecordBytes(const Game& game, HostFile which, std::uint32_t n, std::uint8_t* buffer) {
+GameFileFailure ReadRecordBytes(const Game& game, HostFile which, std::uint32_t n, std::uint8_t* buffer) {
   const HostFileInfo& info = InfoOf(which);
   const platform::File& file = HandleOf(game, which);
   // The texts of a report are made only for a failure.
   auto where = [&] { return std::to_string(n) + ", " + ResolvedPathOf(game, which); };
   platform::ClearSystemError();
   if (!platform::IsOpen(file))
-    ReportAndEnd(FileNotOpen, "SEEKING During READ, Record #" + where(), ReadExitCode(which));
+    return Failure(FileNotOpen, "SEEKING During READ, Record #" + where(), ReadExitCode(which));
   const int code = platform::ReadAt(file, static_cast<std::uint64_t>(n) * info.recordSize, buffer, info.recordSize);
-  if (code != 0) ReportAndEnd(code, "READING Record #" + where(), ReadExitCode(which));
+  if (code != 0) return Failure(code, "READING Record #" + where(), ReadExitCode(which));
+  return {};
 }
 
-void ReadUserRecord(const Game& game, std::uint16_t n, UserRecord& r) {
+GameFileFailure ReadUserRecord(const Game& game, std::uint16_t n, UserRecord& r) {
   std::array<std::uint8_t, UserRecordSize> bytes{};
-  ReadRecordBytes(game, HostFile::Users, n, bytes.data());
+  if (GameFileFailure failure = ReadRecordBytes(game, HostFile::Users, n, bytes.data())) return failure;
   DecodeUser(bytes.data(), r);
+  return {};
 }
 
-void ReadShipRecord(const Game& game, std::uint16_t n, ShipRecord& r) {
+GameFileFailure ReadShipRecord(const Game& game, std::uint16_t n, ShipRecord& r) {
   std::array<std::uint8_t, ShipRecordSize> bytes{};
-  ReadRecordBytes(game, HostFile::Ships, n, bytes.data());
+  if (GameFileFailure failure = ReadRecordBytes(game, HostFile::Ships, n, bytes.data())) return failure;
   DecodeShip(bytes.data(), r);
+  return {};
 }
 
 std::size_t ReadFileBytes(const Game& game, HostFile which, std::uint64_t offset, std::size_t count,
@@ -205,17 +217,19 @@ std::size_t ReadFileBytes(const Game& game, HostFile which, std::uint64_t offset
   return got;
 }
 
-void AppendMessage(const Game& game, const MessageRecord& r) {
+GameFileFailure AppendMessage(const Game& game, const MessageRecord& r) {
   const std::string path = ResolvedPathOf(game, HostFile::Messages);
   const platform::File& file = HandleOf(game, HostFile::Messages);
   std::uint64_t size = 0;
   platform::ClearSystemError();
-  ReportAndEnd(!platform::IsOpen(file) ? FileNotOpen : platform::FileSize(file, size),
-               "SEEKING During WRITE, End Of File, " + path, InfoOf(HostFile::Messages).exitCode);
+  if (GameFileFailure failure =
+          Failure(!platform::IsOpen(file) ? FileNotOpen : platform::FileSize(file, size),
+                  "SEEKING During WRITE, End Of File, " + path, InfoOf(HostFile::Messages).exitCode))
+    return failure;
   std::array<std::uint8_t, MessageRecordSize> bytes{};
   EncodeMessage(r, bytes.data());
-  ReportAndEnd(platform::AppendRecord(file, bytes.data(), bytes.size()), "WRITING " + path,
-               InfoOf(HostFile::Messages).exitCode);
+  return Failure(platform::AppendRecord(file, bytes.data(), bytes.size()), "WRITING " + path,
+                 InfoOf(HostFile::Messages).exitCode);
 }
 
 std::string PartialRecordAtEnd(const Game& game, HostFile which) {
@@ -234,14 +248,14 @@ bool CutPartialRecord(const Game& game, HostFile which, const std::string& parti
   return platform::FileSize(file, size) == 0 && platform::SetFileSize(file, size - partial.size()) == 0;
 }
 
-void OpenLogFile(Game& game) {
+GameFileFailure OpenLogFile(Game& game) {
   const std::string path = ResolvedPathOf(game, HostFile::DailyLog);
   platform::ClearSystemError();
-  ReportAndEnd(OpenOrCreate(path, platform::OpenMode::ReadOnly, HandleOf(game, HostFile::DailyLog)), "OPENING " + path,
-               InfoOf(HostFile::DailyLog).exitCode);
+  return Failure(OpenOrCreate(path, platform::OpenMode::ReadOnly, HandleOf(game, HostFile::DailyLog)),
+                 "OPENING " + path, InfoOf(HostFile::DailyLog).exitCode);
 }
 
-void CloseLogFile(Game& game) { CloseGameFile(game, HostFile::DailyLog); }
+GameFileFailure CloseLogFile(Game& game) { return CloseGameFile(game, HostFile::DailyLog); }
 
 std::uint32_t WholeRecordCount(const Game& game, HostFile which) {
   const platform::File& file = HandleOf(game, which);

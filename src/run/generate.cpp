@@ -1,5 +1,7 @@
 #include "run/generate.h"
 
+#include <utility>
+
 #include "bulletins/journal.h"
 #include "bulletins/ranking.h"
 #include "console/report.h"
@@ -23,18 +25,30 @@ GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, con
     gameOver = true;
     WriteEndMarker();
   };
-  Ranking ranking = CollectPlayers(game, byCalc ? &weights : nullptr, testEndScore);
+  GenerationOutcome outcome;
+  // A failed game file stops the pass where it failed: the bulletins being
+  // written are left unfinished, for the end of the program to remove.
+  auto stopped = [&](GameFileFailure failure) {
+    outcome.fileFailure = std::move(failure);
+    return static_cast<bool>(outcome.fileFailure);
+  };
+  Ranking ranking;
+  if (stopped(CollectPlayers(game, byCalc ? &weights : nullptr, ranking, testEndScore))) return outcome;
   SortRanking(ranking);
 
   WriteRankingHeader(files, settings.rankingMode, gameOver, stamp);
-  WriteRankingLines(files, game, ranking, settings.rankingMode);
-  if (settings.journalWanted) WriteJournals(files, game, settings.journalLines);
-  const RunHistory history = KeepHistory(files, game, ranking, settings, gameOver);
+  if (stopped(WriteRankingLines(files, game, ranking, settings.rankingMode))) return outcome;
+  if (settings.journalWanted && stopped(WriteJournals(files, game, settings.journalLines))) return outcome;
+  RunHistory history;
+  if (stopped(KeepHistory(files, game, ranking, settings, gameOver, history))) return outcome;
   CloseBulletins(files, settings.forms);
-  WriteHistoryOutputs(history, game, settings, stamp, files.made, files.failed);
+  if (stopped(WriteHistoryOutputs(history, game, settings, stamp, files.made, files.failed))) return outcome;
 
-  GenerationOutcome outcome{files.made, files.failed, 0, RankedCount(ranking), gameOver};
+  outcome.bulletinsMade = files.made;
+  outcome.bulletinsFailed = files.failed;
+  outcome.playersRanked = RankedCount(ranking);
+  outcome.gameOver = gameOver;
   outcome.historyFailed = history.failed;
-  if (gameOver && settings.sendMessages) outcome.playersMessaged = SendGameOverMessages(game);
+  if (gameOver && settings.sendMessages) stopped(SendGameOverMessages(game, outcome.playersMessaged));
   return outcome;
 }

@@ -15,6 +15,9 @@ struct GenerationOutcome {
   int playersRanked = 0;
   bool gameOver = false;
   bool historyFailed = false;  // /HISTORY asked for, and the history could not be kept
+  // A game file that failed (reported already) and stopped the pass there:
+  // the run ends at once with its exit code.
+  GameFileFailure fileFailure;
 };
 // The ranking bulletins and journals of every form wanted, the end by
 // score (declared once, by the first player who reaches it, with the end

@@ -77,6 +77,12 @@ void StartLine() {
   StatusLine(std::string("slvictor ") + SLV_VERSION + " run at " + stamp + " in " + platform::WorkingDirectory());
 }
 
+// A failed game file, reported where it failed, ends the run with that
+// file's exit code.
+void EndOnFailure(const GameFileFailure& failure) {
+  if (failure) EndProgram(failure.exitCode);
+}
+
 // The weights, read or written; false when the file exists but cannot be
 // read, so that the ranking by value would be one of unknown weights.
 bool LoadWeights(WeightLines& weights) {
@@ -106,10 +112,11 @@ int MakeBulletins(Game& game, const RunSettings& settings, bool& gameOver) {
   }
   if (lock == LockResult::TakenOver)
     ProgressLine(0, "Taking over the lock left by process " + std::to_string(formerOwner) + ", which has ended...");
-  OpenHostFiles(game, settings.sendMessages);
+  EndOnFailure(OpenHostFiles(game, settings.sendMessages));
   const GenerationOutcome outcome = GenerateBulletins(game, settings, weights, gameOver);
+  EndOnFailure(outcome.fileFailure);
   gameOver = outcome.gameOver;
-  CloseHostFiles(game);
+  EndOnFailure(CloseHostFiles(game));
   ReleaseLock();
   ProgressLine(0, SummaryText(settings, outcome));
   if (gameOver) ReportGameOver(outcome.playersMessaged);
@@ -158,7 +165,7 @@ int RunProgram(int argc, const char* const* argv) {
         before.dataPath = DataPathOf(ParamTypedValue("DP"));
         platform::ReportCaseTwins(before.dataPath);
       }
-      HostDataStartUp(game, before.dataPath);
+      EndOnFailure(HostDataStartUp(game, before.dataPath));
     }
   }
   AnsiStartUp();

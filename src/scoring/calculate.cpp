@@ -208,18 +208,19 @@ std::int32_t OwnedTerms(const OwnerSums& sums, std::uint16_t n, const UserRecord
   return static_cast<std::int32_t>(v);
 }
 
-ValueCalculation StartValueCalculation(const Game& game, const WeightLines& weights) {
-  ValueCalculation c;
+GameFileFailure StartValueCalculation(const Game& game, const WeightLines& weights, ValueCalculation& c) {
   c.sectorCount = game.config.sectorCount;
   c.userWeights = LookupUserWeights(weights);
   const ObjectWeights w = LookupObjectWeights(weights);
   OwnerSums& sums = c.sums;
-  ForEachRecord(game, HostFile::Sectors, 1, game.config.sectorCount,
-                [&](const std::uint8_t* r) { AddSector(r, w, sums); });
-  ForEachRecord(game, HostFile::Ships, 1, game.config.shipCount, [&](const std::uint8_t* r) { AddShip(r, w, sums); });
-  ForEachRecord(game, HostFile::Planets, 1, game.config.planetCount,
-                [&](const std::uint8_t* r) { AddPlanet(r, w, sums); });
-  return c;
+  if (GameFileFailure failure = ForEachRecord(game, HostFile::Sectors, 1, game.config.sectorCount,
+                                              [&](const std::uint8_t* r) { AddSector(r, w, sums); }))
+    return failure;
+  if (GameFileFailure failure = ForEachRecord(game, HostFile::Ships, 1, game.config.shipCount,
+                                              [&](const std::uint8_t* r) { AddShip(r, w, sums); }))
+    return failure;
+  return ForEachRecord(game, HostFile::Planets, 1, game.config.planetCount,
+                       [&](const std::uint8_t* r) { AddPlanet(r, w, sums); });
 }
 
 std::int32_t CalculatedValue(const ValueCalculation& c, std::uint16_t n, const UserRecord& user) {

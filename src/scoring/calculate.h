@@ -78,7 +78,8 @@ struct ValueCalculation {
   std::uint16_t sectorCount = 0;  // of the game, for the sectors explored
 };
 // Looks the weights up and reads the sector, ship and planet files, in
-// that order, each once and in blocks.
-ValueCalculation StartValueCalculation(const Game& game, const WeightLines& weights);
+// that order, each once and in blocks, into calculation; stops at a
+// failure of one of them and returns it.
+GameFileFailure StartValueCalculation(const Game& game, const WeightLines& weights, ValueCalculation& calculation);
 // The value of user n (1 to 500), whose record has just been read.
 std::int32_t CalculatedValue(const ValueCalculation& calculation, std::uint16_t n, const UserRecord& user);

@@ -15,42 +15,48 @@ int RankedCount(const Ranking& ranking) {
       std::count_if(ranking.table.begin(), ranking.table.end(), [](const RankEntry& e) { return e.userNumber != 0; }));
 }
 
-Ranking CollectPlayers(const Game& game, const WeightLines* weights,
-                       FunctionRef<void(std::int32_t value)> valueCalculated) {
-  Ranking ranking;
+GameFileFailure CollectPlayers(const Game& game, const WeightLines* weights, Ranking& ranking,
+                               FunctionRef<void(std::int32_t value)> valueCalculated) {
+  ranking = Ranking{};
   // Made at the first value calculated: a game without a ranked player
   // reads no sector, ship or planet.
   std::optional<ValueCalculation> calculation;
   int leftOut = 0;
   std::uint32_t n = 1;
   UserRecord user;
-  ForEachRecord(game, HostFile::Users, 1, game.config.userCount, [&](const std::uint8_t* bytes) {
-    const std::uint32_t number = n++;
-    // Most users of a large game are not active: only the active byte of
-    // their records is looked at.
-    if (!IsActiveUser(bytes)) return;
-    if (number > RankPositions) {
-      ++leftOut;
-      return;
-    }
-    DecodeUser(bytes, user);
-    RankEntry& entry = ranking.table[number - 1];
-    entry = RankEntry{static_cast<std::uint16_t>(number), user.experience};
-    RankedUser& kept = ranking.users[number - 1];
-    kept.name = user.name;
-    kept.alignment = user.alignment;
-    kept.experience = user.experience;
-    kept.corpNumber = user.corpNumber;
-    kept.shipNumber = user.shipNumber;
-    if (weights == nullptr) return;
-    if (!calculation) calculation = StartValueCalculation(game, *weights);
-    entry.value = CalculatedValue(*calculation, static_cast<std::uint16_t>(number), user);
-    if (valueCalculated) valueCalculated(entry.value);
-  });
+  GameFileFailure failure =
+      ForEachRecord(game, HostFile::Users, 1, game.config.userCount, [&](const std::uint8_t* bytes) {
+        const std::uint32_t number = n++;
+        // Most users of a large game are not active: only the active byte of
+        // their records is looked at.
+        if (!IsActiveUser(bytes)) return GameFileFailure{};
+        if (number > RankPositions) {
+          ++leftOut;
+          return GameFileFailure{};
+        }
+        DecodeUser(bytes, user);
+        RankEntry& entry = ranking.table[number - 1];
+        entry = RankEntry{static_cast<std::uint16_t>(number), user.experience};
+        RankedUser& kept = ranking.users[number - 1];
+        kept.name = user.name;
+        kept.alignment = user.alignment;
+        kept.experience = user.experience;
+        kept.corpNumber = user.corpNumber;
+        kept.shipNumber = user.shipNumber;
+        if (weights == nullptr) return GameFileFailure{};
+        if (!calculation) {
+          calculation.emplace();
+          if (GameFileFailure unread = StartValueCalculation(game, *weights, *calculation)) return unread;
+        }
+        entry.value = CalculatedValue(*calculation, static_cast<std::uint16_t>(number), user);
+        if (valueCalculated) valueCalculated(entry.value);
+        return GameFileFailure{};
+      });
+  if (failure) return failure;
   if (leftOut > 0)
     ProgressLine(2, "Leaving out " + IntToText(leftOut, 0) + (leftOut == 1 ? " active user" : " active users") +
                         " numbered above 500...");
-  return ranking;
+  return {};
 }
 
 namespace {

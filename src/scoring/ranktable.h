@@ -36,13 +36,14 @@ struct Ranking {
 };
 int RankedCount(const Ranking& ranking);
 
-// Active users 1 to 500 of the open game get the position of their number,
-// with their experience or, given weights, their value calculated by them,
-// which is handed to valueCalculated (if given) at once, in user-number
-// order; active users numbered above 500 have none and are left out with
-// one status line.
-Ranking CollectPlayers(const Game& game, const WeightLines* weights,
-                       FunctionRef<void(std::int32_t value)> valueCalculated = {});
+// Active users 1 to 500 of the open game get the position of their number
+// in ranking, with their experience or, given weights, their value
+// calculated by them, which is handed to valueCalculated (if given) at
+// once, in user-number order; active users numbered above 500 have none
+// and are left out with one status line. Stops at the first failure of a
+// game file and returns it.
+GameFileFailure CollectPlayers(const Game& game, const WeightLines* weights, Ranking& ranking,
+                               FunctionRef<void(std::int32_t value)> valueCalculated = {});
 // Highest value first, with a status line.
 void SortRanking(Ranking& ranking);
 // The exchange sort itself; its order of equal values is part of the output.

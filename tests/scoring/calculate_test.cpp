@@ -6,7 +6,6 @@
 #include <random>
 
 #include "scoring/calculate.h"
-#include "support/fake_exit.h"
 #include "support/files.h"
 #include "support/readers.h"
 #include "support/testgame.h"
@@ -83,14 +82,14 @@ std::int32_t ValueByRecords(const ::Game& game, const WeightLines& weights, std:
   add("CreditsOnHand", RoundAmount(u.creditsOnHand));
   for (std::uint32_t s = 1; s <= game.config.sectorCount; ++s) {
     SectorRecord r;
-    ReadSectorRecord(game, static_cast<std::uint16_t>(s), r);
+    EXPECT_FALSE(ReadSectorRecord(game, static_cast<std::uint16_t>(s), r));
     if (r.deployedFighters > 0 && OwnedBy(r.fighterOwner, n, u)) add("DeployedFighters", r.deployedFighters);
     if (r.deployedArmidMines > 0 && OwnedBy(r.mineOwner, n, u)) add("DeployedArmidMines", r.deployedArmidMines);
     if (r.deployedLimpetMines > 0 && OwnedBy(r.mineOwner, n, u)) add("DeployedLimpetMines", r.deployedLimpetMines);
   }
   for (std::uint32_t k = 1; k <= game.config.shipCount; ++k) {
     ShipRecord s;
-    ReadShipRecord(game, static_cast<std::uint16_t>(k), s);
+    EXPECT_FALSE(ReadShipRecord(game, static_cast<std::uint16_t>(k), s));
     if (s.active != 1 || !OwnedBy(s.owner, n, u)) continue;
     add("Kills", s.kills);
     add("Shields", s.shields);
@@ -120,7 +119,7 @@ std::int32_t ValueByRecords(const ::Game& game, const WeightLines& weights, std:
   }
   for (std::uint32_t k = 1; k <= game.config.planetCount; ++k) {
     PlanetRecord p;
-    ReadPlanetRecord(game, static_cast<std::uint16_t>(k), p);
+    EXPECT_FALSE(ReadPlanetRecord(game, static_cast<std::uint16_t>(k), p));
     if (p.active != 1 || !OwnedBy(p.owner, n, u)) continue;
     add("ColonistsInOre", p.colonistsInOre);
     add("ColonistsInOrganics", p.colonistsInOrganics);
@@ -142,7 +141,10 @@ class CalculateTest : public testgame::ScoringGameTest {
  protected:
   // As a run calculates: the files are read at the first value only.
   std::int32_t Value(std::uint16_t n, const UserRecord& u) {
-    if (!calculation) calculation = StartValueCalculation(game, weights);
+    if (!calculation) {
+      calculation.emplace();
+      EXPECT_FALSE(StartValueCalculation(game, weights, *calculation));
+    }
     return CalculatedValue(*calculation, n, u);
   }
   void ResetCalculation() { calculation.reset(); }
@@ -332,7 +334,7 @@ TEST_F(CalculateTest, SameValuesAsRecordByRecordOnRandomGamesWithOverflow) {
   for (std::size_t k = 1; k <= g.users.size(); ++k) {
     const auto n = static_cast<std::uint16_t>(k);
     UserRecord u;
-    ReadUserRecord(game, n, u);
+    ASSERT_FALSE(ReadUserRecord(game, n, u));
     const std::int32_t expected = ValueByRecords(game, weights, n, u);
     EXPECT_EQ(Value(n, u), expected) << "user " << n;
     if (std::abs(static_cast<double>(expected)) > 1e9) ++overflowing;
@@ -352,29 +354,31 @@ TEST_F(CalculateTest, FilesAreReadOnceAtTheFirstCalculation) {
   weights[0] = "Kills=10";
   EXPECT_EQ(Value(1, ActiveUser()), 0);
   // A later change of the file is not seen within the run; a new run sees it.
-  CloseHostFiles(game);
+  ASSERT_FALSE(CloseHostFiles(game));
   std::filesystem::remove(dir / "SLSHIP.DAT");
   testsupport::WriteFile(dir / "SLSHIP.DAT", std::string(2 * ShipRecordSize, '\0'));
-  OpenHostFiles(game);
+  ASSERT_FALSE(OpenHostFiles(game));
   EXPECT_EQ(Value(2, ActiveUser()), 30);
   ResetCalculation();
   EXPECT_EQ(Value(2, ActiveUser()), 0);
 }
 
-TEST_F(CalculateTest, ShortFileEndsTheRunWithItsExitCode) {
+TEST_F(CalculateTest, ShortFileIsReportedAndReturnedWithItsExitCode) {
   Game g;
   g.users.assign(1, ActiveUser());
   g.sectors.resize(5000);
   g.ships.resize(3);
+  g.planets.resize(2);
   Install(g);
   game.config.shipCount = 4;  // record 4 is missing
-  try {
-    Value(1, ActiveUser());
-    FAIL() << "no exit";
-  } catch (const ExitCalled& e) {
-    EXPECT_EQ(e.code, InfoOf(HostFile::Ships).exitCode);
-  }
-  EXPECT_NE(testgame::ScreenText().find("Record #4"), std::string::npos);
+  game.config.planetCount = 2;
+  ValueCalculation c;
+  const GameFileFailure failure = StartValueCalculation(game, weights, c);
+  EXPECT_EQ(failure.exitCode, InfoOf(HostFile::Ships).exitCode);
+  EXPECT_EQ(failure.code, platform::dos::DiskReadError);
+  EXPECT_EQ(failure.operation.rfind("READING Record #4, ", 0), 0u) << failure.operation;
+  // Reported where it failed, with the text it is returned with.
+  EXPECT_NE(testgame::ScreenText().find("This error occurred: " + failure.operation), std::string::npos);
 }
 
 }  // namespace

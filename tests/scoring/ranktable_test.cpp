@@ -99,7 +99,8 @@ TEST_F(CollectPlayersTest, ActiveUsersTakeThePositionOfTheirNumber) {
   g.users[1].active = 0;
   g.users[2].active = 2;
   Install(g);
-  Ranking r = CollectPlayers(game, nullptr);
+  Ranking r;
+  ASSERT_FALSE(CollectPlayers(game, nullptr, r));
   EXPECT_EQ(r.table[0].userNumber, 1);
   EXPECT_EQ(r.table[0].value, 100);
   EXPECT_EQ(r.table[1].userNumber, 0);
@@ -123,13 +124,14 @@ TEST_F(CollectPlayersTest, CalculatedValuesAreHandedOnInUserOrder) {
   weights[0] = "Experience=2";
   std::vector<std::int32_t> handed;
   auto hand = [&](std::int32_t value) { handed.push_back(value); };
-  Ranking r = CollectPlayers(game, &weights, hand);
+  Ranking r;
+  ASSERT_FALSE(CollectPlayers(game, &weights, r, hand));
   EXPECT_EQ(r.table[0].value, 1998);
   EXPECT_EQ(r.table[2].value, 10000);
   EXPECT_EQ(handed, (std::vector<std::int32_t>{1998, 10000}));
   // Without the calculation the value is the experience, and nothing is handed on.
   handed.clear();
-  r = CollectPlayers(game, nullptr, hand);
+  ASSERT_FALSE(CollectPlayers(game, nullptr, r, hand));
   EXPECT_EQ(r.table[2].value, 5000);
   EXPECT_TRUE(handed.empty());
 }
@@ -143,7 +145,9 @@ TEST_F(CollectPlayersTest, UsersAbove500AreLeftOutWithOneLine) {
   g.users[500].experience = 1 << 30;
   Install(g);
   weights[0] = "Experience=1";
-  EXPECT_EQ(Listed(CollectPlayers(game, &weights).table), (std::vector<std::uint16_t>{1}));
+  Ranking r;
+  ASSERT_FALSE(CollectPlayers(game, &weights, r));
+  EXPECT_EQ(Listed(r.table), (std::vector<std::uint16_t>{1}));
   EXPECT_NE(testgame::ScreenText().find("    \xAF Leaving out 2 active users numbered above 500..."),
             std::string::npos);
 }

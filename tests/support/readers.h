@@ -7,20 +7,23 @@
 
 #include "host/datafiles.h"
 
-inline void ReadPlanetRecord(const Game& game, std::uint16_t n, PlanetRecord& r) {
+inline GameFileFailure ReadPlanetRecord(const Game& game, std::uint16_t n, PlanetRecord& r) {
   std::array<std::uint8_t, PlanetRecordSize> bytes{};
-  ReadRecordBytes(game, HostFile::Planets, n, bytes.data());
+  if (GameFileFailure failure = ReadRecordBytes(game, HostFile::Planets, n, bytes.data())) return failure;
   DecodePlanet(bytes.data(), r);
+  return {};
 }
 
-inline void ReadSectorRecord(const Game& game, std::uint16_t n, SectorRecord& r) {
+inline GameFileFailure ReadSectorRecord(const Game& game, std::uint16_t n, SectorRecord& r) {
   std::array<std::uint8_t, SectorRecordSize> bytes{};
-  ReadRecordBytes(game, HostFile::Sectors, n, bytes.data());
+  if (GameFileFailure failure = ReadRecordBytes(game, HostFile::Sectors, n, bytes.data())) return failure;
   DecodeSector(bytes.data(), r);
+  return {};
 }
 
-inline void ReadLogRecord(const Game& game, std::uint32_t n, LogRecord& r) {
+inline GameFileFailure ReadLogRecord(const Game& game, std::uint32_t n, LogRecord& r) {
   std::array<std::uint8_t, LogRecordSize> bytes{};
-  ReadRecordBytes(game, HostFile::DailyLog, n, bytes.data());
+  if (GameFileFailure failure = ReadRecordBytes(game, HostFile::DailyLog, n, bytes.data())) return failure;
   DecodeLog(bytes.data(), r);
+  return {};
 }

@@ -66,7 +66,9 @@ class GameTest : public ::testing::Test {
 
   // The files are closed before the directory goes.
   void TearDown() override {
-    if (open) CloseHostFiles(game);
+    if (open) {
+      EXPECT_FALSE(CloseHostFiles(game));
+    }
   }
 
   // Writes the game's files and opens them as a run does.
@@ -83,7 +85,7 @@ class GameTest : public ::testing::Test {
     game.config.planetCount = static_cast<std::uint16_t>(g.planets.size());
     game.config.sectorCount = static_cast<std::uint16_t>(g.sectors.size());
     game.config.gameDay = 397;
-    OpenHostFiles(game);
+    ASSERT_FALSE(OpenHostFiles(game));
     open = true;
   }
 };
