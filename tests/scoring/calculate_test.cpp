@@ -377,8 +377,8 @@ TEST_F(CalculateTest, ShortFileIsReportedAndReturnedWithItsExitCode) {
   EXPECT_EQ(failure.exitCode, InfoOf(HostFile::Ships).exitCode);
   EXPECT_EQ(failure.code, platform::dos::DiskReadError);
   EXPECT_EQ(failure.operation.rfind("READING Record #4, ", 0), 0u) << failure.operation;
-  // Reported where it failed, with the text it is returned with.
-  EXPECT_NE(testgame::ScreenText().find("This error occurred: " + failure.operation), std::string::npos);
+  // Reported where it failed (the screen's line cuts a long path).
+  EXPECT_NE(testgame::ScreenText().find("This error occurred: READING Record #4, "), std::string::npos);
 }
 
 }  // namespace
