@@ -146,9 +146,9 @@ int RunProgram(int argc, const char* const* argv) {
   platform::ScreenStartUp();
   platform::SetNoticeHook(WarningLine);
   StartLine();
-  SetCommandLine(argc, argv);
-  const platform::CountryInfo country = InputStartUp(InputSwitchesOfCommandLine());
-  LoadParams();
+  const std::vector<std::string> arguments = CommandLineOf(argc, argv);
+  const platform::CountryInfo country = InputStartUp(InputSwitchesOf(arguments));
+  const ParamTable params = LoadParams(arguments);
   InitDates(country);
   // Warnings before the game's files are opened, so that one about a /DP
   // value is seen even when that path then fails. A terminal's screen is
@@ -158,11 +158,11 @@ int RunProgram(int argc, const char* const* argv) {
   // any bulletin, are no failure of a data file.
   RunSettings before;  // what the run knows before it evaluates the options
   Game game;
-  if (!HelpWanted()) {
-    ShowWarnings(OptionWarnings());
-    if (OptionsLetRunStart()) {
-      if (ParamExists("DP")) {
-        before.dataPath = DataPathOf(ParamTypedValue("DP"));
+  if (!HelpWanted(params)) {
+    ShowWarnings(OptionWarnings(params));
+    if (OptionsLetRunStart(params)) {
+      if (ParamExists(params, "DP")) {
+        before.dataPath = DataPathOf(ParamTypedValue(params, "DP"));
         platform::ReportCaseTwins(before.dataPath);
       }
       EndOnFailure(HostDataStartUp(game, before.dataPath));
@@ -175,7 +175,7 @@ int RunProgram(int argc, const char* const* argv) {
   before.runToday = DayOfWeek(DayNumber(TodayText())) == DefaultRunDay;
   ShowBanner();
   bool gameOver = false;
-  const RunSettings settings = ReadOptions(before, !transcript, gameOver);
+  const RunSettings settings = ReadOptions(params, before, !transcript, gameOver);
   if (!AnyBulletinForm(settings)) {
     ProgressErrorLine("No bulletin formats specified...");
     EndProgram(ExitUsage);
@@ -186,7 +186,7 @@ int RunProgram(int argc, const char* const* argv) {
     code = MakeBulletins(game, settings, gameOver);
   } else {
     ProgressLine(0, "Today is not SL-VICTOR's day to run...");
-    ProgressLine(0, RunDaysText());
+    ProgressLine(0, RunDaysText(params));
     if (gameOver) ReportGameOver(0);
   }
   RestoreConsole();

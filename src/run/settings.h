@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bulletins/forms.h"
 #include "console/input.h"
@@ -40,7 +41,6 @@ struct ParamEntry {
   std::string typed;       // the argument or line as the sysop wrote it, for warnings
 };
 constexpr int ParamRows = 20;
-extern std::array<ParamEntry, ParamRows> ParamTable;
 // What LoadParams met besides the rows, for the warnings.
 struct ParamSource {
   int argumentCount = 0;     // command-line arguments seen
@@ -49,31 +49,37 @@ struct ParamSource {
   std::string fileName;      // the parameter file read, if any
   int firstDroppedRow = 0;   // the first argument or file line beyond the table (1-based), 0 if none
 };
-extern ParamSource ParamsRead;
+// The option table of one run: the rows the command line or the parameter
+// file gives, and what LoadParams met besides them. RunProgram makes it
+// once at start-up and hands it, const, to the option calls.
+struct ParamTable {
+  std::array<ParamEntry, ParamRows> rows{};
+  ParamSource source;
+};
 
-// Command-line arguments, kept for the option and switch scans.
-void SetCommandLine(int argc, const char* const* argv);
+// The command-line arguments after the program's name.
+std::vector<std::string> CommandLineOf(int argc, const char* const* argv);
 // The key-reading switches among the arguments: /K and /NOIDLE (or with
 // "-"), in any case.
-InputSwitches InputSwitchesOfCommandLine();
-int CommandLineCount();
-std::string CommandLineArgument(int k);  // 1-based
+InputSwitches InputSwitchesOf(const std::vector<std::string>& arguments);
 
-void LoadParams();
+// The table of the arguments, or of the parameter file one of them names
+// ("@file"); a parameter file that cannot be opened ends the run with
+// ExitUsage.
+ParamTable LoadParams(const std::vector<std::string>& arguments);
 // The option a parameter-file line holds, without the blanks and tabs
 // around it; "" for a blank line or a comment (a line whose first
 // character that is not blank is "#" or ";").
 std::string OptionOfLine(const std::string& line);
-bool LoadParamFile();
 ParamEntry SplitParam(const std::string& text);
 std::string UpperText(const std::string& text);
-bool ParamExists(const std::string& name);
-int ParamIndex(const std::string& name);
-std::string ParamValue(const std::string& name);
+bool ParamExists(const ParamTable& params, const std::string& name);
+int ParamIndex(const ParamTable& params, const std::string& name);  // 1-based, 0 when absent
+std::string ParamValue(const ParamTable& params, const std::string& name);
 // The value as typed, not in upper case: a path, which is looked up as
 // typed before any other spelling.
-std::string ParamTypedValue(const std::string& name);
-std::int32_t ParamNumber(const std::string& name);
+std::string ParamTypedValue(const ParamTable& params, const std::string& name);
+std::int32_t ParamNumber(const ParamTable& params, const std::string& name);
 // A value read as ParamNumber reads it; false for a text that is no number
 // (or a decimal one out of range), which ParamNumber takes as 0.
 bool ReadParamNumber(const std::string& text, std::int32_t& number);
