@@ -45,43 +45,29 @@ std::int32_t IntegerField(const std::uint8_t* record) {
 std::string GetText(const std::uint8_t* p, std::size_t maxLength);
 void PutText(std::uint8_t* p, const std::string& text, std::size_t capacity);  // rest zero
 
-// The type a field of each FieldType is decoded into.
+// The type a field of each FieldType is decoded into (a text of at most
+// capacity characters, a bitmap of capacity bytes).
 template <FieldType type, std::size_t capacity>
-struct FieldValueOf;
-template <std::size_t c>
-struct FieldValueOf<FieldType::Byte, c> {
-  using Type = std::uint8_t;
-};
-template <std::size_t c>
-struct FieldValueOf<FieldType::Word, c> {
-  using Type = std::uint16_t;
-};
-template <std::size_t c>
-struct FieldValueOf<FieldType::Integer, c> {
-  using Type = std::int16_t;
-};
-template <std::size_t c>
-struct FieldValueOf<FieldType::LongInt, c> {
-  using Type = std::int32_t;
-};
-template <std::size_t c>
-struct FieldValueOf<FieldType::Double, c> {
-  using Type = double;
-};
-template <std::size_t c>
-struct FieldValueOf<FieldType::Real48, c> {
-  using Type = double;
-};
-template <std::size_t c>
-struct FieldValueOf<FieldType::Text, c> {
-  using Type = std::string;  // at most c characters
-};
-template <std::size_t c>
-struct FieldValueOf<FieldType::Bitmap, c> {
-  using Type = std::array<std::uint8_t, c>;
-};
+auto FieldValueSample() {
+  if constexpr (type == FieldType::Byte)
+    return std::uint8_t{};
+  else if constexpr (type == FieldType::Word)
+    return std::uint16_t{};
+  else if constexpr (type == FieldType::Integer)
+    return std::int16_t{};
+  else if constexpr (type == FieldType::LongInt)
+    return std::int32_t{};
+  else if constexpr (type == FieldType::Double || type == FieldType::Real48)
+    return double{};
+  else if constexpr (type == FieldType::Text)
+    return std::string{};
+  else {
+    static_assert(type == FieldType::Bitmap, "a field type");
+    return std::array<std::uint8_t, capacity>{};
+  }
+}
 template <FieldType type, std::size_t capacity>
-using FieldValue = typename FieldValueOf<type, capacity>::Type;
+using FieldValue = decltype(FieldValueSample<type, capacity>());
 
 // Each record's members are its fields, by the names, types and order of
 // its .def file.
