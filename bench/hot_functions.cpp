@@ -82,7 +82,7 @@ UserRecord SomeUser() {
   u.bankBalance = 123456.5;
   u.creditsOnHand = 777.25;
   std::mt19937 rng(4);
-  for (auto& b : u.exploredSectors) b = static_cast<std::uint8_t>(rng());
+  for (auto& b : u.explored) b = static_cast<std::uint8_t>(rng());
   return u;
 }
 

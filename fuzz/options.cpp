@@ -48,7 +48,7 @@ void CheckSplit(const std::string& arg) {
 }
 
 // The whole-number reading of an option value, where it is plainly decimal.
-void CheckNumber(const ParamEntry& row) {
+void CheckNumber(const ParamTable& params, const ParamEntry& row) {
   const std::string& v = row.value;
   std::size_t i = 0;
   while (i < v.size() && v[i] == ' ') ++i;
@@ -62,34 +62,35 @@ void CheckNumber(const ParamEntry& row) {
   }
   const long long n = negative ? -magnitude : magnitude;
   const std::int32_t want = n < -2147483648LL || n > 2147483647LL ? 0 : static_cast<std::int32_t>(n);
-  FUZZ_CHECK(ParamNumber(row.name) == want, "ParamNumber", fuzz::Shown(v));
+  FUZZ_CHECK(ParamNumber(params, row.name) == want, "ParamNumber", fuzz::Shown(v));
 }
 
-void CheckSettings(bool pcb, bool wc) {
-  const RunSettings& s = Settings;
+void CheckSettings(const ParamTable& params, const RunSettings& s, bool endDateReached, bool pcb, bool wc) {
   FUZZ_CHECK(!(pcb && wc), "/PCB with /WC accepted");
-  if (ParamExists("BLTDIR"))
+  if (ParamExists(params, "BLTDIR"))
     FUZZ_CHECK(!s.bulletinDir.empty() && s.bulletinDir.size() <= 79 && s.bulletinDir.back() == '\\', "bulletinDir");
-  if (ParamExists("BLTNAME"))
-    FUZZ_CHECK(ValidFileName(s.bulletinName) && s.bulletinName == ParamValue("BLTNAME"), "bulletinName");
-  if (ParamExists("JNLNAME"))
-    FUZZ_CHECK(ValidFileName(s.journalName) && s.journalName == ParamValue("JNLNAME"), "journalName");
-  if (ParamExists("JLINES")) {
+  if (ParamExists(params, "BLTNAME"))
+    FUZZ_CHECK(ValidFileName(s.bulletinName) && s.bulletinName == ParamValue(params, "BLTNAME"), "bulletinName");
+  if (ParamExists(params, "JNLNAME"))
+    FUZZ_CHECK(ValidFileName(s.journalName) && s.journalName == ParamValue(params, "JNLNAME"), "journalName");
+  if (ParamExists(params, "JLINES")) {
     // A count beyond 16 bits is the largest; any other is taken to 16 bits.
-    const std::string v = ParamValue("JLINES");
+    const std::string v = ParamValue(params, "JLINES");
     const std::size_t sign = v.starts_with('+') ? 1 : 0;
     const bool hugeDecimal = v.size() > sign && v.find_first_not_of("0123456789", sign) == std::string::npos &&
-                             ParamNumber("JLINES") == 0 && v.find_first_not_of('0', sign) != std::string::npos;
-    const auto lines = static_cast<std::uint16_t>(ParamNumber("JLINES"));
-    const std::uint16_t want = hugeDecimal || ParamNumber("JLINES") > 65535 ? 65535 : lines == 65535 ? 32767 : lines;
+                             ParamNumber(params, "JLINES") == 0 && v.find_first_not_of('0', sign) != std::string::npos;
+    const auto lines = static_cast<std::uint16_t>(ParamNumber(params, "JLINES"));
+    const std::uint16_t want = hugeDecimal || ParamNumber(params, "JLINES") > 65535 ? 65535
+                               : lines == 65535                                     ? 32767
+                                                                                    : lines;
     FUZZ_CHECK(s.journalLines == want, "journalLines", fuzz::Shown(v));
   }
-  if (ParamExists("ENDBYSCORE")) FUZZ_CHECK(s.endScore >= 1, "endScore accepted below 1");
+  if (ParamExists(params, "ENDBYSCORE")) FUZZ_CHECK(s.endScore >= 1, "endScore accepted below 1");
   if (!s.endDate.empty())
     FUZZ_CHECK(IsValidDate(s.endDate) && s.endDate.find_first_of("-/") == std::string::npos, "endDate");
   for (const FormRow& row : FormTable)
-    FUZZ_CHECK(s.forms[IndexOf(row.form)] == ParamExists(row.option), "form wanted", row.option);
-  if (s.gameOver) FUZZ_CHECK(!s.endDate.empty() && DayNumber(TodayText()) >= DayNumber(s.endDate), "gameOver");
+    FUZZ_CHECK(s.forms[IndexOf(row.form)] == ParamExists(params, row.option), "form wanted", row.option);
+  if (endDateReached) FUZZ_CHECK(!s.endDate.empty() && DayNumber(TodayText()) >= DayNumber(s.endDate), "gameOver");
   if (s.sendMessages) FUZZ_CHECK(s.endScore > 0 || !s.endDate.empty(), "sendMessages without an end");
   FUZZ_CHECK(s.forms[IndexOf(Form::PcBoard)] == pcb && s.forms[IndexOf(Form::WildCat)] == wc, "@-code forms");
 }
@@ -100,22 +101,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> args = Arguments(data, size);
   for (const std::string& arg : args) CheckSplit(arg);
 
-  ParamTable.fill(ParamEntry{});
-  for (std::size_t k = 0; k < args.size() && k < ParamTable.size(); ++k) ParamTable[k] = SplitParam(args[k]);
-  ParamsRead.argumentCount = static_cast<int>(args.size());
-  for (const ParamEntry& row : ParamTable)
-    if (ParamIndex(row.name) != 0 && &ParamTable[ParamIndex(row.name) - 1] == &row) CheckNumber(row);
+  // The table LoadParams makes of arguments that name no parameter file.
+  ParamTable params;
+  for (std::size_t k = 0; k < args.size() && k < params.rows.size(); ++k) params.rows[k] = SplitParam(args[k]);
+  params.source.argumentCount = static_cast<int>(args.size());
+  for (const ParamEntry& row : params.rows)
+    if (ParamIndex(params, row.name) != 0 && &params.rows[ParamIndex(params, row.name) - 1] == &row)
+      CheckNumber(params, row);
 
-  Settings = RunSettings{};
   platform::ScreenStartUpWith(platform::ScreenOutput::None);
-  const bool help = ParamExists("?") || ParamExists("H") || ParamExists("HELP") || args.empty();
-  const bool pcb = ParamExists("PCB"), wc = ParamExists("WC");
-  const bool runCanStart = !help && OptionsLetRunStart();
+  const bool help = ParamExists(params, "?") || ParamExists(params, "H") || ParamExists(params, "HELP") || args.empty();
+  const bool pcb = ParamExists(params, "PCB"), wc = ParamExists(params, "WC");
+  const bool runCanStart = !help && OptionsLetRunStart(params);
   int stopCode = -1;
+  RunSettings s;
+  bool endDateReached = false;
   {
     fuzz::InScratchDirectory scratch;  // a reached end date writes the end marker
     try {
-      ReadOptions(true);
+      s = ReadOptions(params, RunSettings{}, true, endDateReached);
     } catch (const fuzz::ProgramEnded& end) {
       stopCode = end.code;
     }
@@ -127,8 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(!help, "help screen returned");
   // The game is needed exactly when the run goes on to a bulletin form.
-  const bool anyForm = std::find(Settings.forms.begin(), Settings.forms.end(), true) != Settings.forms.end();
+  const bool anyForm = std::find(s.forms.begin(), s.forms.end(), true) != s.forms.end();
   FUZZ_CHECK(runCanStart == anyForm, "the game's files opened or not against the options");
-  CheckSettings(pcb, wc);
+  CheckSettings(params, s, endDateReached, pcb, wc);
   return 0;
 }

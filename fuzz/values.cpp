@@ -13,10 +13,13 @@
 
 namespace {
 
+// The weights under test, as a run holds them.
+WeightLines weights;
+
 // The first line whose key matches answers; its weight is what follows "=".
 std::int32_t ExpectedWeight(const std::string& key) {
   const std::string wanted = CountryUpperText(key);
-  for (const std::string& line : ValueLines) {
+  for (const std::string& line : weights) {
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     if (CountryUpperText(TrimLeft(TrimRight(line.substr(0, eq)))) == wanted) return TextToInt(line.substr(eq + 1));
@@ -37,15 +40,16 @@ void CheckLookups(std::size_t seed) {
     const std::string line = DefaultValueLines[(seed + 13 * i) % DefaultValueLines.size()];
     keys.push_back(line.substr(0, line.find('=')));
   }
-  for (const std::string& line : ValueLines) {
+  for (const std::string& line : weights) {
     const std::size_t eq = line.find('=');
     if (eq != std::string::npos) keys.push_back(TrimLeft(TrimRight(line.substr(0, eq))));
   }
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    const std::int32_t weight = LookupWeight(keys[i]);
+    const std::int32_t weight = LookupWeight(weights, keys[i]);
     FUZZ_CHECK(weight == ExpectedWeight(keys[i]), "LookupWeight", fuzz::Shown(keys[i]));
     if (i < 8)
-      FUZZ_CHECK(LookupWeight(AsciiLower(keys[i])) == weight, "LookupWeight depends on case", fuzz::Shown(keys[i]));
+      FUZZ_CHECK(LookupWeight(weights, AsciiLower(keys[i])) == weight, "LookupWeight depends on case",
+                 fuzz::Shown(keys[i]));
   }
 }
 
@@ -73,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
 
   const std::array<std::string, ValueLineCount> lines = FileLines(text);
-  ValueLines = lines;
+  weights = lines;
   CheckLookups(size);
 
   {
@@ -82,11 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::ofstream file(ValuesFileName, std::ios::binary | std::ios::trunc);
       file.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
-    ResetValueLines();
-    ReadValuesFile();
+    weights = WeightLines{};
+    ReadValuesFile(weights);
   }
   for (std::size_t i = 0; i < lines.size(); ++i)
-    FUZZ_CHECK(ValueLines[i] == lines[i], "line read from the file",
-               std::to_string(i + 1) + ": " + fuzz::Shown(ValueLines[i]));
+    FUZZ_CHECK(weights[i] == lines[i], "line read from the file",
+               std::to_string(i + 1) + ": " + fuzz::Shown(weights[i]));
   return 0;
 }

@@ -57,7 +57,7 @@ std::string HtmlStyle() {
 }  // namespace
 
 void AnsiColour(std::string& out, Colour c) {
-  out += AnsiColor(c.foreground + (c.blink ? BlinkOffset : 0), c.background);
+  out += AnsiColourText(c.foreground + (c.blink ? BlinkOffset : 0), c.background);
 }
 
 void PcBoardColour(std::string& out, Colour c) {
@@ -74,14 +74,14 @@ void WildCatColour(std::string& out, Colour c) {
 // Synchronet keeps high intensity, blink and background across a colour
 // letter, so every colour starts from "normal".
 void CtrlAColour(std::string& out, Colour c) {
-  // PC colour order to Synchronet's background digits and foreground letters.
-  constexpr char BackgroundDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+  // Synchronet's background digits are ANSI's colour order; its foreground
+  // letters are by PC colour.
   constexpr char ForegroundLetter[8] = {'K', 'B', 'G', 'C', 'R', 'M', 'Y', 'W'};
   out += CtrlA;
   out += 'N';
   if (c.foreground >= 8) (out += CtrlA) += 'H';
   if (c.blink) (out += CtrlA) += 'I';
-  if ((c.background & 7) != 0) (out += CtrlA) += BackgroundDigit[c.background & 7];
+  if ((c.background & 7) != 0) (out += CtrlA) += static_cast<char>('0' + AnsiColourOrder[c.background & 7]);
   (out += CtrlA) += ForegroundLetter[c.foreground & 7];
 }
 

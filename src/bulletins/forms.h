@@ -25,30 +25,31 @@ struct Colour {
 // own colour after a bulletin.
 constexpr Colour LightGray{7, 0};
 
+// A row gives what sets its form apart; the defaults are those of most forms.
 struct FormRow {
-  Form form;
-  const char* option;     // the switch that asks for it, without "/"
-  const char* help;       // its line on the help screen
-  const char* word;       // its name in the status lines
-  const char* extension;  // of its file names ("" for none)
+  Form form = Form::Ascii;
+  const char* option = "";     // the switch that asks for it, without "/"
+  const char* bulletins = "";  // what it makes, for the help screen and the usage text ("ASCII bulletins")
+  const char* word = "";       // its name in the status lines
+  const char* extension = "";  // of its file names ("" for none)
   // Appends the code of a colour; null for a form without colours. A form
   // with colours ends every translated log line in LightGray, so that a
   // line without markup after it is not shown in the colour before.
-  void (*colour)(std::string& out, Colour c);
+  void (*colour)(std::string& out, Colour c) = nullptr;
   // Appends the start of a file (title: the bulletin's heading); null for none.
-  void (*head)(std::string& out, std::string_view title);
+  void (*head)(std::string& out, std::string_view title) = nullptr;
   // Appends the end of a file; null for none.
-  void (*tail)(std::string& out);
-  const char* lineEnd;
-  bool trimsTrailingBlanks;  // of a translated log line
+  void (*tail)(std::string& out) = nullptr;
+  const char* lineEnd = "\r\n";
+  bool trimsTrailingBlanks = true;  // of a translated log line
   // Appends text from the game's files; null to write it as it is.
-  void (*escape)(std::string& out, std::string_view text);
+  void (*escape)(std::string& out, std::string_view text) = nullptr;
   // Tidies a translated log line, appended to out from start on; null for
   // none.
-  void (*tidyLine)(std::string& out, std::size_t start);
+  void (*tidyLine)(std::string& out, std::size_t start) = nullptr;
   // Game text may not form an @-macro ("@TYPE:file@"), which Synchronet
   // expands in any file it shows; a page escapes its text instead.
-  bool defusesMacros;
+  bool defusesMacros = true;
 };
 
 void AnsiColour(std::string& out, Colour c);
@@ -71,18 +72,52 @@ void HtmlDropEmptyRuns(std::string& out, std::size_t start);
 
 // One row per form, at the index of its form.
 inline constexpr auto FormTable = std::to_array<FormRow>({
-    {Form::Ascii, "ASCII", "Specifies that you want ASCII bulletins.", "ASCII", ".ASC", nullptr, nullptr, nullptr,
-     "\r\n", false, nullptr, nullptr, true},
-    {Form::Ansi, "ANSI", "Specifies that you want ANSI bulletins.", "ANSI", ".ANS", AnsiColour, AnsiHead, AnsiTail,
-     "\r\n", true, nullptr, nullptr, true},
-    {Form::PcBoard, "PCB", "Specifies that you want PCBoard compatible bulletins.", "@Code", "", PcBoardColour,
-     AtCodeHead, nullptr, "\r\n", true, nullptr, nullptr, true},
-    {Form::WildCat, "WC", "Specifies that you want WildCat compatible bulletins.", "@Code", "", WildCatColour,
-     AtCodeHead, nullptr, "\r\n", true, nullptr, nullptr, true},
-    {Form::CtrlA, "CTRLA", "Specifies that you want Synchronet Ctrl-A bulletins.", "Ctrl-A", ".MSG", CtrlAColour,
-     CtrlAHead, nullptr, "\r\n", true, CtrlAText, nullptr, true},
-    {Form::Html, "HTML", "Specifies that you want HTML bulletins for the web.", "HTML", ".HTM", HtmlColour, HtmlHead,
-     HtmlTail, "\n", true, HtmlText, HtmlDropEmptyRuns, false},
+    {.form = Form::Ascii,
+     .option = "ASCII",
+     .bulletins = "ASCII bulletins",
+     .word = "ASCII",
+     .extension = ".ASC",
+     .trimsTrailingBlanks = false},
+    {.form = Form::Ansi,
+     .option = "ANSI",
+     .bulletins = "ANSI bulletins",
+     .word = "ANSI",
+     .extension = ".ANS",
+     .colour = AnsiColour,
+     .head = AnsiHead,
+     .tail = AnsiTail},
+    {.form = Form::PcBoard,
+     .option = "PCB",
+     .bulletins = "PCBoard compatible bulletins",
+     .word = "@Code",
+     .colour = PcBoardColour,
+     .head = AtCodeHead},
+    {.form = Form::WildCat,
+     .option = "WC",
+     .bulletins = "WildCat compatible bulletins",
+     .word = "@Code",
+     .colour = WildCatColour,
+     .head = AtCodeHead},
+    {.form = Form::CtrlA,
+     .option = "CTRLA",
+     .bulletins = "Synchronet Ctrl-A bulletins",
+     .word = "Ctrl-A",
+     .extension = ".MSG",
+     .colour = CtrlAColour,
+     .head = CtrlAHead,
+     .escape = CtrlAText},
+    {.form = Form::Html,
+     .option = "HTML",
+     .bulletins = "HTML bulletins for the web",
+     .word = "HTML",
+     .extension = ".HTM",
+     .colour = HtmlColour,
+     .head = HtmlHead,
+     .tail = HtmlTail,
+     .lineEnd = "\n",
+     .escape = HtmlText,
+     .tidyLine = HtmlDropEmptyRuns,
+     .defusesMacros = false},
 });
 constexpr std::size_t FormCount = FormTable.size();
 static_assert(

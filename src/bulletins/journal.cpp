@@ -18,10 +18,10 @@ struct JournalForm {
 
 }  // namespace
 
-void WriteJournals(BulletinFiles& files, std::uint32_t lines) {
-  OpenLogFile();
+GameFileFailure WriteJournals(BulletinFiles& files, Game& game, std::uint32_t lines) {
+  if (GameFileFailure failure = OpenLogFile(game)) return failure;
   ProgressLine(2, "Writing Daily Journals...");
-  const std::uint32_t count = LogRecordCount();
+  const std::uint32_t count = LogRecordCount(game);
   const std::uint32_t start = JournalWindowStart(count, lines);
   std::array<JournalForm, FormCount> forms;
   std::size_t formCount = 0;
@@ -31,20 +31,22 @@ void WriteJournals(BulletinFiles& files, std::uint32_t lines) {
   }
   static_assert(JoinRoom <= platform::TextOutChunk, "a line fits the room of a TextOut");
   GameLine prepared;
-  ForEachRecord(HostFile::DailyLog, start, count - start, [&](const std::uint8_t* bytes) {
-    // Cut once, in the record's own bytes, then translated straight into
-    // each form's buffer.
-    PrepareGameLine(LogText(bytes), prepared);
-    for (std::size_t k = 0; k < formCount; ++k) {
-      const JournalForm& f = forms[k];
-      const char* end = WriteGameLine(platform::TextRoom(*f.out), prepared, f.writer);
-      if (end != nullptr) {
-        platform::TextWritten(*f.out, end);
-      } else {
-        platform::WriteBuilt(
-            *f.out, [&](std::string& text) { AppendGameLine(text, prepared, f.writer.form, f.writer.lineEnd); });
-      }
-    }
-  });
-  CloseLogFile();
+  GameFileFailure failure =
+      ForEachRecord(game, HostFile::DailyLog, start, count - start, [&](const std::uint8_t* bytes) {
+        // Cut once, in the record's own bytes, then translated straight into
+        // each form's buffer.
+        PrepareGameLine(LogText(bytes), prepared);
+        for (std::size_t k = 0; k < formCount; ++k) {
+          const JournalForm& f = forms[k];
+          const char* end = WriteGameLine(platform::TextRoom(*f.out), prepared, f.writer);
+          if (end != nullptr) {
+            platform::TextWritten(*f.out, end);
+          } else {
+            platform::WriteBuilt(
+                *f.out, [&](std::string& text) { AppendGameLine(text, prepared, f.writer.form, f.writer.lineEnd); });
+          }
+        }
+      });
+  if (failure) return failure;
+  return CloseLogFile(game);
 }

@@ -7,5 +7,6 @@
 // The first log record shown of count records, for a window of lines.
 std::uint32_t JournalWindowStart(std::uint32_t count, std::uint32_t lines);
 // The latest lines of the log (at most lines of them) into every open
-// journal bulletin.
-void WriteJournals(BulletinFiles& files, std::uint32_t lines);
+// journal bulletin; stops at the first failure of the daily log and
+// returns it.
+GameFileFailure WriteJournals(BulletinFiles& files, Game& game, std::uint32_t lines);

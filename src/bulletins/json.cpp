@@ -86,31 +86,32 @@ std::string RankingJson(const HistoryRun& run, const std::string& stamp) {
   return out;
 }
 
-std::string JournalJson(const std::string& stamp, std::uint32_t lines) {
-  std::string out = Opening("journal", stamp) + ",\"lines\":[";
-  OpenLogFile();
-  const std::uint32_t count = LogRecordCount();
+GameFileFailure JournalJson(Game& game, const std::string& stamp, std::uint32_t lines, std::string& out) {
+  out = Opening("journal", stamp) + ",\"lines\":[";
+  if (GameFileFailure failure = OpenLogFile(game)) return failure;
+  const std::uint32_t count = LogRecordCount(game);
   const std::uint32_t start = JournalWindowStart(count, lines);
   bool first = true;
-  ForEachRecord(HostFile::DailyLog, start, count - start, [&](const std::uint8_t* bytes) {
-    out += first ? "\n{\"text\":" : ",\n{\"text\":";
-    first = false;
-    const std::vector<ColourRun> runs = MarkupRuns(LogText(bytes));
-    std::string text;
-    for (const ColourRun& r : runs) text += r.text;
-    AppendJsonString(out, text);
-    out += ",\"runs\":[";
-    for (std::size_t k = 0; k < runs.size(); ++k) {
-      out += k == 0 ? "{\"text\":" : ",{\"text\":";
-      AppendJsonString(out, runs[k].text);
-      ColourFields(out, runs[k].colour);
-      out += '}';
-    }
-    out += "]}";
-  });
-  CloseLogFile();
+  GameFileFailure failure =
+      ForEachRecord(game, HostFile::DailyLog, start, count - start, [&](const std::uint8_t* bytes) {
+        out += first ? "\n{\"text\":" : ",\n{\"text\":";
+        first = false;
+        const std::vector<ColourRun> runs = MarkupRuns(LogText(bytes));
+        std::string text;
+        for (const ColourRun& r : runs) text += r.text;
+        AppendJsonString(out, text);
+        out += ",\"runs\":[";
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+          out += k == 0 ? "{\"text\":" : ",{\"text\":";
+          AppendJsonString(out, runs[k].text);
+          ColourFields(out, runs[k].colour);
+          out += '}';
+        }
+        out += "]}";
+      });
+  if (failure) return failure;
   out += "]}\n";
-  return out;
+  return CloseLogFile(game);
 }
 
 std::string MoversJson(const HistoryMovers& movers, const std::string& mode, const std::string& stamp) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "history/store.h"
+#include "host/datafiles.h"
 
 constexpr int JsonSchemaVersion = 1;
 
@@ -17,6 +18,7 @@ void AppendJsonString(std::string& out, std::string_view cp437);
 std::string RankingJson(const HistoryRun& run, const std::string& stamp);
 // The latest lines of the daily log (at most lines of them), each with its
 // text and colour runs.
-std::string JournalJson(const std::string& stamp, std::uint32_t lines);
+// Stops at the first failure of the daily log and returns it.
+GameFileFailure JournalJson(Game& game, const std::string& stamp, std::uint32_t lines, std::string& json);
 std::string MoversJson(const HistoryMovers& movers, const std::string& mode, const std::string& stamp);
 std::string HallOfFameJson(const std::vector<FinishedGame>& hall, const std::string& stamp);

@@ -185,7 +185,7 @@ std::string RankingHeaderText(Form form, RankingMode mode, bool gameOver, const 
   return text;
 }
 
-std::string BulletinStamp() { return GameDateText() + " " + TimeStampText(); }
+std::string BulletinStamp(const Game& game) { return GameDateText(game.config.gameDay) + " " + TimeStampText(); }
 
 void OpenBulletins(BulletinFiles& files, const FormSet& forms, const BulletinNames& names, bool journals,
                    const std::string& stamp) {
@@ -207,24 +207,26 @@ void WriteRankingHeader(BulletinFiles& files, RankingMode mode, bool gameOver, c
   }
 }
 
-void WriteRankingLines(BulletinFiles& files, RankingMode mode) {
+GameFileFailure WriteRankingLines(BulletinFiles& files, const Game& game, const Ranking& ranking, RankingMode mode) {
   ProgressLine(2, "Writing bulletins...");
   // By value the last column is the value, not the ship: a player's ship
   // record then only has to be in the file, and one that is there needs no
-  // reading; one that is not is read, and reported, as before.
-  const std::uint32_t shipsInFile = mode == RankingMode::byCalc ? WholeRecordCount(HostFile::Ships) : 0;
+  // reading; one that is not is read all the same, so that its failure is
+  // reported as that of any record read.
+  const std::uint32_t shipsInFile = mode == RankingMode::byCalc ? WholeRecordCount(game, HostFile::Ships) : 0;
   int counter = 1;
   UserRecord user;  // the fields a line shows, from what CollectPlayers kept
-  for (const RankEntry& entry : RankTable) {
+  for (const RankEntry& entry : ranking.table) {
     if (entry.userNumber == 0) continue;
-    const RankedUser& kept = RankedUsers[entry.userNumber - 1u];
+    const RankedUser& kept = ranking.users[entry.userNumber - 1u];
     user.name = kept.name;
     user.alignment = kept.alignment;
     user.experience = kept.experience;
     user.corpNumber = kept.corpNumber;
     user.shipNumber = kept.shipNumber;
     ShipRecord ship;
-    if (user.shipNumber >= shipsInFile) ReadShipRecord(user.shipNumber, ship);
+    if (user.shipNumber >= shipsInFile)
+      if (GameFileFailure failure = ReadShipRecord(game, user.shipNumber, ship)) return failure;
     const RankingLineTexts texts = MakeRankingLineTexts(mode, counter, user, ship, entry.value);
     for (const FormRow& row : FormTable) {
       Bulletin& b = files.ranking[IndexOf(row.form)];
@@ -236,6 +238,7 @@ void WriteRankingLines(BulletinFiles& files, RankingMode mode) {
     }
     ++counter;
   }
+  return {};
 }
 
 void CloseBulletins(BulletinFiles& files, const FormSet& forms) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bulletins/forms.h"
+#include "host/datafiles.h"
 #include "host/records.h"
 #include "platform/files.h"
 #include "scoring/ranktable.h"
@@ -65,7 +66,7 @@ std::string RankingLine(Form form, RankingMode mode, int counter, const UserReco
                         std::int32_t value);
 // The game date, a blank and the time: one stamp for every bulletin of a
 // run, so that they agree with each other.
-std::string BulletinStamp();
+std::string BulletinStamp(const Game& game);
 // The separator, credit and separator lines and a blank one that open
 // every bulletin.
 std::string CreditBlockText(Form form);
@@ -80,7 +81,8 @@ std::string RankingHeaderText(Form form, RankingMode mode, bool gameOver, const 
 void OpenBulletins(BulletinFiles& files, const FormSet& forms, const BulletinNames& names, bool journals,
                    const std::string& stamp);
 void WriteRankingHeader(BulletinFiles& files, RankingMode mode, bool gameOver, const std::string& stamp);
-// One line for every ranked player of the RankTable, best first.
-void WriteRankingLines(BulletinFiles& files, RankingMode mode);
+// One line for every ranked player of the sorted ranking, best first;
+// stops at the first failure of a game file and returns it.
+GameFileFailure WriteRankingLines(BulletinFiles& files, const Game& game, const Ranking& ranking, RankingMode mode);
 // Ends and closes every open bulletin; a write that failed is reported.
 void CloseBulletins(BulletinFiles& files, const FormSet& forms);

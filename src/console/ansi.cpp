@@ -6,13 +6,6 @@
 
 AnsiState AnsiInterpreter;
 
-const std::array<const char*, 32> AnsiForeground = {
-    "0;30",     "0;34",     "0;32",     "0;36",     "0;31",     "0;35",     "0;33",     "0;37",
-    "0;1;30",   "0;1;34",   "0;1;32",   "0;1;36",   "0;1;31",   "0;1;35",   "0;1;33",   "0;1;37",
-    "0;5;30",   "0;5;34",   "0;5;32",   "0;5;36",   "0;5;31",   "0;5;35",   "0;5;33",   "0;5;37",
-    "0;1;5;30", "0;1;5;34", "0;1;5;32", "0;1;5;36", "0;1;5;31", "0;1;5;35", "0;1;5;33", "0;1;5;37"};
-const std::array<const char*, 8> AnsiBackground = {";40", ";44", ";42", ";46", ";41", ";45", ";43", ";47"};
-
 const std::string SeparatorLine = [] {
   std::string line;
   for (int k = 0; k < 79; ++k) line += (k % 2 == 0) ? '-' : '=';
@@ -27,8 +20,6 @@ constexpr std::size_t MaxParams = 255;
 // whatever the window.
 constexpr int LastColumn = 80;
 constexpr int LastRow = 25;
-// ANSI colour order (30 to 37, 40 to 47) to PC colour numbers.
-constexpr std::uint8_t PcColorOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void EndSequence() {
   AnsiInterpreter.escState = 0;
@@ -63,8 +54,9 @@ int TakeCount() {
 }
 
 void SelectRendition() {
-  // No parameter is one 0. (Appended: an assignment of the literal here
-  // inlines into a copy that GCC takes for an overlapping one.)
+  // No parameter is one 0. (Appended: GCC 12 takes the inlined copy of an
+  // assignment of the literal for an overlapping one, a false -Wrestrict
+  // warning, https://gcc.gnu.org/bugzilla/show_bug.cgi?id=105329.)
   if (AnsiInterpreter.escParams.empty()) AnsiInterpreter.escParams.push_back('0');
   while (!AnsiInterpreter.escParams.empty()) {
     const int value = TakeParameter();
@@ -79,9 +71,9 @@ void SelectRendition() {
       attr &= static_cast<std::uint8_t>(~0x08u);
       attr = static_cast<std::uint8_t>((attr & 0x80) | ((attr & 0x07) << 4) | ((attr >> 4) & 0x07));
     } else if (value >= 30 && value <= 37) {
-      attr = static_cast<std::uint8_t>((attr & ~0x07) | PcColorOfAnsi[value - 30]);
+      attr = static_cast<std::uint8_t>((attr & ~0x07) | AnsiColourOrder[static_cast<std::size_t>(value - 30)]);
     } else if (value >= 40 && value <= 47) {
-      attr = static_cast<std::uint8_t>((attr & ~0x70) | (PcColorOfAnsi[value - 40] << 4));
+      attr = static_cast<std::uint8_t>((attr & ~0x70) | (AnsiColourOrder[static_cast<std::size_t>(value - 40)] << 4));
     } else {
       continue;
     }
@@ -192,36 +184,24 @@ void AnsiWriteLn(const std::string& text) {
 
 void StatusLine(const std::string& text) { AnsiWriteLn(text); }
 
-std::string AnsiColor(int foreground, int background) {
-  // Indexes outside the tables fold into them.
-  return std::string(1, Esc) + "[" + AnsiForeground[static_cast<std::size_t>(foreground & 31)] +
-         AnsiBackground[static_cast<std::size_t>(background & 7)] + "m";
+std::string AnsiColourText(int foreground, int background) {
+  // Indexes outside the ranges fold into them.
+  foreground &= 31;
+  background &= 7;
+  std::string text = "\x1B[0;";
+  if ((foreground & 8) != 0) text += "1;";
+  if ((foreground & BlinkOffset) != 0) text += "5;";
+  text += '3';
+  text += static_cast<char>('0' + AnsiColourOrder[static_cast<std::size_t>(foreground & 7)]);
+  text += ";4";
+  text += static_cast<char>('0' + AnsiColourOrder[static_cast<std::size_t>(background)]);
+  text += 'm';
+  return text;
 }
 
-std::string AnsiClearScreen() { return AnsiClearScreenCode; }
-
-std::string AnsiBlue() { return AnsiColor(1, 0); }
-std::string AnsiGreen() { return AnsiColor(2, 0); }
-std::string AnsiCyan() { return AnsiColor(3, 0); }
-std::string AnsiRed() { return AnsiColor(4, 0); }
-std::string AnsiMagenta() { return AnsiColor(5, 0); }
-std::string AnsiBrown() { return AnsiColor(6, 0); }
-std::string AnsiLightGray() { return AnsiColor(7, 0); }
-std::string AnsiDarkGray() { return AnsiColor(8, 0); }
-std::string AnsiLightBlue() { return AnsiColor(9, 0); }
-std::string AnsiBlinkLightBlue() { return AnsiColor(BlinkOffset + 9, 0); }
-std::string AnsiLightGreen() { return AnsiColor(10, 0); }
-std::string AnsiLightCyan() { return AnsiColor(11, 0); }
-std::string AnsiLightRed() { return AnsiColor(12, 0); }
-std::string AnsiBlinkLightRed() { return AnsiColor(BlinkOffset + 12, 0); }
-std::string AnsiLightMagenta() { return AnsiColor(13, 0); }
-std::string AnsiYellow() { return AnsiColor(14, 0); }
-std::string AnsiWhite() { return AnsiColor(15, 0); }
-std::string AnsiLightCyanOnBlue() { return AnsiColor(11, 1); }
-std::string AnsiYellowOnBlue() { return AnsiColor(14, 1); }
-std::string AnsiWhiteOnBlue() { return AnsiColor(15, 1); }
-std::string AnsiBlackOnRed() { return AnsiColor(0, 4); }
-std::string AnsiBlinkLightGrayOnRed() { return AnsiColor(BlinkOffset + 7, 4); }
-std::string AnsiBlueOnLightGray() { return AnsiColor(1, 7); }
-std::string AnsiRedOnLightGray() { return AnsiColor(4, 7); }
-std::string AnsiBlinkRedOnLightGray() { return AnsiColor(BlinkOffset + 4, 7); }
+std::string AnsiGreen() { return AnsiColourText(2, 0); }
+std::string AnsiLightBlue() { return AnsiColourText(9, 0); }
+std::string AnsiLightGreen() { return AnsiColourText(10, 0); }
+std::string AnsiLightRed() { return AnsiColourText(12, 0); }
+std::string AnsiYellow() { return AnsiColourText(14, 0); }
+std::string AnsiWhite() { return AnsiColourText(15, 0); }

@@ -13,8 +13,11 @@ struct AnsiState {
 extern AnsiState AnsiInterpreter;
 void AnsiStartUp();  // empty interpreter state
 
-extern const std::array<const char*, 32> AnsiForeground;
-extern const std::array<const char*, 8> AnsiBackground;
+// ANSI's colour order (30 to 37, 40 to 47) of the PC colours 0 to 7 (black,
+// blue, green, cyan, red, magenta, brown, light gray), which is also the PC
+// colour of each ANSI colour: the order exchanges blue with red and cyan
+// with brown.
+constexpr std::array<std::uint8_t, 8> AnsiColourOrder = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int BlinkOffset = 16;
 extern const std::string SeparatorLine;
 
@@ -23,34 +26,16 @@ void AnsiWrite(const std::string& text);
 void AnsiWriteLn(const std::string& text);
 void StatusLine(const std::string& text);
 
-std::string AnsiColor(int foreground, int background);
+// The escape text of a PC foreground (0-15, plus BlinkOffset to blink)
+// and background (0-7); other values fold into those.
+std::string AnsiColourText(int foreground, int background);
 constexpr const char* AnsiClearScreenCode = "\x1B[2J";
-std::string AnsiClearScreen();
-std::string AnsiBlue();
 std::string AnsiGreen();
-std::string AnsiCyan();
-std::string AnsiRed();
-std::string AnsiMagenta();
-std::string AnsiBrown();
-std::string AnsiLightGray();
-std::string AnsiDarkGray();
 std::string AnsiLightBlue();
-std::string AnsiBlinkLightBlue();
 std::string AnsiLightGreen();
-std::string AnsiLightCyan();
 std::string AnsiLightRed();
-std::string AnsiBlinkLightRed();
-std::string AnsiLightMagenta();
 std::string AnsiYellow();
 std::string AnsiWhite();
-std::string AnsiLightCyanOnBlue();
-std::string AnsiYellowOnBlue();
-std::string AnsiWhiteOnBlue();
-std::string AnsiBlackOnRed();
-std::string AnsiBlinkLightGrayOnRed();
-std::string AnsiBlueOnLightGray();
-std::string AnsiRedOnLightGray();
-std::string AnsiBlinkRedOnLightGray();
 
 // "»", character 175 of code page 437.
 constexpr char Chevron = '\xAF';

@@ -1,6 +1,7 @@
 #include "console/end.h"
 
-#include <array>
+#include <algorithm>
+#include <vector>
 
 #include "console/input.h"
 #include "platform/files.h"
@@ -9,18 +10,12 @@
 
 namespace {
 
-std::array<void (*)(), 4> endSteps{};
+std::vector<void (*)()> endSteps;
 
 }  // namespace
 
 void AtProgramEnd(void (*step)()) {
-  for (auto& slot : endSteps) {
-    if (slot == step) return;
-    if (slot == nullptr) {
-      slot = step;
-      return;
-    }
-  }
+  if (std::find(endSteps.begin(), endSteps.end(), step) == endSteps.end()) endSteps.push_back(step);
 }
 
 void EndProgram(int code) {
@@ -30,8 +25,7 @@ void EndProgram(int code) {
     shutDown = true;
     // Before the lock goes: the next run may start writing its own at once.
     platform::RemoveUnfinishedReplacements();
-    for (auto step : endSteps)
-      if (step != nullptr) step();
+    for (auto step : endSteps) step();
     InputShutDown();
     platform::ScreenShutDown();
   }

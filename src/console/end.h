@@ -4,6 +4,6 @@
 
 [[noreturn]] void EndProgram(int code);
 // A step of a layer above that every end of the program takes first, in
-// the order given (the run's lock is released so); it prints nothing and
-// cannot change the exit code. At most four.
+// the order given (the run's lock is released so), each once however often
+// it is given; it prints nothing and cannot change the exit code.
 void AtProgramEnd(void (*step)());

@@ -5,7 +5,6 @@
 #include "util/text.h"
 
 InputState Input;
-platform::CountryInfo Country;
 
 namespace {
 
@@ -86,23 +85,11 @@ bool MouseEvent(MouseKey& key) {
 
 }  // namespace
 
-void InputStartUp(int argc, const char* const* argv) {
+platform::CountryInfo InputStartUp(const InputSwitches& switches) {
   Input = InputState{};
-  // Linux always has an idle call (a short sleep); break checking was on.
-  Input.idleAllowed = true;
-  Input.savedBreakState = 1;
+  Input.idleAllowed = switches.idleAllowed;
+  Input.enhancedKeyboard = switches.enhancedKeyboard;
   platform::IgnoreBreakSignals();
-  Input.extendedKey = false;
-  Input.enhancedKeyboard = true;
-
-  for (int k = 1; k < argc && argv; ++k) {
-    if (!argv[k]) continue;
-    const std::string word = CountryUpperText(argv[k]);
-    if (word.empty() || (word[0] != '-' && word[0] != '/')) continue;
-    const std::string name = word.substr(1);
-    if (name == "K") Input.enhancedKeyboard = false;
-    if (name == "NOIDLE") Input.idleAllowed = false;
-  }
 
   Input.mousePresent = platform::mouse.reset && platform::mouse.reset();
   if (Input.mousePresent) {
@@ -110,10 +97,11 @@ void InputStartUp(int argc, const char* const* argv) {
     PlaceMouse(RestColumn, RestRow);
   }
 
-  Country = platform::ReadCountryInfo();
+  const platform::CountryInfo country = platform::ReadCountryInfo();
   ResetCountryCaseTable();
-  if (Country.hasCaseMap)
-    for (std::size_t code = 128; code < 256; ++code) CountryCaseTable[code] = Country.caseMap[code - 128];
+  if (country.hasCaseMap)
+    for (std::size_t code = 128; code < 256; ++code) CountryCaseTable[code] = country.caseMap[code - 128];
+  return country;
 }
 
 bool KeyWaiting() {

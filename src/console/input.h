@@ -6,16 +6,22 @@
 
 #include "platform/system.h"
 
+// The command line's switches for the key reading: /NOIDLE (no idle wait
+// while a key is awaited) and /K (the basic keyboard, no 224 prefix).
+struct InputSwitches {
+  bool idleAllowed = true;
+  bool enhancedKeyboard = true;
+};
+// The state of the one keyboard and mouse of the process: set by
+// InputStartUp, changed only by the key reading below.
 struct InputState {
   bool idleAllowed = true;
   bool enhancedKeyboard = true;
   bool mousePresent = false;
-  std::uint8_t savedBreakState = 0;
   std::uint8_t lastMouseKey = 0;
   bool extendedKey = false;
 };
 extern InputState Input;
-extern platform::CountryInfo Country;
 
 // The key each mouse action gives.
 struct MouseKey {
@@ -30,7 +36,9 @@ constexpr MouseKey MouseDown{208, true};
 constexpr MouseKey MouseLeft{203, true};
 constexpr MouseKey MouseRight{205, true};
 
-void InputStartUp(int argc, const char* const* argv);
+// Break signals ignored, the mouse set up at rest, the country case table
+// filled; returns the country settings it was filled from.
+platform::CountryInfo InputStartUp(const InputSwitches& switches);
 bool KeyWaiting();
 std::uint8_t WaitKey();
 // True when someone can answer a pause: standard input and output are both

@@ -34,8 +34,8 @@ namespace {
 // message file would shift every record appended after it: it goes before
 // the new ones. Only a cut-off record that reads as the start of one of the
 // game-over lines is taken for one (its text comes first in the record).
-void DropCutOffMessage() {
-  const std::string partial = PartialRecordAtEnd(HostFile::Messages);
+void DropCutOffMessage(const Game& game) {
+  const std::string partial = PartialRecordAtEnd(game, HostFile::Messages);
   if (partial.empty()) return;
   for (std::size_t line = 0; line < GameOverLines.size(); ++line) {
     MessageRecord m;
@@ -46,7 +46,7 @@ void DropCutOffMessage() {
     constexpr std::size_t TextBytes = 161;  // the length byte and the text field: the same for every player
     const std::size_t compared = std::min(partial.size(), TextBytes);
     if (std::equal(partial.begin(), partial.begin() + static_cast<std::ptrdiff_t>(compared), bytes.begin())) {
-      CutPartialRecord(HostFile::Messages, partial);
+      CutPartialRecord(game, HostFile::Messages, partial);
       return;
     }
   }
@@ -54,23 +54,23 @@ void DropCutOffMessage() {
 
 }  // namespace
 
-int SendGameOverMessages() {
-  DropCutOffMessage();
-  int players = 0;
-  for (std::uint32_t n = 1; n <= Config.userCount; ++n) {
+GameFileFailure SendGameOverMessages(const Game& game, int& players) {
+  DropCutOffMessage(game);
+  players = 0;
+  for (std::uint32_t n = 1; n <= game.config.userCount; ++n) {
     UserRecord user;
-    ReadUserRecord(static_cast<std::uint16_t>(n), user);
+    if (GameFileFailure failure = ReadUserRecord(game, static_cast<std::uint16_t>(n), user)) return failure;
     if (user.active != 1) continue;
     MessageRecord m;
     m.timeText = TimeStampText();
-    m.dateText = GameDateText();
+    m.dateText = GameDateText(game.config.gameDay);
     m.toUser = static_cast<std::int16_t>(n);
     for (std::size_t line = 0; line < GameOverLines.size(); ++line) {
       m.kind = line == 0 ? -3 : 0;
       m.text = GameOverLines[line];
-      AppendMessage(m);
+      if (GameFileFailure failure = AppendMessage(game, m)) return failure;
     }
     ++players;
   }
-  return players;
+  return {};
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/datafiles.h"
+
 constexpr const char* EndMarkerName = "ENDGAME.$$$";
 // The four 79-character lines of the game-over message.
 extern const std::array<const char*, 4> GameOverLines;
@@ -18,5 +20,6 @@ bool EndDateReached(const std::string& endDate);
 // below 1 (none set).
 bool EndScoreReached(std::int32_t value, std::int32_t endScore);
 // Four messages to every active player, appended to the message file;
-// returns how many players got them.
-int SendGameOverMessages();
+// playersMessaged: how many players got them. Stops at the first failure
+// of a game file and returns it.
+GameFileFailure SendGameOverMessages(const Game& game, int& playersMessaged);

@@ -5,12 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "console/end.h"
 #include "console/report.h"
 #include "platform/files.h"
-
-ConfigRecord Config;
-int LastIoResult = 0;
 
 namespace {
 
@@ -25,12 +21,6 @@ constexpr std::array<HostFileInfo, 8> FileTable{{
     {"SLOPENG.DAT", LogRecordSize, 11},
 }};
 
-// The handles of the open game files, by HostFile.
-std::array<platform::File, 8> OpenFiles;
-
-// The code of the last report, for the hint that may follow it.
-int LastIoReported = 0;
-
 // A failure for want of the right to write (not a device or a full disk).
 bool MayNotWrite(int code) {
   return (code == platform::dos::WriteProtected || code == platform::dos::AccessDenied) &&
@@ -41,29 +31,38 @@ using platform::dos::FileNotFound;
 using platform::dos::FileNotOpen;
 constexpr int DailyLogReadExit = 1;
 
-// The game's data directory in DOS spelling ("" or ending in "").
-std::string DataPath;
-// The data directory as a host path, looked up once per data path at the
-// first file opened in it: a data path that differs in case from the
+// The data directory as a host path is looked up once per data path, at
+// the first file opened in it: a data path that differs in case from the
 // directories on the disk is not searched again for every file.
-std::string DataDirectory;
-bool DataDirectoryKnown = false;
-
-// The host path of a game file, for opening it; reports name it as HostPath does.
-std::string ResolvedPathOf(HostFile file) {
-  if (!DataDirectoryKnown) {
-    DataDirectory = platform::ResolveDosName(DataPath);
-    DataDirectoryKnown = true;
+const std::string& DataDirectoryOf(Game& game) {
+  if (!game.dataDirectoryKnown) {
+    game.dataDirectory = platform::ResolveDosName(game.dataPath);
+    game.dataDirectoryKnown = true;
   }
-  return platform::ResolveDosNameIn(DataDirectory, InfoOf(file).name);
+  return game.dataDirectory;
 }
 
-platform::File& HandleOf(HostFile file) { return OpenFiles[static_cast<std::size_t>(file)]; }
+// The host path of a game file, for opening it; reports name it as HostPath does.
+std::string ResolvedPathOf(Game& game, HostFile file) {
+  return platform::ResolveDosNameIn(DataDirectoryOf(game), InfoOf(file).name);
+}
+// The same for a file of a game whose directory has been looked up (a file
+// of it is open).
+std::string ResolvedPathOf(const Game& game, HostFile file) {
+  return platform::ResolveDosNameIn(
+      game.dataDirectoryKnown ? game.dataDirectory : platform::ResolveDosName(game.dataPath), InfoOf(file).name);
+}
+
+platform::File& HandleOf(Game& game, HostFile file) { return game.files[static_cast<std::size_t>(file)]; }
+const platform::File& HandleOf(const Game& game, HostFile file) { return game.files[static_cast<std::size_t>(file)]; }
 
 int ReadExitCode(HostFile file) { return file == HostFile::DailyLog ? DailyLogReadExit : InfoOf(file).exitCode; }
 
-void ReportAndEnd(const std::string& operation, int exitCode) {
-  if (ReportIoError(operation)) EndProgram(exitCode);
+// Reports a failed operation (code not 0) and gives it back as the failure
+// of the file whose exit code is exitCode; nothing for 0.
+GameFileFailure Failure(int code, const std::string& operation, int exitCode) {
+  if (!ReportIoError(code, operation)) return {};
+  return {exitCode, code, operation};
 }
 
 // Opens an existing game file (a host path); when it is missing, creates it
@@ -85,32 +84,53 @@ int OpenOrCreate(const std::string& hostPath, platform::OpenMode mode, platform:
 // Only the message file is ever written, and only when the run may send
 // the game-over messages: a game on a read-only mount or in a mirror can be
 // ranked in every other case.
-void OpenGameFile(HostFile which, bool writeMessages) {
-  platform::File& file = HandleOf(which);
-  const std::string hostPath = ResolvedPathOf(which);
+GameFileFailure OpenGameFile(Game& game, HostFile which, bool writeMessages) {
+  platform::File& file = HandleOf(game, which);
+  const std::string hostPath = ResolvedPathOf(game, which);
   platform::ClearSystemError();
   const platform::OpenMode mode =
       which == HostFile::Messages && writeMessages ? platform::OpenMode::ReadWrite : platform::OpenMode::ReadOnly;
-  LastIoResult =
+  const int code =
       which == HostFile::Messages ? OpenOrCreate(hostPath, mode, file) : platform::OpenHostFile(hostPath, mode, file);
-  if (!ReportIoError("OPENING " + hostPath)) return;
-  if (which == HostFile::Messages && writeMessages && MayNotWrite(LastIoReported))
+  GameFileFailure failure = Failure(code, "OPENING " + hostPath, InfoOf(which).exitCode);
+  if (failure && which == HostFile::Messages && writeMessages && MayNotWrite(code))
     WarningLine("/SENDMSG needs write access to " + hostPath + ": the game-over messages are appended to it...");
-  EndProgram(InfoOf(which).exitCode);
+  return failure;
 }
 
-void CloseGameFile(HostFile which) {
+GameFileFailure CloseGameFile(Game& game, HostFile which) {
   platform::ClearSystemError();
-  LastIoResult = platform::CloseFile(HandleOf(which));
-  HandleOf(which) = platform::File{};
-  ReportAndEnd("CLOSING " + ResolvedPathOf(which), InfoOf(which).exitCode);
+  const int code = platform::CloseFile(HandleOf(game, which));
+  HandleOf(game, which) = platform::File{};
+  return Failure(code, "CLOSING " + ResolvedPathOf(game, which), InfoOf(which).exitCode);
+}
+
+GameFileFailure ReadConfig(Game& game) {
+  const std::string path = ResolvedPathOf(game, HostFile::Configuration);
+  const int exitCode = InfoOf(HostFile::Configuration).exitCode;
+  platform::File file;
+  // Read only: the repair of game day 0 replaces the file whole, by name.
+  platform::ClearSystemError();
+  if (GameFileFailure failure =
+          Failure(platform::OpenHostFile(path, platform::OpenMode::ReadOnly, file), "Opening " + path, exitCode))
+    return failure;
+  std::array<std::uint8_t, ConfigRecordSize> bytes{};
+  GameFileFailure failure = Failure(platform::ReadAt(file, 0, bytes.data(), bytes.size()), "Reading " + path, exitCode);
+  static_cast<void>(platform::CloseFile(file));
+  if (failure) return failure;
+  DecodeConfig(bytes.data(), game.config);
+  if (game.config.gameDay == 0) {
+    game.config.gameDay = game.config.fallbackDay;
+    SaveConfig(game);
+  }
+  return {};
 }
 
 }  // namespace
 
 const HostFileInfo& InfoOf(HostFile file) { return FileTable[static_cast<std::size_t>(file)]; }
 
-std::string HostPath(HostFile file) { return DataPath + InfoOf(file).name; }
+std::string HostPath(const Game& game, HostFile file) { return game.dataPath + InfoOf(file).name; }
 
 std::string DataPathOf(const std::string& option) {
   constexpr std::size_t MaxDataPath = 79;
@@ -119,129 +139,101 @@ std::string DataPathOf(const std::string& option) {
   return path;
 }
 
-void SetDataPath(const std::string& dataPath) {
-  DataPath = dataPath;
-  DataDirectoryKnown = false;
+void SetDataPath(Game& game, const std::string& dataPath) {
+  game.dataPath = dataPath;
+  game.dataDirectoryKnown = false;
 }
 
-void HostDataStartUp(const std::string& dataPath) {
-  SetDataPath(dataPath);
-  if (!LoadConfig()) EndProgram(99);
+GameFileFailure HostDataStartUp(Game& game, const std::string& dataPath) {
+  SetDataPath(game, dataPath);
+  return ReadConfig(game);
 }
 
-bool LoadConfig() {
-  const std::string path = ResolvedPathOf(HostFile::Configuration);
-  platform::File file;
-  // Read only: the repair of game day 0 replaces the file whole, by name.
-  platform::ClearSystemError();
-  LastIoResult = platform::OpenHostFile(path, platform::OpenMode::ReadOnly, file);
-  if (ReportIoError("Opening " + path)) return false;
-  std::array<std::uint8_t, ConfigRecordSize> bytes{};
-  LastIoResult = platform::ReadAt(file, 0, bytes.data(), bytes.size());
-  bool failed = ReportIoError("Reading " + path);
-  static_cast<void>(platform::CloseFile(file));
-  if (failed) return false;
-  DecodeConfig(bytes.data(), Config);
-  if (Config.gameDay == 0) {
-    Config.gameDay = Config.fallbackDay;
-    SaveConfig();
-  }
-  return true;
-}
+bool LoadConfig(Game& game) { return !ReadConfig(game); }
 
 // The file is replaced as a whole (new contents beside it, then renamed into
 // place), so a failure leaves the old configuration intact instead of an
 // empty or half-written file.
-void SaveConfig() {
-  const std::string path = ResolvedPathOf(HostFile::Configuration);
+void SaveConfig(Game& game) {
+  const std::string path = ResolvedPathOf(game, HostFile::Configuration);
   std::array<std::uint8_t, ConfigRecordSize> bytes{};
-  EncodeConfig(Config, bytes.data());
+  EncodeConfig(game.config, bytes.data());
   platform::ClearSystemError();
-  LastIoResult = platform::ReplaceFileContents(path, bytes.data(), bytes.size());
-  const bool writeFailed = LastIoResult == platform::dos::DiskWriteError;
-  if (ReportIoError((writeFailed ? "Writing " : "Creating ") + path) && MayNotWrite(LastIoReported))
+  const int code = platform::ReplaceFileContents(path, bytes.data(), bytes.size());
+  const bool writeFailed = code == platform::dos::DiskWriteError;
+  if (ReportIoError(code, (writeFailed ? "Writing " : "Creating ") + path) && MayNotWrite(code))
     WarningLine("Game day 0 was not repaired: that needs write access to " + path + " and its directory...");
 }
 
-void OpenHostFiles(bool writeMessages) {
+GameFileFailure OpenHostFiles(Game& game, bool writeMessages) {
   ProgressLine(1, "Opening Star Lanes Data files...");
   for (HostFile f : {HostFile::Users, HostFile::Ships, HostFile::Messages, HostFile::Planets, HostFile::Corporations,
                      HostFile::Sectors})
-    OpenGameFile(f, writeMessages);
+    if (GameFileFailure failure = OpenGameFile(game, f, writeMessages)) return failure;
+  return {};
 }
 
-void CloseHostFiles() {
+GameFileFailure CloseHostFiles(Game& game) {
   ProgressLine(1, "Closing Star Lanes Data files...");
   for (HostFile f : {HostFile::Users, HostFile::Ships, HostFile::Planets, HostFile::Messages, HostFile::Corporations,
                      HostFile::Sectors})
-    CloseGameFile(f);
+    if (GameFileFailure failure = CloseGameFile(game, f)) return failure;
+  return {};
 }
 
-void ReadRecordBytes(HostFile which, std::uint32_t n, std::uint8_t* buffer) {
+GameFileFailure ReadRecordBytes(const Game& game, HostFile which, std::uint32_t n, std::uint8_t* buffer) {
   const HostFileInfo& info = InfoOf(which);
-  const platform::File& file = HandleOf(which);
+  const platform::File& file = HandleOf(game, which);
   // The texts of a report are made only for a failure.
-  auto where = [&] { return std::to_string(n) + ", " + ResolvedPathOf(which); };
+  auto where = [&] { return std::to_string(n) + ", " + ResolvedPathOf(game, which); };
   platform::ClearSystemError();
-  LastIoResult = !platform::IsOpen(file) ? FileNotOpen : 0;
-  if (LastIoResult != 0) ReportAndEnd("SEEKING During READ, Record #" + where(), ReadExitCode(which));
-  LastIoResult = platform::ReadAt(file, static_cast<std::uint64_t>(n) * info.recordSize, buffer, info.recordSize);
-  if (LastIoResult != 0) ReportAndEnd("READING Record #" + where(), ReadExitCode(which));
+  if (!platform::IsOpen(file))
+    return Failure(FileNotOpen, "SEEKING During READ, Record #" + where(), ReadExitCode(which));
+  const int code = platform::ReadAt(file, static_cast<std::uint64_t>(n) * info.recordSize, buffer, info.recordSize);
+  if (code != 0) return Failure(code, "READING Record #" + where(), ReadExitCode(which));
+  return {};
 }
 
-void ReadUserRecord(std::uint16_t n, UserRecord& r) {
+GameFileFailure ReadUserRecord(const Game& game, std::uint16_t n, UserRecord& r) {
   std::array<std::uint8_t, UserRecordSize> bytes{};
-  ReadRecordBytes(HostFile::Users, n, bytes.data());
+  if (GameFileFailure failure = ReadRecordBytes(game, HostFile::Users, n, bytes.data())) return failure;
   DecodeUser(bytes.data(), r);
+  return {};
 }
 
-void ReadShipRecord(std::uint16_t n, ShipRecord& r) {
+GameFileFailure ReadShipRecord(const Game& game, std::uint16_t n, ShipRecord& r) {
   std::array<std::uint8_t, ShipRecordSize> bytes{};
-  ReadRecordBytes(HostFile::Ships, n, bytes.data());
+  if (GameFileFailure failure = ReadRecordBytes(game, HostFile::Ships, n, bytes.data())) return failure;
   DecodeShip(bytes.data(), r);
+  return {};
 }
 
-void ReadPlanetRecord(std::uint16_t n, PlanetRecord& r) {
-  std::array<std::uint8_t, PlanetRecordSize> bytes{};
-  ReadRecordBytes(HostFile::Planets, n, bytes.data());
-  DecodePlanet(bytes.data(), r);
-}
-
-void ReadSectorRecord(std::uint16_t n, SectorRecord& r) {
-  std::array<std::uint8_t, SectorRecordSize> bytes{};
-  ReadRecordBytes(HostFile::Sectors, n, bytes.data());
-  DecodeSector(bytes.data(), r);
-}
-
-void ReadLogRecord(std::uint32_t n, LogRecord& r) {
-  std::array<std::uint8_t, LogRecordSize> bytes{};
-  ReadRecordBytes(HostFile::DailyLog, n, bytes.data());
-  DecodeLog(bytes.data(), r);
-}
-
-std::size_t ReadFileBytes(HostFile which, std::uint64_t offset, std::size_t count, std::uint8_t* buffer) {
-  const platform::File& file = HandleOf(which);
+std::size_t ReadFileBytes(const Game& game, HostFile which, std::uint64_t offset, std::size_t count,
+                          std::uint8_t* buffer) {
+  const platform::File& file = HandleOf(game, which);
   if (!platform::IsOpen(file) || count == 0) return 0;
   std::size_t got = 0;
   static_cast<void>(platform::ReadSome(file, offset, buffer, count, got));  // a failure shows as bytes missing
   return got;
 }
 
-void AppendMessage(const MessageRecord& r) {
-  const std::string path = ResolvedPathOf(HostFile::Messages);
-  const platform::File& file = HandleOf(HostFile::Messages);
+GameFileFailure AppendMessage(const Game& game, const MessageRecord& r) {
+  const std::string path = ResolvedPathOf(game, HostFile::Messages);
+  const platform::File& file = HandleOf(game, HostFile::Messages);
   std::uint64_t size = 0;
   platform::ClearSystemError();
-  LastIoResult = !platform::IsOpen(file) ? FileNotOpen : platform::FileSize(file, size);
-  ReportAndEnd("SEEKING During WRITE, End Of File, " + path, InfoOf(HostFile::Messages).exitCode);
+  if (GameFileFailure failure =
+          Failure(!platform::IsOpen(file) ? FileNotOpen : platform::FileSize(file, size),
+                  "SEEKING During WRITE, End Of File, " + path, InfoOf(HostFile::Messages).exitCode))
+    return failure;
   std::array<std::uint8_t, MessageRecordSize> bytes{};
   EncodeMessage(r, bytes.data());
-  LastIoResult = platform::AppendRecord(file, bytes.data(), bytes.size());
-  ReportAndEnd("WRITING " + path, InfoOf(HostFile::Messages).exitCode);
+  return Failure(platform::AppendRecord(file, bytes.data(), bytes.size()), "WRITING " + path,
+                 InfoOf(HostFile::Messages).exitCode);
 }
 
-std::string PartialRecordAtEnd(HostFile which) {
-  const platform::File& file = HandleOf(which);
+std::string PartialRecordAtEnd(const Game& game, HostFile which) {
+  const platform::File& file = HandleOf(game, which);
   std::uint64_t size = 0;
   if (!platform::IsOpen(file) || platform::FileSize(file, size) != 0) return {};
   std::string partial(static_cast<std::size_t>(size % InfoOf(which).recordSize), '\0');
@@ -249,36 +241,33 @@ std::string PartialRecordAtEnd(HostFile which) {
   return partial;
 }
 
-bool CutPartialRecord(HostFile which, const std::string& partial) {
-  if (partial.empty() || PartialRecordAtEnd(which) != partial) return false;
+bool CutPartialRecord(const Game& game, HostFile which, const std::string& partial) {
+  if (partial.empty() || PartialRecordAtEnd(game, which) != partial) return false;
   std::uint64_t size = 0;
-  const platform::File& file = HandleOf(which);
+  const platform::File& file = HandleOf(game, which);
   return platform::FileSize(file, size) == 0 && platform::SetFileSize(file, size - partial.size()) == 0;
 }
 
-void OpenLogFile() {
-  const std::string path = ResolvedPathOf(HostFile::DailyLog);
+GameFileFailure OpenLogFile(Game& game) {
+  const std::string path = ResolvedPathOf(game, HostFile::DailyLog);
   platform::ClearSystemError();
-  LastIoResult = OpenOrCreate(path, platform::OpenMode::ReadOnly, HandleOf(HostFile::DailyLog));
-  ReportAndEnd("OPENING " + path, InfoOf(HostFile::DailyLog).exitCode);
+  return Failure(OpenOrCreate(path, platform::OpenMode::ReadOnly, HandleOf(game, HostFile::DailyLog)),
+                 "OPENING " + path, InfoOf(HostFile::DailyLog).exitCode);
 }
 
-void CloseLogFile() { CloseGameFile(HostFile::DailyLog); }
+GameFileFailure CloseLogFile(Game& game) { return CloseGameFile(game, HostFile::DailyLog); }
 
-std::uint32_t WholeRecordCount(HostFile which) {
-  const platform::File& file = HandleOf(which);
+std::uint32_t WholeRecordCount(const Game& game, HostFile which) {
+  const platform::File& file = HandleOf(game, which);
   std::uint64_t size = 0;
   if (!platform::IsOpen(file) || platform::FileSize(file, size) != 0) return 0;
   return static_cast<std::uint32_t>(
       std::min<std::uint64_t>(size / InfoOf(which).recordSize, std::numeric_limits<std::uint32_t>::max()));
 }
 
-std::uint32_t LogRecordCount() { return WholeRecordCount(HostFile::DailyLog); }
+std::uint32_t LogRecordCount(const Game& game) { return WholeRecordCount(game, HostFile::DailyLog); }
 
-bool ReportIoError(const std::string& operation) {
-  int code = LastIoResult;
-  LastIoResult = 0;
-  LastIoReported = code;
+bool ReportIoError(int code, const std::string& operation) {
   if (code == 0) return false;
   IoFailureReport(code, operation);
   return true;

@@ -1,7 +1,8 @@
-// The byte layout of every record: one table of fields per record, the only
-// place their offsets and capacities are written. The decoders and encoders
-// look their fields up by name at compile time; slgame walks the tables to
-// print and read its descriptions.
+// The byte layout of every record: one table of fields per record, made
+// from the record's .def file (host/ship.def and its like), the only place
+// a field's name, type, offset and capacity are written. The records'
+// structs, decoders and encoders are made from the same files; slgame
+// walks the tables to print and read its descriptions.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -42,101 +43,61 @@ constexpr std::size_t FieldSize(const RecordField& f) {
   return 0;
 }
 
-// Each table lists its fields in the order slgame's canonical description
-// prints them; that order is part of slgame's output.
+// Each table lists its fields in the order of its record's .def file, the
+// order slgame's canonical description prints them; that order is part of
+// slgame's output.
+#define SLV_TABLE_ROW(name, type, offset, capacity) RecordField{#name, FieldType::type, offset, capacity},
+
+#define SLV_FIELD SLV_TABLE_ROW
 inline constexpr auto ConfigRecordFields = std::to_array<RecordField>({
-    {"fallbackDay", FieldType::Integer, 61},
-    {"gameDay", FieldType::Integer, 148},
-    {"sectorCount", FieldType::Word, 124},
-    {"userCount", FieldType::Word, 127},
-    {"shipCount", FieldType::Word, 129},
-    {"planetCount", FieldType::Word, 133},
+#include "host/config.def"
 });
-
+#define SLV_FIELD SLV_TABLE_ROW
 inline constexpr auto UserRecordFields = std::to_array<RecordField>({
-    {"name", FieldType::Text, 0, 92},  // the room before the bitmap
-    {"active", FieldType::Byte, 1405},
-    {"corpNumber", FieldType::Byte, 1404},
-    {"alignment", FieldType::LongInt, 1410},
-    {"experience", FieldType::LongInt, 1414},
-    {"shipNumber", FieldType::Word, 1418},
-    {"explored", FieldType::Bitmap, 93, 625},  // sectors 1 to 5000, a bit each
-    {"bountyAmount", FieldType::Double, 1343},
-    {"numberOfBounties", FieldType::Word, 1351},
-    {"contractAmount", FieldType::Double, 1353},
-    {"numberOfContracts", FieldType::Word, 1361},
-    {"bankBalance", FieldType::Double, 1363},
-    {"timesBlownUp", FieldType::Byte, 1403},
-    {"creditsOnHand", FieldType::Real48, 1420},
+#include "host/user.def"
 });
-
+#define SLV_FIELD SLV_TABLE_ROW
 inline constexpr auto ShipRecordFields = std::to_array<RecordField>({
-    {"active", FieldType::Byte, 88},
-    {"owner", FieldType::Integer, 106},
-    {"shipType", FieldType::Byte, 112},
-    {"shields", FieldType::LongInt, 89},
-    {"fighters", FieldType::LongInt, 93},
-    {"holds", FieldType::Byte, 97},
-    {"oreInventory", FieldType::Byte, 98},
-    {"organicsInventory", FieldType::Byte, 99},
-    {"equipmentInventory", FieldType::Byte, 100},
-    {"colonists", FieldType::Byte, 101},
-    {"transwarpAvailable", FieldType::Byte, 114},
-    {"cloakingDevices", FieldType::Byte, 115},
-    {"cloaked", FieldType::Byte, 116},
-    {"longRangeScanner", FieldType::Byte, 117},
-    {"genesisTorpedos", FieldType::Byte, 118},
-    {"armidMines", FieldType::Byte, 119},
-    {"limpetMines", FieldType::Byte, 120},
-    {"kills", FieldType::Word, 127},
-    {"beacons", FieldType::Word, 129},
-    {"photons", FieldType::Byte, 131},
-    {"detonators", FieldType::Byte, 132},
-    {"corbomiteLevel", FieldType::Word, 133},
-    {"etherProbes", FieldType::Word, 135},
-    {"mineDisruptors", FieldType::Word, 137},
-    {"psychicProbes", FieldType::Byte, 139},
-    {"planetScanner", FieldType::Byte, 140},
-    {"attachedLimpets", FieldType::Word, 142},
-    {"interdictorOn", FieldType::Byte, 152},
+#include "host/ship.def"
 });
-
+#define SLV_FIELD SLV_TABLE_ROW
 inline constexpr auto PlanetRecordFields = std::to_array<RecordField>({
-    {"active", FieldType::Byte, 123},
-    {"owner", FieldType::Integer, 126},
-    {"colonistsInOre", FieldType::LongInt, 88},
-    {"colonistsInOrganics", FieldType::LongInt, 92},
-    {"colonistsInEquipment", FieldType::LongInt, 96},
-    {"oreOnHand", FieldType::LongInt, 100},
-    {"organicsOnHand", FieldType::LongInt, 104},
-    {"equipmentOnHand", FieldType::LongInt, 108},
-    {"fightersOnHand", FieldType::LongInt, 116},
-    {"citadelLevel", FieldType::Byte, 120},
-    {"shieldLevel", FieldType::Word, 128},
-    {"treasuryCredits", FieldType::Double, 130},
-    {"transporterLevel", FieldType::Word, 138},
-    {"interdictorGeneratorOn", FieldType::Byte, 140},
+#include "host/planet.def"
 });
-
+#define SLV_FIELD SLV_TABLE_ROW
 inline constexpr auto SectorRecordFields = std::to_array<RecordField>({
-    {"deployedFighters", FieldType::LongInt, 99},
-    {"fighterOwner", FieldType::Integer, 103},
-    {"deployedArmidMines", FieldType::Byte, 105},
-    {"deployedLimpetMines", FieldType::Byte, 106},
-    {"mineOwner", FieldType::Integer, 113},
+#include "host/sector.def"
 });
-
+#define SLV_FIELD SLV_TABLE_ROW
 inline constexpr auto LogRecordFields = std::to_array<RecordField>({
-    {"text", FieldType::Text, 0, 181},  // the whole record
+#include "host/log.def"
 });
-
+#define SLV_FIELD SLV_TABLE_ROW
 inline constexpr auto MessageRecordFields = std::to_array<RecordField>({
-    {"toUser", FieldType::Integer, 161},
-    {"kind", FieldType::Integer, 163},
-    {"text", FieldType::Text, 0, 160},
-    {"timeText", FieldType::Text, 165, 11},
-    {"dateText", FieldType::Text, 177, 8},
+#include "host/message.def"
 });
+#undef SLV_TABLE_ROW
+
+// Every field inside its record and over no other, a text's capacity one
+// its length byte can hold: checked as the tables are compiled.
+template <std::size_t N>
+consteval bool FieldsFit(const std::array<RecordField, N>& fields, std::size_t recordSize) {
+  for (const RecordField& f : fields) {
+    if (f.offset + FieldSize(f) > recordSize) return false;
+    if (f.type == FieldType::Text && (f.capacity < 1 || f.capacity > 255)) return false;
+    if (f.type == FieldType::Bitmap && f.capacity == 0) return false;
+    for (const RecordField& g : fields)
+      if (&f != &g && f.offset < g.offset + FieldSize(g) && g.offset < f.offset + FieldSize(f)) return false;
+  }
+  return true;
+}
+static_assert(FieldsFit(ConfigRecordFields, ConfigRecordSize));
+static_assert(FieldsFit(UserRecordFields, UserRecordSize));
+static_assert(FieldsFit(ShipRecordFields, ShipRecordSize));
+static_assert(FieldsFit(PlanetRecordFields, PlanetRecordSize));
+static_assert(FieldsFit(SectorRecordFields, SectorRecordSize));
+static_assert(FieldsFit(LogRecordFields, LogRecordSize));
+static_assert(FieldsFit(MessageRecordFields, MessageRecordSize));
 
 // A field by its name; at compile time only, so that a misspelt name is a
 // build error rather than a wrong offset.

@@ -98,317 +98,148 @@ void PutText(std::uint8_t* p, const std::string& text, std::size_t capacity) {
   std::memcpy(p + 1, text.data(), length);
 }
 
-// Each record's offsets, taken from its field table by name at compile time.
-namespace ConfigAt {
-constexpr std::size_t fallbackDay = FieldOffset(ConfigRecordFields, "fallbackDay");
-constexpr std::size_t sectorCount = FieldOffset(ConfigRecordFields, "sectorCount");
-constexpr std::size_t userCount = FieldOffset(ConfigRecordFields, "userCount");
-constexpr std::size_t shipCount = FieldOffset(ConfigRecordFields, "shipCount");
-constexpr std::size_t planetCount = FieldOffset(ConfigRecordFields, "planetCount");
-constexpr std::size_t gameDay = FieldOffset(ConfigRecordFields, "gameDay");
-}  // namespace ConfigAt
+namespace {
 
-void DecodeConfig(const std::uint8_t* bytes, ConfigRecord& r) {
-  std::memcpy(r.bytes.data(), bytes, ConfigRecordSize);
-  r.fallbackDay = GetInteger(bytes + ConfigAt::fallbackDay);
-  r.sectorCount = GetWord(bytes + ConfigAt::sectorCount);
-  r.userCount = GetWord(bytes + ConfigAt::userCount);
-  r.shipCount = GetWord(bytes + ConfigAt::shipCount);
-  r.planetCount = GetWord(bytes + ConfigAt::planetCount);
-  r.gameDay = GetInteger(bytes + ConfigAt::gameDay);
+// One field of each FieldType from its bytes at p into its member, and back.
+template <FieldType type, std::size_t capacity>
+void DecodeField(const std::uint8_t* p, FieldValue<type, capacity>& v) {
+  if constexpr (type == FieldType::Byte)
+    v = p[0];
+  else if constexpr (type == FieldType::Word)
+    v = GetWord(p);
+  else if constexpr (type == FieldType::Integer)
+    v = GetInteger(p);
+  else if constexpr (type == FieldType::LongInt)
+    v = GetLongInt(p);
+  else if constexpr (type == FieldType::Double)
+    v = GetDouble(p);
+  else if constexpr (type == FieldType::Real48)
+    v = GetReal48(p);
+  else if constexpr (type == FieldType::Text)
+    AssignText(p, capacity, v);
+  else
+    std::memcpy(v.data(), p, capacity);
 }
 
-void EncodeConfig(const ConfigRecord& r, std::uint8_t* bytes) {
-  std::memcpy(bytes, r.bytes.data(), ConfigRecordSize);
-  PutInteger(bytes + ConfigAt::fallbackDay, r.fallbackDay);
-  PutWord(bytes + ConfigAt::sectorCount, r.sectorCount);
-  PutWord(bytes + ConfigAt::userCount, r.userCount);
-  PutWord(bytes + ConfigAt::shipCount, r.shipCount);
-  PutWord(bytes + ConfigAt::planetCount, r.planetCount);
-  PutInteger(bytes + ConfigAt::gameDay, r.gameDay);
+template <FieldType type, std::size_t capacity>
+void EncodeField(const FieldValue<type, capacity>& v, std::uint8_t* p) {
+  if constexpr (type == FieldType::Byte)
+    p[0] = v;
+  else if constexpr (type == FieldType::Word)
+    PutWord(p, v);
+  else if constexpr (type == FieldType::Integer)
+    PutInteger(p, v);
+  else if constexpr (type == FieldType::LongInt)
+    PutLongInt(p, v);
+  else if constexpr (type == FieldType::Double)
+    PutDouble(p, v);
+  else if constexpr (type == FieldType::Real48)
+    PutReal48(p, v);
+  else if constexpr (type == FieldType::Text)
+    PutText(p, v, capacity);
+  else
+    std::memcpy(p, v.data(), capacity);
 }
 
-namespace UserAt {
-constexpr std::size_t name = FieldOffset(UserRecordFields, "name");
-constexpr std::size_t explored = FieldOffset(UserRecordFields, "explored");
-constexpr std::size_t bountyAmount = FieldOffset(UserRecordFields, "bountyAmount");
-constexpr std::size_t numberOfBounties = FieldOffset(UserRecordFields, "numberOfBounties");
-constexpr std::size_t contractAmount = FieldOffset(UserRecordFields, "contractAmount");
-constexpr std::size_t numberOfContracts = FieldOffset(UserRecordFields, "numberOfContracts");
-constexpr std::size_t bankBalance = FieldOffset(UserRecordFields, "bankBalance");
-constexpr std::size_t timesBlownUp = FieldOffset(UserRecordFields, "timesBlownUp");
-constexpr std::size_t corpNumber = FieldOffset(UserRecordFields, "corpNumber");
-constexpr std::size_t active = FieldOffset(UserRecordFields, "active");
-constexpr std::size_t alignment = FieldOffset(UserRecordFields, "alignment");
-constexpr std::size_t experience = FieldOffset(UserRecordFields, "experience");
-constexpr std::size_t shipNumber = FieldOffset(UserRecordFields, "shipNumber");
-constexpr std::size_t creditsOnHand = FieldOffset(UserRecordFields, "creditsOnHand");
-constexpr std::size_t nameCapacity = FieldCapacity(UserRecordFields, "name");
-}  // namespace UserAt
+}  // namespace
+
+// Each decoder and encoder is one straight line of loads or stores, a field
+// of the record's .def file each.
+#define SLV_DECODE(name, type, offset, capacity) DecodeField<FieldType::type, capacity>(b + (offset), r.name);
+#define SLV_ENCODE(name, type, offset, capacity) EncodeField<FieldType::type, capacity>(r.name, b + (offset));
+
+void DecodeConfig(const std::uint8_t* b, ConfigRecord& r) {
+  std::memcpy(r.bytes.data(), b, ConfigRecordSize);
+#define SLV_FIELD SLV_DECODE
+#include "host/config.def"
+}
+
+void EncodeConfig(const ConfigRecord& r, std::uint8_t* b) {
+  std::memcpy(b, r.bytes.data(), ConfigRecordSize);
+#define SLV_FIELD SLV_ENCODE
+#include "host/config.def"
+}
 
 void DecodeUser(const std::uint8_t* b, UserRecord& r) {
-  using namespace UserAt;
-  AssignText(b + name, nameCapacity, r.name);
-  std::memcpy(r.exploredSectors.data(), b + explored, r.exploredSectors.size());
-  r.bountyAmount = GetDouble(b + bountyAmount);
-  r.numberOfBounties = GetWord(b + numberOfBounties);
-  r.contractAmount = GetDouble(b + contractAmount);
-  r.numberOfContracts = GetWord(b + numberOfContracts);
-  r.bankBalance = GetDouble(b + bankBalance);
-  r.timesBlownUp = b[timesBlownUp];
-  r.corpNumber = b[corpNumber];
-  r.active = b[active];
-  r.alignment = GetLongInt(b + alignment);
-  r.experience = GetLongInt(b + experience);
-  r.shipNumber = GetWord(b + shipNumber);
-  r.creditsOnHand = GetReal48(b + creditsOnHand);
+#define SLV_FIELD SLV_DECODE
+#include "host/user.def"
 }
 
 void EncodeUser(const UserRecord& r, std::uint8_t* b) {
-  using namespace UserAt;
   std::memset(b, 0, UserRecordSize);
-  PutText(b + name, r.name, nameCapacity);
-  std::memcpy(b + explored, r.exploredSectors.data(), r.exploredSectors.size());
-  PutDouble(b + bountyAmount, r.bountyAmount);
-  PutWord(b + numberOfBounties, r.numberOfBounties);
-  PutDouble(b + contractAmount, r.contractAmount);
-  PutWord(b + numberOfContracts, r.numberOfContracts);
-  PutDouble(b + bankBalance, r.bankBalance);
-  b[timesBlownUp] = r.timesBlownUp;
-  b[corpNumber] = r.corpNumber;
-  b[active] = r.active;
-  PutLongInt(b + alignment, r.alignment);
-  PutLongInt(b + experience, r.experience);
-  PutWord(b + shipNumber, r.shipNumber);
-  PutReal48(b + creditsOnHand, r.creditsOnHand);
+#define SLV_FIELD SLV_ENCODE
+#include "host/user.def"
 }
 
-namespace ShipAt {
-constexpr std::size_t active = FieldOffset(ShipRecordFields, "active");
-constexpr std::size_t shields = FieldOffset(ShipRecordFields, "shields");
-constexpr std::size_t fighters = FieldOffset(ShipRecordFields, "fighters");
-constexpr std::size_t holds = FieldOffset(ShipRecordFields, "holds");
-constexpr std::size_t oreInventory = FieldOffset(ShipRecordFields, "oreInventory");
-constexpr std::size_t organicsInventory = FieldOffset(ShipRecordFields, "organicsInventory");
-constexpr std::size_t equipmentInventory = FieldOffset(ShipRecordFields, "equipmentInventory");
-constexpr std::size_t colonists = FieldOffset(ShipRecordFields, "colonists");
-constexpr std::size_t owner = FieldOffset(ShipRecordFields, "owner");
-constexpr std::size_t shipType = FieldOffset(ShipRecordFields, "shipType");
-constexpr std::size_t transwarpAvailable = FieldOffset(ShipRecordFields, "transwarpAvailable");
-constexpr std::size_t cloakingDevices = FieldOffset(ShipRecordFields, "cloakingDevices");
-constexpr std::size_t cloaked = FieldOffset(ShipRecordFields, "cloaked");
-constexpr std::size_t longRangeScanner = FieldOffset(ShipRecordFields, "longRangeScanner");
-constexpr std::size_t genesisTorpedos = FieldOffset(ShipRecordFields, "genesisTorpedos");
-constexpr std::size_t armidMines = FieldOffset(ShipRecordFields, "armidMines");
-constexpr std::size_t limpetMines = FieldOffset(ShipRecordFields, "limpetMines");
-constexpr std::size_t kills = FieldOffset(ShipRecordFields, "kills");
-constexpr std::size_t beacons = FieldOffset(ShipRecordFields, "beacons");
-constexpr std::size_t photons = FieldOffset(ShipRecordFields, "photons");
-constexpr std::size_t detonators = FieldOffset(ShipRecordFields, "detonators");
-constexpr std::size_t corbomiteLevel = FieldOffset(ShipRecordFields, "corbomiteLevel");
-constexpr std::size_t etherProbes = FieldOffset(ShipRecordFields, "etherProbes");
-constexpr std::size_t mineDisruptors = FieldOffset(ShipRecordFields, "mineDisruptors");
-constexpr std::size_t psychicProbes = FieldOffset(ShipRecordFields, "psychicProbes");
-constexpr std::size_t planetScanner = FieldOffset(ShipRecordFields, "planetScanner");
-constexpr std::size_t attachedLimpets = FieldOffset(ShipRecordFields, "attachedLimpets");
-constexpr std::size_t interdictorOn = FieldOffset(ShipRecordFields, "interdictorOn");
-}  // namespace ShipAt
-
 void DecodeShip(const std::uint8_t* b, ShipRecord& r) {
-  using namespace ShipAt;
-  r.active = b[active];
-  r.shields = GetLongInt(b + shields);
-  r.fighters = GetLongInt(b + fighters);
-  r.holds = b[holds];
-  r.oreInventory = b[oreInventory];
-  r.organicsInventory = b[organicsInventory];
-  r.equipmentInventory = b[equipmentInventory];
-  r.colonists = b[colonists];
-  r.owner = GetInteger(b + owner);
-  r.shipType = b[shipType];
-  r.transwarpAvailable = b[transwarpAvailable];
-  r.cloakingDevices = b[cloakingDevices];
-  r.cloaked = b[cloaked];
-  r.longRangeScanner = b[longRangeScanner];
-  r.genesisTorpedos = b[genesisTorpedos];
-  r.armidMines = b[armidMines];
-  r.limpetMines = b[limpetMines];
-  r.kills = GetWord(b + kills);
-  r.beacons = GetWord(b + beacons);
-  r.photons = b[photons];
-  r.detonators = b[detonators];
-  r.corbomiteLevel = GetWord(b + corbomiteLevel);
-  r.etherProbes = GetWord(b + etherProbes);
-  r.mineDisruptors = GetWord(b + mineDisruptors);
-  r.psychicProbes = b[psychicProbes];
-  r.planetScanner = b[planetScanner];
-  r.attachedLimpets = GetWord(b + attachedLimpets);
-  r.interdictorOn = b[interdictorOn];
+#define SLV_FIELD SLV_DECODE
+#include "host/ship.def"
 }
 
 void EncodeShip(const ShipRecord& r, std::uint8_t* b) {
-  using namespace ShipAt;
   std::memset(b, 0, ShipRecordSize);
-  b[active] = r.active;
-  PutLongInt(b + shields, r.shields);
-  PutLongInt(b + fighters, r.fighters);
-  b[holds] = r.holds;
-  b[oreInventory] = r.oreInventory;
-  b[organicsInventory] = r.organicsInventory;
-  b[equipmentInventory] = r.equipmentInventory;
-  b[colonists] = r.colonists;
-  PutInteger(b + owner, r.owner);
-  b[shipType] = r.shipType;
-  b[transwarpAvailable] = r.transwarpAvailable;
-  b[cloakingDevices] = r.cloakingDevices;
-  b[cloaked] = r.cloaked;
-  b[longRangeScanner] = r.longRangeScanner;
-  b[genesisTorpedos] = r.genesisTorpedos;
-  b[armidMines] = r.armidMines;
-  b[limpetMines] = r.limpetMines;
-  PutWord(b + kills, r.kills);
-  PutWord(b + beacons, r.beacons);
-  b[photons] = r.photons;
-  b[detonators] = r.detonators;
-  PutWord(b + corbomiteLevel, r.corbomiteLevel);
-  PutWord(b + etherProbes, r.etherProbes);
-  PutWord(b + mineDisruptors, r.mineDisruptors);
-  b[psychicProbes] = r.psychicProbes;
-  b[planetScanner] = r.planetScanner;
-  PutWord(b + attachedLimpets, r.attachedLimpets);
-  b[interdictorOn] = r.interdictorOn;
+#define SLV_FIELD SLV_ENCODE
+#include "host/ship.def"
 }
 
-namespace PlanetAt {
-constexpr std::size_t colonistsInOre = FieldOffset(PlanetRecordFields, "colonistsInOre");
-constexpr std::size_t colonistsInOrganics = FieldOffset(PlanetRecordFields, "colonistsInOrganics");
-constexpr std::size_t colonistsInEquipment = FieldOffset(PlanetRecordFields, "colonistsInEquipment");
-constexpr std::size_t oreOnHand = FieldOffset(PlanetRecordFields, "oreOnHand");
-constexpr std::size_t organicsOnHand = FieldOffset(PlanetRecordFields, "organicsOnHand");
-constexpr std::size_t equipmentOnHand = FieldOffset(PlanetRecordFields, "equipmentOnHand");
-constexpr std::size_t fightersOnHand = FieldOffset(PlanetRecordFields, "fightersOnHand");
-constexpr std::size_t citadelLevel = FieldOffset(PlanetRecordFields, "citadelLevel");
-constexpr std::size_t active = FieldOffset(PlanetRecordFields, "active");
-constexpr std::size_t owner = FieldOffset(PlanetRecordFields, "owner");
-constexpr std::size_t shieldLevel = FieldOffset(PlanetRecordFields, "shieldLevel");
-constexpr std::size_t treasuryCredits = FieldOffset(PlanetRecordFields, "treasuryCredits");
-constexpr std::size_t transporterLevel = FieldOffset(PlanetRecordFields, "transporterLevel");
-constexpr std::size_t interdictorGeneratorOn = FieldOffset(PlanetRecordFields, "interdictorGeneratorOn");
-}  // namespace PlanetAt
-
 void DecodePlanet(const std::uint8_t* b, PlanetRecord& r) {
-  using namespace PlanetAt;
-  r.colonistsInOre = GetLongInt(b + colonistsInOre);
-  r.colonistsInOrganics = GetLongInt(b + colonistsInOrganics);
-  r.colonistsInEquipment = GetLongInt(b + colonistsInEquipment);
-  r.oreOnHand = GetLongInt(b + oreOnHand);
-  r.organicsOnHand = GetLongInt(b + organicsOnHand);
-  r.equipmentOnHand = GetLongInt(b + equipmentOnHand);
-  r.fightersOnHand = GetLongInt(b + fightersOnHand);
-  r.citadelLevel = b[citadelLevel];
-  r.active = b[active];
-  r.owner = GetInteger(b + owner);
-  r.shieldLevel = GetWord(b + shieldLevel);
-  r.treasuryCredits = GetDouble(b + treasuryCredits);
-  r.transporterLevel = GetWord(b + transporterLevel);
-  r.interdictorGeneratorOn = b[interdictorGeneratorOn];
+#define SLV_FIELD SLV_DECODE
+#include "host/planet.def"
 }
 
 void EncodePlanet(const PlanetRecord& r, std::uint8_t* b) {
-  using namespace PlanetAt;
   std::memset(b, 0, PlanetRecordSize);
-  PutLongInt(b + colonistsInOre, r.colonistsInOre);
-  PutLongInt(b + colonistsInOrganics, r.colonistsInOrganics);
-  PutLongInt(b + colonistsInEquipment, r.colonistsInEquipment);
-  PutLongInt(b + oreOnHand, r.oreOnHand);
-  PutLongInt(b + organicsOnHand, r.organicsOnHand);
-  PutLongInt(b + equipmentOnHand, r.equipmentOnHand);
-  PutLongInt(b + fightersOnHand, r.fightersOnHand);
-  b[citadelLevel] = r.citadelLevel;
-  b[active] = r.active;
-  PutInteger(b + owner, r.owner);
-  PutWord(b + shieldLevel, r.shieldLevel);
-  PutDouble(b + treasuryCredits, r.treasuryCredits);
-  PutWord(b + transporterLevel, r.transporterLevel);
-  b[interdictorGeneratorOn] = r.interdictorGeneratorOn;
+#define SLV_FIELD SLV_ENCODE
+#include "host/planet.def"
 }
 
-namespace SectorAt {
-constexpr std::size_t deployedFighters = FieldOffset(SectorRecordFields, "deployedFighters");
-constexpr std::size_t fighterOwner = FieldOffset(SectorRecordFields, "fighterOwner");
-constexpr std::size_t deployedArmidMines = FieldOffset(SectorRecordFields, "deployedArmidMines");
-constexpr std::size_t deployedLimpetMines = FieldOffset(SectorRecordFields, "deployedLimpetMines");
-constexpr std::size_t mineOwner = FieldOffset(SectorRecordFields, "mineOwner");
-}  // namespace SectorAt
-
 void DecodeSector(const std::uint8_t* b, SectorRecord& r) {
-  using namespace SectorAt;
-  r.deployedFighters = GetLongInt(b + deployedFighters);
-  r.fighterOwner = GetInteger(b + fighterOwner);
-  r.deployedArmidMines = b[deployedArmidMines];
-  r.deployedLimpetMines = b[deployedLimpetMines];
-  r.mineOwner = GetInteger(b + mineOwner);
+#define SLV_FIELD SLV_DECODE
+#include "host/sector.def"
 }
 
 void EncodeSector(const SectorRecord& r, std::uint8_t* b) {
-  using namespace SectorAt;
   std::memset(b, 0, SectorRecordSize);
-  PutLongInt(b + deployedFighters, r.deployedFighters);
-  PutInteger(b + fighterOwner, r.fighterOwner);
-  b[deployedArmidMines] = r.deployedArmidMines;
-  b[deployedLimpetMines] = r.deployedLimpetMines;
-  PutInteger(b + mineOwner, r.mineOwner);
+#define SLV_FIELD SLV_ENCODE
+#include "host/sector.def"
 }
 
-namespace MessageAt {
-constexpr std::size_t text = FieldOffset(MessageRecordFields, "text");
-constexpr std::size_t toUser = FieldOffset(MessageRecordFields, "toUser");
-constexpr std::size_t kind = FieldOffset(MessageRecordFields, "kind");
-constexpr std::size_t timeText = FieldOffset(MessageRecordFields, "timeText");
-constexpr std::size_t dateText = FieldOffset(MessageRecordFields, "dateText");
-constexpr std::size_t textCapacity = FieldCapacity(MessageRecordFields, "text");
-constexpr std::size_t timeCapacity = FieldCapacity(MessageRecordFields, "timeText");
-constexpr std::size_t dateCapacity = FieldCapacity(MessageRecordFields, "dateText");
-}  // namespace MessageAt
-
 void DecodeMessage(const std::uint8_t* b, MessageRecord& r) {
-  using namespace MessageAt;
-  r.text = GetText(b + text, textCapacity);
-  r.toUser = GetInteger(b + toUser);
-  r.kind = GetInteger(b + kind);
-  r.timeText = GetText(b + timeText, timeCapacity);
-  r.dateText = GetText(b + dateText, dateCapacity);
+#define SLV_FIELD SLV_DECODE
+#include "host/message.def"
 }
 
 void EncodeMessage(const MessageRecord& r, std::uint8_t* b) {
-  using namespace MessageAt;
   std::memset(b, 0, MessageRecordSize);
-  PutText(b + text, r.text, textCapacity);
-  PutInteger(b + toUser, r.toUser);
-  PutInteger(b + kind, r.kind);
-  PutText(b + timeText, r.timeText, timeCapacity);
-  PutText(b + dateText, r.dateText, dateCapacity);
+#define SLV_FIELD SLV_ENCODE
+#include "host/message.def"
 }
 
-namespace LogAt {
-constexpr std::size_t text = FieldOffset(LogRecordFields, "text");
-constexpr std::size_t textCapacity = FieldCapacity(LogRecordFields, "text");
-}  // namespace LogAt
+void DecodeLog(const std::uint8_t* b, LogRecord& r) {
+#define SLV_FIELD SLV_DECODE
+#include "host/log.def"
+}
 
-void DecodeLog(const std::uint8_t* b, LogRecord& r) { AssignText(b + LogAt::text, LogAt::textCapacity, r.text); }
+void EncodeLog(const LogRecord& r, std::uint8_t* b) {
+  std::memset(b, 0, LogRecordSize);
+#define SLV_FIELD SLV_ENCODE
+#include "host/log.def"
+}
+
+#undef SLV_DECODE
+#undef SLV_ENCODE
 
 std::string_view LogText(const std::uint8_t* b) {
-  const std::uint8_t* p = b + LogAt::text;
-  return {reinterpret_cast<const char*>(p + 1), std::min<std::size_t>(p[0], LogAt::textCapacity)};
+  constexpr RecordField text = FindField(LogRecordFields, "text");
+  const std::uint8_t* p = b + text.offset;
+  return {reinterpret_cast<const char*>(p + 1), std::min<std::size_t>(p[0], text.capacity)};
 }
-
-void EncodeLog(const LogRecord& r, std::uint8_t* b) { PutText(b + LogAt::text, r.text, LogAt::textCapacity); }
 
 bool SectorExplored(const UserRecord& user, std::uint16_t s) {
   if (s == 0 || s > 5000) return false;
   std::size_t k = (s + 7u) / 8u;  // the bitmap's byte k, counting from 1
   int bit = 7 - ((s - 1) % 8);
-  return (user.exploredSectors[k - 1] >> bit) & 1;
+  return (user.explored[k - 1] >> bit) & 1;
 }
 
 bool OwnedBy(std::int16_t owner, std::uint16_t userNumber, const UserRecord& user) {

@@ -1,10 +1,11 @@
-// The game's records, decoded and encoded byte by byte at the offsets of
-// their field tables (host/fields.h).
+// The game's records: their structs, and their decoders and encoders,
+// byte by byte at the offsets of their .def files (host/fields.h).
 #pragma once
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "host/fields.h"
 
@@ -44,33 +45,46 @@ std::int32_t IntegerField(const std::uint8_t* record) {
 std::string GetText(const std::uint8_t* p, std::size_t maxLength);
 void PutText(std::uint8_t* p, const std::string& text, std::size_t capacity);  // rest zero
 
+// The type a field of each FieldType is decoded into (a text of at most
+// capacity characters, a bitmap of capacity bytes).
+template <FieldType type, std::size_t capacity>
+auto FieldValueSample() {
+  if constexpr (type == FieldType::Byte)
+    return std::uint8_t{};
+  else if constexpr (type == FieldType::Word)
+    return std::uint16_t{};
+  else if constexpr (type == FieldType::Integer)
+    return std::int16_t{};
+  else if constexpr (type == FieldType::LongInt)
+    return std::int32_t{};
+  else if constexpr (type == FieldType::Double || type == FieldType::Real48)
+    return double{};
+  else if constexpr (type == FieldType::Text)
+    return std::string{};
+  else {
+    static_assert(type == FieldType::Bitmap, "a field type");
+    return std::array<std::uint8_t, capacity>{};
+  }
+}
+template <FieldType type, std::size_t capacity>
+using FieldValue = decltype(FieldValueSample<type, capacity>());
+
+// Each record's members are its fields, by the names, types and order of
+// its .def file.
+// NOLINTNEXTLINE(bugprone-macro-parentheses): name is a member's name, no expression
+#define SLV_RECORD_MEMBER(name, type, offset, capacity) FieldValue<FieldType::type, capacity> name{};
+
 struct ConfigRecord {
   std::array<std::uint8_t, ConfigRecordSize> bytes{};  // all of it, as read
-  std::int16_t fallbackDay = 0;
-  std::uint16_t sectorCount = 0;
-  std::uint16_t userCount = 0;
-  std::uint16_t shipCount = 0;
-  std::uint16_t planetCount = 0;
-  std::int16_t gameDay = 0;
+#define SLV_FIELD SLV_RECORD_MEMBER
+#include "host/config.def"
 };
 void DecodeConfig(const std::uint8_t* bytes, ConfigRecord& r);
 void EncodeConfig(const ConfigRecord& r, std::uint8_t* bytes);  // the kept bytes with the fields over them
 
 struct UserRecord {
-  std::string name;
-  std::array<std::uint8_t, FieldCapacity(UserRecordFields, "explored")> exploredSectors{};
-  double bountyAmount = 0;
-  std::uint16_t numberOfBounties = 0;
-  double contractAmount = 0;
-  std::uint16_t numberOfContracts = 0;
-  double bankBalance = 0;
-  std::uint8_t timesBlownUp = 0;
-  std::uint8_t corpNumber = 0;
-  std::uint8_t active = 0;
-  std::int32_t alignment = 0;
-  std::int32_t experience = 0;
-  std::uint16_t shipNumber = 0;
-  double creditsOnHand = 0;
+#define SLV_FIELD SLV_RECORD_MEMBER
+#include "host/user.def"
 };
 void DecodeUser(const std::uint8_t* bytes, UserRecord& r);
 // The active byte of an encoded user record is 1, as DecodeUser would give.
@@ -78,84 +92,48 @@ inline bool IsActiveUser(const std::uint8_t* bytes) { return bytes[FieldOffset(U
 void EncodeUser(const UserRecord& r, std::uint8_t* bytes);  // unused bytes zero
 
 struct ShipRecord {
-  std::uint8_t active = 0;
-  std::int32_t shields = 0;
-  std::int32_t fighters = 0;
-  std::uint8_t holds = 0;
-  std::uint8_t oreInventory = 0;
-  std::uint8_t organicsInventory = 0;
-  std::uint8_t equipmentInventory = 0;
-  std::uint8_t colonists = 0;
-  std::int16_t owner = 0;
-  std::uint8_t shipType = 0;
-  std::uint8_t transwarpAvailable = 0;
-  std::uint8_t cloakingDevices = 0;
-  std::uint8_t cloaked = 0;
-  std::uint8_t longRangeScanner = 0;
-  std::uint8_t genesisTorpedos = 0;
-  std::uint8_t armidMines = 0;
-  std::uint8_t limpetMines = 0;
-  std::uint16_t kills = 0;
-  std::uint16_t beacons = 0;
-  std::uint8_t photons = 0;
-  std::uint8_t detonators = 0;
-  std::uint16_t corbomiteLevel = 0;
-  std::uint16_t etherProbes = 0;
-  std::uint16_t mineDisruptors = 0;
-  std::uint8_t psychicProbes = 0;
-  std::uint8_t planetScanner = 0;
-  std::uint16_t attachedLimpets = 0;
-  std::uint8_t interdictorOn = 0;
+#define SLV_FIELD SLV_RECORD_MEMBER
+#include "host/ship.def"
 };
 void DecodeShip(const std::uint8_t* bytes, ShipRecord& r);
 void EncodeShip(const ShipRecord& r, std::uint8_t* bytes);
 
 struct PlanetRecord {
-  std::int32_t colonistsInOre = 0;
-  std::int32_t colonistsInOrganics = 0;
-  std::int32_t colonistsInEquipment = 0;
-  std::int32_t oreOnHand = 0;
-  std::int32_t organicsOnHand = 0;
-  std::int32_t equipmentOnHand = 0;
-  std::int32_t fightersOnHand = 0;
-  std::uint8_t citadelLevel = 0;
-  std::uint8_t active = 0;
-  std::int16_t owner = 0;
-  std::uint16_t shieldLevel = 0;
-  double treasuryCredits = 0;
-  std::uint16_t transporterLevel = 0;
-  std::uint8_t interdictorGeneratorOn = 0;
+#define SLV_FIELD SLV_RECORD_MEMBER
+#include "host/planet.def"
 };
 void DecodePlanet(const std::uint8_t* bytes, PlanetRecord& r);
 void EncodePlanet(const PlanetRecord& r, std::uint8_t* bytes);
 
 struct SectorRecord {
-  std::int32_t deployedFighters = 0;
-  std::int16_t fighterOwner = 0;
-  std::uint8_t deployedArmidMines = 0;
-  std::uint8_t deployedLimpetMines = 0;
-  std::int16_t mineOwner = 0;
+#define SLV_FIELD SLV_RECORD_MEMBER
+#include "host/sector.def"
 };
 void DecodeSector(const std::uint8_t* bytes, SectorRecord& r);
 void EncodeSector(const SectorRecord& r, std::uint8_t* bytes);
 
 struct MessageRecord {
-  std::string text;  // each text at most its field's capacity
-  std::int16_t toUser = 0;
-  std::int16_t kind = 0;
-  std::string timeText;
-  std::string dateText;
+#define SLV_FIELD SLV_RECORD_MEMBER
+#include "host/message.def"
 };
 void DecodeMessage(const std::uint8_t* bytes, MessageRecord& r);
 void EncodeMessage(const MessageRecord& r, std::uint8_t* bytes);  // bytes after texts zero
 
 struct LogRecord {
-  std::string text;  // at most its field's capacity
+#define SLV_FIELD SLV_RECORD_MEMBER
+#include "host/log.def"
 };
 void DecodeLog(const std::uint8_t* bytes, LogRecord& r);
 // The text DecodeLog gives, in the record's own bytes (valid as long as they are).
 std::string_view LogText(const std::uint8_t* bytes);
 void EncodeLog(const LogRecord& r, std::uint8_t* bytes);
+#undef SLV_RECORD_MEMBER
+
+// An owner is a user number or minus a corporation's: a signed field.
+static_assert(std::is_same_v<decltype(ShipRecord::owner), std::int16_t> &&
+              std::is_same_v<decltype(PlanetRecord::owner), std::int16_t> &&
+              std::is_same_v<decltype(SectorRecord::fighterOwner), std::int16_t> &&
+              std::is_same_v<decltype(SectorRecord::mineOwner), std::int16_t>);
 
 bool SectorExplored(const UserRecord& user, std::uint16_t s);
 bool OwnedBy(std::int16_t owner, std::uint16_t userNumber, const UserRecord& user);

@@ -51,8 +51,8 @@ std::string RankTitle(std::int32_t experience, std::int32_t alignment) {
 // to 365 lie before the game's first year, in the years 0, -1, ...: their
 // last two digits (00, 99, ...) are those of the year counted on in whole
 // centuries, so the text has the form of every other game date.
-std::string GameDateText() {
-  const auto d = static_cast<std::int16_t>(Config.gameDay - 365);
+std::string GameDateText(std::int16_t gameDay) {
+  const auto d = static_cast<std::int16_t>(gameDay - 365);
   std::int16_t day, month, year;
   DateOfDayNumber(d, day, month, year);
   const int lastTwoDigits = (year % 100 + 100) % 100;

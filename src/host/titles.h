@@ -13,7 +13,9 @@ extern const std::array<TitleRow, 23> TitleRows;         // GoodTitles and EvilT
 extern const std::array<const char*, 20> ShipTypeNames;  // padded to 19
 
 std::string RankTitle(std::int32_t experience, std::int32_t alignment);
-std::string GameDateText();
+// The game date of a game day, as the stamps of the messages and bulletins
+// show it.
+std::string GameDateText(std::int16_t gameDay);
 std::string TimeStampText();
 // The stamp for a time of day given as NowText gives it.
 std::string TimeStampTextOf(const std::string& nowText);

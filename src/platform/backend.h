@@ -1,13 +1,18 @@
-// What each backend (posix/, and any other beside it) gives the platform's
+// What each backend (posix/, win32/) gives the platform's
 // portable sources (the screen model, the text buffers). Not for the layers
 // above platform/: they see the interface headers only.
 #pragma once
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "platform/files.h"
 
 namespace platform::backend {
+
+// A notice about a file for the sysop (a name in two spellings, a file
+// written in place): to the hook SetNoticeHook gave, else standard error.
+void Notice(const std::string& text);
 
 enum class Stream { Output, Error };
 // Writes all of text to standard output or error; once the stream's
@@ -21,8 +26,15 @@ bool TerminalShowsScreen(bool& larger);
 // Writes all count bytes to the open file, which may be a pipe or a device:
 // one that takes nothing for 5 seconds gives dos::DriveNotReady.
 [[nodiscard]] int WriteWhole(const File& file, const char* data, std::size_t count);
-// Closes a TextOut whose text is all written and, when it replaces a file
-// whole, puts the new file in place; given and returns the first error.
-[[nodiscard]] int FinishTextOut(TextOut& out);
+// Opens the file of a TextOut that CreateTextOut has emptied: in place, or
+// a new file beside it that replaces it whole when it is finished.
+[[nodiscard]] int OpenTextOut(const std::string& dosName, TextOut& out, TextOutMode mode, Links links);
+// Closes a TextOut that replaces a file whole and whose text is all
+// written, and puts the new file in place (or, after out.error, drops it);
+// returns the first error.
+[[nodiscard]] int FinishTextOutReplacement(TextOut& out);
+// The open file is a device (a terminal, a serial line, /dev/zero), which
+// may never end: reading it line by line could hang.
+[[nodiscard]] bool IsDevice(const File& file);
 
 }  // namespace platform::backend

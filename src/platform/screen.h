@@ -34,7 +34,7 @@ ScreenOutput CurrentScreenOutput();
 // While on, the lines of a transcript go to standard error instead of
 // standard output (the error reports), each written whole at its line end
 // so that both streams sent to one file keep their order. A terminal shows
-// them as before.
+// them on the screen among the other lines.
 void ScreenErrorLines(bool on);
 
 void ClearWindow();

@@ -1,6 +1,8 @@
 // The text buffers of TextOut and TextIn, on top of the backend's files.
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "platform/backend.h"
 #include "platform/files.h"
@@ -24,6 +26,18 @@ void FlushWholeChunks(TextOut& out) {
 }
 
 }  // namespace
+
+int CreateTextOut(const std::string& dosName, TextOut& out, TextOutMode mode, Links links) {
+  if (!out.buffer) out.buffer = std::make_unique_for_overwrite<char[]>(2 * TextOutChunk);
+  out.used = 0;
+  out.replacing.reset();
+  out.file = File{};
+  out.error = 0;
+  // A backend may open it and leave an error for the close to report.
+  const int code = backend::OpenTextOut(dosName, out, mode, links);
+  if (code != 0) out.error = code;
+  return code;
+}
 
 void WriteText(TextOut& out, std::string_view text) {
   while (out.error == 0 && !text.empty()) {
@@ -49,7 +63,12 @@ int CloseTextOut(TextOut& out) {
   }
   if (out.error == 0 && out.used > 0) out.error = backend::WriteWhole(out.file, out.buffer.get(), out.used);
   out.used = 0;
-  out.error = backend::FinishTextOut(out);
+  if (out.replacing) {
+    out.error = backend::FinishTextOutReplacement(out);
+  } else {
+    const int closeCode = CloseFile(out.file);
+    if (out.error == 0) out.error = closeCode;
+  }
   return out.error;
 }
 
@@ -93,6 +112,20 @@ bool ReadTextLine(TextIn& in, std::string& line, std::size_t maxKeep) {
     }
   }
   return seen > 0;
+}
+
+int OpenTextIn(const std::string& dosName, TextIn& in, Links links) {
+  in.offset = 0;
+  in.buffer.clear();
+  in.bufferPos = 0;
+  in.atEnd = false;
+  in.error = OpenGuardedFile(dosName, OpenMode::ReadOnly, links, in.file);
+  if (in.error == 0 && backend::IsDevice(in.file)) {
+    static_cast<void>(CloseFile(in.file));
+    in.error = dos::AccessDenied;
+  }
+  if (in.error != 0) in.atEnd = true;
+  return in.error;
 }
 
 void CloseTextIn(TextIn& in) {

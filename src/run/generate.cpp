@@ -1,52 +1,54 @@
 #include "run/generate.h"
 
-#include <algorithm>
+#include <utility>
 
 #include "bulletins/journal.h"
 #include "bulletins/ranking.h"
 #include "console/report.h"
 #include "gameend/gameend.h"
 #include "run/record.h"
-#include "run/settings.h"
 #include "scoring/ranktable.h"
 
-namespace {
-
-// Tested as each value is calculated, so that a run stopped later by a
-// damaged file has already declared the end a player reached before it.
-void TestEndScore(std::int32_t value) {
-  if (!Settings.gameOver && EndScoreReached(value, Settings.endScore)) DeclareGameOver();
-}
-
-}  // namespace
-
-void DeclareGameOver() {
-  Settings.gameOver = true;
-  WriteEndMarker();
-}
-
-GenerationOutcome GenerateBulletins() {
+GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, const WeightLines& weights,
+                                    bool gameOver) {
   BulletinFiles files;
-  const BulletinNames names{Settings.bulletinDir, Settings.bulletinName, Settings.journalName};
-  const std::string stamp = BulletinStamp();
-  OpenBulletins(files, Settings.forms, names, Settings.journalWanted, stamp);
+  const BulletinNames names{settings.bulletinDir, settings.bulletinName, settings.journalName};
+  const std::string stamp = BulletinStamp(game);
+  OpenBulletins(files, settings.forms, names, settings.journalWanted, stamp);
 
-  const bool byCalc = Settings.rankingMode == RankingMode::byCalc;
+  const bool byCalc = settings.rankingMode == RankingMode::byCalc;
   ProgressLine(2, byCalc ? "Reading and Calculating User Values..." : "Reading Users...");
-  CollectPlayers(byCalc, TestEndScore);
-  SortRankTable();
+  // Tested as each value is calculated, so that a run stopped later by a
+  // damaged file has already declared the end a player reached before it.
+  auto testEndScore = [&](std::int32_t value) {
+    if (gameOver || !EndScoreReached(value, settings.endScore)) return;
+    gameOver = true;
+    WriteEndMarker();
+  };
+  GenerationOutcome outcome;
+  // A failed game file stops the pass where it failed: the bulletins being
+  // written are left unfinished, for the end of the program to remove.
+  auto stopped = [&](GameFileFailure failure) {
+    outcome.fileFailure = std::move(failure);
+    return static_cast<bool>(outcome.fileFailure);
+  };
+  Ranking ranking;
+  if (stopped(CollectPlayers(game, byCalc ? &weights : nullptr, ranking, testEndScore))) return outcome;
+  SortRanking(ranking);
 
-  WriteRankingHeader(files, Settings.rankingMode, Settings.gameOver, stamp);
-  WriteRankingLines(files, Settings.rankingMode);
-  if (Settings.journalWanted) WriteJournals(files, Settings.journalLines);
-  const RunHistory history = KeepHistory(files);
-  CloseBulletins(files, Settings.forms);
-  WriteHistoryOutputs(history, stamp, files.made, files.failed);
+  WriteRankingHeader(files, settings.rankingMode, gameOver, stamp);
+  if (stopped(WriteRankingLines(files, game, ranking, settings.rankingMode))) return outcome;
+  if (settings.journalWanted && stopped(WriteJournals(files, game, settings.journalLines))) return outcome;
+  RunHistory history;
+  if (stopped(KeepHistory(files, game, ranking, settings, gameOver, history))) return outcome;
+  CloseBulletins(files, settings.forms);
+  if (stopped(WriteHistoryOutputs(history, game, settings, stamp, files.made, files.failed))) return outcome;
 
-  GenerationOutcome outcome{files.made, files.failed, 0, 0};
+  outcome.bulletinsMade = files.made;
+  outcome.bulletinsFailed = files.failed;
+  outcome.playersRanked = RankedCount(ranking);
+  outcome.gameOver = gameOver;
   outcome.historyFailed = history.failed;
-  outcome.playersRanked = static_cast<int>(
-      std::count_if(RankTable.begin(), RankTable.end(), [](const RankEntry& e) { return e.userNumber != 0; }));
-  if (Settings.gameOver && Settings.sendMessages) outcome.playersMessaged = SendGameOverMessages();
+  if (gameOver && settings.sendMessages) stopped(SendGameOverMessages(game, outcome.playersMessaged));
   return outcome;
 }

@@ -2,16 +2,26 @@
 // end of the game it may declare.
 #pragma once
 
-// Sets the run's game-over flag and writes the end marker.
-void DeclareGameOver();
+#include "host/datafiles.h"
+#include "run/settings.h"
+#include "scoring/values.h"
+
 // What one pass made: bulletins written whole, those that could not be
-// created or written, and the players sent the game-over message.
+// created or written, the players ranked and those sent the game-over
+// message, and whether the game is over (already when the pass began, or
+// by a player's score during it).
 struct GenerationOutcome {
   int bulletinsMade = 0, bulletinsFailed = 0, playersMessaged = 0;
   int playersRanked = 0;
+  bool gameOver = false;
   bool historyFailed = false;  // /HISTORY asked for, and the history could not be kept
+  // A game file that failed (reported already) and stopped the pass there:
+  // the run ends at once with its exit code.
+  GameFileFailure fileFailure;
 };
 // The ranking bulletins and journals of every form wanted, the end by
-// score (declared once, by the first player who reaches it), and the
-// game-over messages.
-GenerationOutcome GenerateBulletins();
+// score (declared once, by the first player who reaches it, with the end
+// marker), and the game-over messages. gameOver: the game was over before
+// the pass (by its end date). weights: those of the values file, for a
+// ranking by value.
+GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, const WeightLines& weights, bool gameOver);

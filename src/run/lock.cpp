@@ -16,7 +16,7 @@ std::string OwnLine() { return LockLine(platform::HostName(), platform::ProcessI
 void WriteOwnLine(const platform::File& file) {
   const std::string line = OwnLine();
   // The line only helps a later run judge a lock left behind: a full disk
-  // leaves the file empty, which is respected as a lock as before.
+  // leaves the file empty, which a later run respects as a lock all the same.
   if (platform::SetFileSize(file, 0) == 0) static_cast<void>(platform::WriteAt(file, 0, line.data(), line.size()));
 }
 

@@ -17,7 +17,7 @@ enum class LockResult {
   TakenOver,  // a run of this host that has ended left it
   Held,       // by another run, or of a form this run cannot judge
 };
-// A failure to create it ends the run as a run-time error, as before.
+// A failure to create it ends the run as a run-time error.
 LockResult TakeLock(long& formerOwner);
 // At the normal end: a failure to delete it ends the run as a run-time error.
 void ReleaseLock();

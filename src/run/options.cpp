@@ -13,7 +13,6 @@
 #include "gameend/gameend.h"
 #include "platform/files.h"
 #include "platform/screen.h"
-#include "run/generate.h"
 #include "run/random.h"
 #include "run/record.h"
 #include "run/run.h"
@@ -105,24 +104,24 @@ std::string DayProblem(const std::string& value) {
 }
 
 // /HISTORY[:file], the names of its bulletins, and /JSON.
-std::vector<std::string> EvaluateHistoryOptions(RunSettings& settings) {
-  if (ParamExists("HISTORY"))
-    settings.historyFile = ParamValue("HISTORY").empty() ? DefaultHistoryName : ParamValue("HISTORY");
+std::vector<std::string> EvaluateHistoryOptions(const ParamTable& params, RunSettings& settings) {
+  if (ParamExists(params, "HISTORY"))
+    settings.historyFile = ParamValue(params, "HISTORY").empty() ? DefaultHistoryName : ParamValue(params, "HISTORY");
   for (auto [option, name] : {std::pair{"MOVNAME", &settings.moversName}, std::pair{"FAMENAME", &settings.fameName}}) {
-    if (!ParamExists(option)) continue;
-    if (!ValidFileName(ParamValue(option)))
+    if (!ParamExists(params, option)) continue;
+    if (!ValidFileName(ParamValue(params, option)))
       return {ProgressText(0, std::string("Invalid filename specified for /") + option + ".")};
-    *name = ParamValue(option);
+    *name = ParamValue(params, option);
   }
-  settings.jsonWanted = ParamExists("JSON");
+  settings.jsonWanted = ParamExists(params, "JSON");
   return {};
 }
 
 std::string Shown(const ParamEntry& row) { return row.typed.empty() ? "/" + row.name : row.typed; }
 
-const ParamEntry* RowOf(const std::string& name) {
-  const int k = ParamIndex(name);
-  return k == 0 ? nullptr : &ParamTable[static_cast<std::size_t>(k - 1)];
+const ParamEntry* RowOf(const ParamTable& params, const std::string& name) {
+  const int k = ParamIndex(params, name);
+  return k == 0 ? nullptr : &params.rows[static_cast<std::size_t>(k - 1)];
 }
 
 constexpr const char* DayNames[] = {"Sundays",   "Mondays", "Tuesdays", "Wednesdays",
@@ -137,10 +136,10 @@ std::string JoinedWithAnd(const std::vector<std::string>& parts) {
 
 }  // namespace
 
-std::string RunDaysText() {
-  if (!ParamExists("DAY"))
+std::string RunDaysText(const ParamTable& params) {
+  if (!ParamExists(params, "DAY"))
     return "Bulletins are made on Fridays; /DAY:A makes them every day, /DAY:1 to /DAY:7 on other days...";
-  const std::string value = ParamValue("DAY");
+  const std::string value = ParamValue(params, "DAY");
   std::vector<std::string> days;
   for (char day = '1'; day <= '7'; ++day)
     if (value.find(day) != std::string::npos) days.emplace_back(DayNames[day - '1']);
@@ -149,22 +148,23 @@ std::string RunDaysText() {
          "); /DAY:A makes them every day...";
 }
 
-std::vector<std::string> OptionWarnings() {
+std::vector<std::string> OptionWarnings(const ParamTable& params) {
   std::vector<std::string> warnings;
-  if (!ParamsRead.fileArgument.empty()) {
-    warnings.push_back("The argument " + ParamsRead.fileArgument + " holds an \"@\": the options are read from the " +
-                       "parameter file " + ParamsRead.fileName + "...");
+  if (!params.source.fileArgument.empty()) {
+    warnings.push_back("The argument " + params.source.fileArgument +
+                       " holds an \"@\": the options are read from the " + "parameter file " + params.source.fileName +
+                       "...");
   }
-  if (!ParamsRead.fileNameCut.empty()) {
-    warnings.push_back("Parameter file name cut to " + std::to_string(ParamsRead.fileNameCut.size()) +
-                       " characters: " + ParamsRead.fileNameCut + "...");
+  if (!params.source.fileNameCut.empty()) {
+    warnings.push_back("Parameter file name cut to " + std::to_string(params.source.fileNameCut.size()) +
+                       " characters: " + params.source.fileNameCut + "...");
   }
-  if (ParamsRead.firstDroppedRow != 0) {
-    warnings.push_back(std::string(ParamsRead.fileName.empty() ? "Argument " : "Parameter file line ") +
-                       std::to_string(ParamsRead.firstDroppedRow) + " and after ignored: only " +
+  if (params.source.firstDroppedRow != 0) {
+    warnings.push_back(std::string(params.source.fileName.empty() ? "Argument " : "Parameter file line ") +
+                       std::to_string(params.source.firstDroppedRow) + " and after ignored: only " +
                        std::to_string(ParamRows) + " options are read...");
   }
-  for (const ParamEntry& row : ParamTable) {
+  for (const ParamEntry& row : params.rows) {
     if (row.name.empty()) continue;
     if (!KnownOption(row.name))
       warnings.push_back("Unknown option " + Shown(row) + " ignored...");
@@ -173,17 +173,17 @@ std::vector<std::string> OptionWarnings() {
                          "...");
   }
   RankingMode mode = RankingMode::byRank;
-  if (const ParamEntry* row = RowOf("MODE"); row != nullptr && !ModeOf(row->value, mode))
+  if (const ParamEntry* row = RowOf(params, "MODE"); row != nullptr && !ModeOf(row->value, mode))
     warnings.push_back("Unknown mode " + row->value + " for /MODE ignored: the ranking is BYRANK...");
-  if (const ParamEntry* row = RowOf("DAY"); row != nullptr) {
+  if (const ParamEntry* row = RowOf(params, "DAY"); row != nullptr) {
     if (const std::string problem = DayProblem(row->value); !problem.empty())
       warnings.push_back(Shown(*row) + " " + problem + "...");
   }
-  if (const ParamEntry* row = RowOf("JLINES"); row != nullptr) {
+  if (const ParamEntry* row = RowOf(params, "JLINES"); row != nullptr) {
     if (const std::string problem = JournalLinesProblem(row->value); !problem.empty())
       warnings.push_back(Shown(*row) + " " + problem + "...");
   }
-  if (ParamExists("ENDBYSCORE") && mode != RankingMode::byCalc) {
+  if (ParamExists(params, "ENDBYSCORE") && mode != RankingMode::byCalc) {
     warnings.push_back(
         "/ENDBYSCORE needs /MODE:BYCALC: in this mode no player's value is calculated, so the game "
         "cannot end by score...");
@@ -191,34 +191,36 @@ std::vector<std::string> OptionWarnings() {
   return warnings;
 }
 
-std::vector<std::string> EvaluateOptions(RunSettings& settings, bool& endDateReached) {
+std::vector<std::string> EvaluateOptions(const ParamTable& params, RunSettings& settings, bool& endDateReached) {
   endDateReached = false;
-  if (ParamExists("DAY")) settings.runToday = EvaluateDay(ParamValue("DAY"));
-  if (ParamExists("MODE")) ModeOf(ParamValue("MODE"), settings.rankingMode);
+  if (ParamExists(params, "DAY")) settings.runToday = EvaluateDay(ParamValue(params, "DAY"));
+  if (ParamExists(params, "MODE")) ModeOf(ParamValue(params, "MODE"), settings.rankingMode);
   for (const FormRow& row : FormTable)
-    if (ParamExists(row.option)) settings.forms[IndexOf(row.form)] = true;
+    if (ParamExists(params, row.option)) settings.forms[IndexOf(row.form)] = true;
   // The two @-code forms share their file names.
   if (settings.forms[IndexOf(Form::PcBoard)] && settings.forms[IndexOf(Form::WildCat)])
     return {ProgressText(0, "Choose /WC -or- /PCB.  They cannot be used together.")};
-  if (ParamExists("JOURNAL")) settings.journalWanted = true;
-  if (ParamExists("BLTNAME")) {
-    if (!ValidFileName(ParamValue("BLTNAME"))) return {ProgressText(0, "Invalid filename specified for /BLTNAME.")};
-    settings.bulletinName = ParamValue("BLTNAME");
+  if (ParamExists(params, "JOURNAL")) settings.journalWanted = true;
+  if (ParamExists(params, "BLTNAME")) {
+    if (!ValidFileName(ParamValue(params, "BLTNAME")))
+      return {ProgressText(0, "Invalid filename specified for /BLTNAME.")};
+    settings.bulletinName = ParamValue(params, "BLTNAME");
   }
-  if (ParamExists("JNLNAME")) {
-    if (!ValidFileName(ParamValue("JNLNAME"))) return {ProgressText(0, "Invalid filename specified for /JNLNAME.")};
-    settings.journalName = ParamValue("JNLNAME");
+  if (ParamExists(params, "JNLNAME")) {
+    if (!ValidFileName(ParamValue(params, "JNLNAME")))
+      return {ProgressText(0, "Invalid filename specified for /JNLNAME.")};
+    settings.journalName = ParamValue(params, "JNLNAME");
   }
-  if (ParamExists("BLTDIR")) {
-    std::string dir = ParamTypedValue("BLTDIR");
+  if (ParamExists(params, "BLTDIR")) {
+    std::string dir = ParamTypedValue(params, "BLTDIR");
     if (dir.empty() || dir.back() != '\\') dir += '\\';
     if (dir.size() > 79) dir.resize(79);
     settings.bulletinDir = dir;
   }
-  if (ParamExists("JLINES")) settings.journalLines = JournalLinesOf(ParamValue("JLINES"));
-  if (std::vector<std::string> stop = EvaluateHistoryOptions(settings); !stop.empty()) return stop;
-  if (ParamExists("ENDBYDATE")) {
-    const std::string typed = ParamValue("ENDBYDATE");
+  if (ParamExists(params, "JLINES")) settings.journalLines = JournalLinesOf(ParamValue(params, "JLINES"));
+  if (std::vector<std::string> stop = EvaluateHistoryOptions(params, settings); !stop.empty()) return stop;
+  if (ParamExists(params, "ENDBYDATE")) {
+    const std::string typed = ParamValue(params, "ENDBYDATE");
     std::string date = IsoDateAsCompact(typed);
     if (date.empty()) {
       date = typed.substr(0, 10);
@@ -230,12 +232,12 @@ std::vector<std::string> EvaluateOptions(RunSettings& settings, bool& endDateRea
               "  Write the date as " + DateFormsText() + " (" + typed + " is none of them)."};
     endDateReached = EndDateReached(date);
   }
-  if (ParamExists("ENDBYSCORE")) {
-    settings.endScore = ParamNumber("ENDBYSCORE");
+  if (ParamExists(params, "ENDBYSCORE")) {
+    settings.endScore = ParamNumber(params, "ENDBYSCORE");
     if (settings.endScore < 1)
       return {ProgressText(0, "INVALID SCORE VALUE specified for /ENDBYSCORE."), "  Range is 1 - 2,147,483,647."};
   }
-  if (ParamExists("SENDMSG")) {
+  if (ParamExists(params, "SENDMSG")) {
     if (settings.endScore <= 0 && settings.endDate.empty())
       return {ProgressText(0, "/SENDMSG requires /ENDBYDATE or /ENDBYSCORE.")};
     settings.sendMessages = true;
@@ -243,10 +245,10 @@ std::vector<std::string> EvaluateOptions(RunSettings& settings, bool& endDateRea
   return {};
 }
 
-bool OptionsLetRunStart() {
+bool OptionsLetRunStart(const ParamTable& params) {
   RunSettings trial;
   bool endDateReached = false;
-  if (!EvaluateOptions(trial, endDateReached).empty()) return false;
+  if (!EvaluateOptions(params, trial, endDateReached).empty()) return false;
   return std::find(trial.forms.begin(), trial.forms.end(), true) != trial.forms.end();
 }
 
@@ -257,7 +259,8 @@ void ShowWarnings(const std::vector<std::string>& warnings) {
 void ShowHelp() {
   HelpLine("/DP:[path]", "Specifies where to find the Star Lanes data files.");
   HelpLine("/DAY", "Specifies which day to run the bulletin generator.");
-  for (const FormRow& row : FormTable) HelpLine(std::string("/") + row.option, row.help);
+  for (const FormRow& row : FormTable)
+    HelpLine(std::string("/") + row.option, std::string("Specifies that you want ") + row.bulletins + ".");
   HelpLine("/JOURNAL", "Creates bulletins of the Daily Journal.");
   HelpLine("/MODE:[mode]", AnsiGreen() + "Where mode = " + AnsiLightGreen() + "BYRANK, BYTITLE, BYCALC" + AnsiGreen() +
                                ". See documentation");
@@ -283,19 +286,19 @@ void ShowHelp() {
   EndProgram(0);
 }
 
-bool HelpWanted() {
-  return ParamExists("?") || ParamExists("H") || ParamExists("HELP") || ParamsRead.argumentCount == 0;
+bool HelpWanted(const ParamTable& params) {
+  return ParamExists(params, "?") || ParamExists(params, "H") || ParamExists(params, "HELP") ||
+         params.source.argumentCount == 0;
 }
 
-void ReadOptions(bool showWarnings) {
-  if (HelpWanted()) ShowHelp();
-  if (showWarnings) ShowWarnings(OptionWarnings());
-  bool endDateReached = false;
-  const std::vector<std::string> stop = EvaluateOptions(Settings, endDateReached);
-  if (ParamExists("BLTDIR")) platform::ReportCaseTwins(Settings.bulletinDir);
+RunSettings ReadOptions(const ParamTable& params, RunSettings settings, bool showWarnings, bool& endDateReached) {
+  if (HelpWanted(params)) ShowHelp();
+  if (showWarnings) ShowWarnings(OptionWarnings(params));
+  const std::vector<std::string> stop = EvaluateOptions(params, settings, endDateReached);
+  if (ParamExists(params, "BLTDIR")) platform::ReportCaseTwins(settings.bulletinDir);
   // Done before a later option stops the run: the end date was reached.
-  if (endDateReached) DeclareGameOver();
-  if (stop.empty()) return;
+  if (endDateReached) WriteEndMarker();
+  if (stop.empty()) return settings;
   for (const std::string& line : stop) ErrorLine(line);
   EndProgram(ExitUsage);
 }

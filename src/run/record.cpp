@@ -31,31 +31,36 @@ std::string ClockText() {
   return stamp;
 }
 
-std::string ShipText(std::uint16_t shipNumber, std::uint32_t shipsInFile) {
+GameFileFailure ShipText(const Game& game, std::uint16_t shipNumber, std::uint32_t shipsInFile, std::string& text) {
+  text.clear();
   if (shipNumber >= shipsInFile) return {};
   ShipRecord ship;
-  ReadShipRecord(shipNumber, ship);
-  if (ship.active != 1) return "Ship Destroyed";
-  return ship.shipType < ShipTypeNames.size() ? TrimRight(ShipTypeNames[ship.shipType]) : std::string();
+  if (GameFileFailure failure = ReadShipRecord(game, shipNumber, ship)) return failure;
+  if (ship.active != 1)
+    text = "Ship Destroyed";
+  else if (ship.shipType < ShipTypeNames.size())
+    text = TrimRight(ShipTypeNames[ship.shipType]);
+  return {};
 }
 
 // The ranking as the bulletins show it, from what CollectPlayers kept.
-HistoryRun ThisRun() {
-  HistoryRun run;
+GameFileFailure ThisRun(const Game& game, const Ranking& ranking, RankingMode mode, bool gameOver, HistoryRun& run) {
   run.runTime = ClockText();
-  run.gameDate = GameDateText();
-  run.gameDay = Config.gameDay;
-  run.mode = ModeWord(Settings.rankingMode);
-  run.gameOver = Settings.gameOver;
-  const std::uint32_t shipsInFile = WholeRecordCount(HostFile::Ships);
+  run.gameDate = GameDateText(game.config.gameDay);
+  run.gameDay = game.config.gameDay;
+  run.mode = ModeWord(mode);
+  run.gameOver = gameOver;
+  const std::uint32_t shipsInFile = WholeRecordCount(game, HostFile::Ships);
   int rank = 1;
-  for (const RankEntry& entry : RankTable) {
+  for (const RankEntry& entry : ranking.table) {
     if (entry.userNumber == 0) continue;
-    const RankedUser& kept = RankedUsers[entry.userNumber - 1u];
-    run.standings.push_back({rank++, TrimRight(kept.name), RankTitle(kept.experience, kept.alignment),
-                             ShipText(kept.shipNumber, shipsInFile), kept.corpNumber, entry.value});
+    const RankedUser& kept = ranking.users[entry.userNumber - 1u];
+    std::string ship;
+    if (GameFileFailure failure = ShipText(game, kept.shipNumber, shipsInFile, ship)) return failure;
+    run.standings.push_back(
+        {rank++, TrimRight(kept.name), RankTitle(kept.experience, kept.alignment), ship, kept.corpNumber, entry.value});
   }
-  return run;
+  return {};
 }
 
 // A whole file of text, replaced whole; a failure is reported and counted.
@@ -77,46 +82,53 @@ void WriteWholeFile(const std::string& fileName, const char* kind, const std::st
   ++made;
 }
 
-std::string JsonName(const std::string& baseName) { return Settings.bulletinDir + baseName + ".JSON"; }
+std::string JsonName(const RunSettings& settings, const std::string& baseName) {
+  return settings.bulletinDir + baseName + ".JSON";
+}
 
 }  // namespace
 
-RunHistory KeepHistory(BulletinFiles& files) {
-  RunHistory history;
-  if (Settings.historyFile.empty() && !Settings.jsonWanted) return history;
-  history.run = ThisRun();
-  if (Settings.historyFile.empty()) return history;
+GameFileFailure KeepHistory(BulletinFiles& files, const Game& game, const Ranking& ranking, const RunSettings& settings,
+                            bool gameOver, RunHistory& history) {
+  if (settings.historyFile.empty() && !settings.jsonWanted) return {};
+  if (GameFileFailure failure = ThisRun(game, ranking, settings.rankingMode, gameOver, history.run)) return failure;
+  if (settings.historyFile.empty()) return {};
   ProgressLine(2, "Recording the run in the history...");
-  const std::string path = platform::ResolveDosName(Settings.historyFile);
+  const std::string path = platform::ResolveDosName(settings.historyFile);
   history.outcome = RecordRun(path, history.run, HistoryBusyMilliseconds);
   if (!history.outcome.recorded) {
     history.failed = true;
     ErrorLine("ERROR: Unable to keep the history in " + path + ": " + history.outcome.problem);
     ErrorLine("  The bulletins of the history are left as they were.");
-    return history;
+    return {};
   }
   if (history.outcome.newGame)
     ProgressLine(2, "A new game starts in the history: game " + std::to_string(history.outcome.gameNumber) + "...");
   Bulletin& page = files.ranking[IndexOf(Form::Html)];
   if (page.open && !history.outcome.chart.gameDates.empty())
     platform::WriteText(page.out, LeadersChartSvg(history.outcome.chart));
-  return history;
+  return {};
 }
 
-void WriteHistoryOutputs(const RunHistory& history, const std::string& stamp, int& made, int& failed) {
-  const char* mode = ModeWord(Settings.rankingMode);
+GameFileFailure WriteHistoryOutputs(const RunHistory& history, Game& game, const RunSettings& settings,
+                                    const std::string& stamp, int& made, int& failed) {
+  const char* mode = ModeWord(settings.rankingMode);
   if (history.outcome.recorded) {
-    const HistoryBulletinNames names{Settings.bulletinDir, Settings.moversName, Settings.fameName};
-    WriteHistoryBulletins(Settings.forms, names, history.outcome, mode, stamp, made, failed);
+    const HistoryBulletinNames names{settings.bulletinDir, settings.moversName, settings.fameName};
+    WriteHistoryBulletins(settings.forms, names, history.outcome, mode, stamp, made, failed);
   }
-  if (!Settings.jsonWanted) return;
+  if (!settings.jsonWanted) return {};
   ProgressLine(1, "Writing JSON files...");
-  WriteWholeFile(JsonName(Settings.bulletinName), "Ranking", RankingJson(history.run, stamp), made, failed);
-  if (Settings.journalWanted)
-    WriteWholeFile(JsonName(Settings.journalName), "Journal", JournalJson(stamp, Settings.journalLines), made, failed);
-  if (!history.outcome.recorded) return;
-  WriteWholeFile(JsonName(Settings.moversName), "Movers", MoversJson(history.outcome.movers, mode, stamp), made,
-                 failed);
-  WriteWholeFile(JsonName(Settings.fameName), "Hall of Fame", HallOfFameJson(history.outcome.hall, stamp), made,
-                 failed);
+  WriteWholeFile(JsonName(settings, settings.bulletinName), "Ranking", RankingJson(history.run, stamp), made, failed);
+  if (settings.journalWanted) {
+    std::string journal;
+    if (GameFileFailure failure = JournalJson(game, stamp, settings.journalLines, journal)) return failure;
+    WriteWholeFile(JsonName(settings, settings.journalName), "Journal", journal, made, failed);
+  }
+  if (!history.outcome.recorded) return {};
+  WriteWholeFile(JsonName(settings, settings.moversName), "Movers", MoversJson(history.outcome.movers, mode, stamp),
+                 made, failed);
+  WriteWholeFile(JsonName(settings, settings.fameName), "Hall of Fame", HallOfFameJson(history.outcome.hall, stamp),
+                 made, failed);
+  return {};
 }

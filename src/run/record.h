@@ -5,6 +5,9 @@
 
 #include "bulletins/ranking.h"
 #include "history/store.h"
+#include "host/datafiles.h"
+#include "run/settings.h"
+#include "scoring/ranktable.h"
 
 constexpr const char* DefaultHistoryName = "SLHIST.DB";  // beside SLVICTOR.VAL
 
@@ -13,10 +16,14 @@ struct RunHistory {
   HistoryOutcome outcome;  // what the history gave
   bool failed = false;     // /HISTORY asked for, and the history could not be kept
 };
-// Records this run in the history when /HISTORY asks for it, reporting a
-// failure and a new game; the chart goes into the open HTML ranking
-// bulletin.
-RunHistory KeepHistory(BulletinFiles& files);
+// Records this run's sorted ranking in the history when /HISTORY asks for
+// it, reporting a failure and a new game; the chart goes into the open HTML
+// ranking bulletin, into history. gameOver: the game is over (by its date
+// or by a score). Returns the failure of a game file that stopped it.
+GameFileFailure KeepHistory(BulletinFiles& files, const Game& game, const Ranking& ranking, const RunSettings& settings,
+                            bool gameOver, RunHistory& history);
 // The movers and hall-of-fame bulletins, and the JSON files that /JSON asks
-// for; their counts are added to made and failed.
-void WriteHistoryOutputs(const RunHistory& history, const std::string& stamp, int& made, int& failed);
+// for; their counts are added to made and failed. Returns the failure of
+// the daily log that stopped the JSON journal.
+GameFileFailure WriteHistoryOutputs(const RunHistory& history, Game& game, const RunSettings& settings,
+                                    const std::string& stamp, int& made, int& failed);

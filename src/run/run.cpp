@@ -41,7 +41,9 @@ void ReportGameOver(int playersMessaged) {
                       std::to_string(playersMessaged) + (playersMessaged == 1 ? " player..." : " players..."));
 }
 
-bool AnyBulletinForm() { return std::find(Settings.forms.begin(), Settings.forms.end(), true) != Settings.forms.end(); }
+bool AnyBulletinForm(const RunSettings& settings) {
+  return std::find(settings.forms.begin(), settings.forms.end(), true) != settings.forms.end();
+}
 
 const char* ModeName(RankingMode mode) {
   switch (mode) {
@@ -52,15 +54,15 @@ const char* ModeName(RankingMode mode) {
 }
 
 // What the run made, in one line for a log read back later.
-std::string SummaryText(const GenerationOutcome& outcome) {
+std::string SummaryText(const RunSettings& settings, const GenerationOutcome& outcome) {
   std::string forms;
   for (const FormRow& row : FormTable)
-    if (Settings.forms[IndexOf(row.form)]) forms += (forms.empty() ? "" : ", ") + std::string(row.word);
+    if (settings.forms[IndexOf(row.form)]) forms += (forms.empty() ? "" : ", ") + std::string(row.word);
   std::string text = "Made " + std::to_string(outcome.bulletinsMade) +
                      (outcome.bulletinsMade == 1 ? " bulletin (" : " bulletins (") + forms + ")";
   if (outcome.bulletinsFailed > 0) text += ", " + std::to_string(outcome.bulletinsFailed) + " failed";
   return text + ": " + std::to_string(outcome.playersRanked) + (outcome.playersRanked == 1 ? " player" : " players") +
-         " ranked " + ModeName(Settings.rankingMode) + "...";
+         " ranked " + ModeName(settings.rankingMode) + "...";
 }
 
 // The first line of a transcript: when, which program, where, so that a log
@@ -75,17 +77,25 @@ void StartLine() {
   StatusLine(std::string("slvictor ") + SLV_VERSION + " run at " + stamp + " in " + platform::WorkingDirectory());
 }
 
+// A failed game file, reported where it failed, ends the run with that
+// file's exit code.
+void EndOnFailure(const GameFileFailure& failure) {
+  if (failure) EndProgram(failure.exitCode);
+}
+
 // The weights, read or written; false when the file exists but cannot be
 // read, so that the ranking by value would be one of unknown weights.
-bool LoadWeights() {
-  if (FileExists(ValuesFileName)) return ReadValuesFile();
-  WriteDefaultValuesFile();
+bool LoadWeights(WeightLines& weights) {
+  if (platform::IsExistingFile(ValuesFileName)) return ReadValuesFile(weights);
+  WriteDefaultValuesFile(weights);
   return true;
 }
 
-// The exit code of a run day: 0 when every bulletin was made.
-int MakeBulletins() {
-  if (!LoadWeights() && Settings.rankingMode == RankingMode::byCalc) {
+// The exit code of a run day: 0 when every bulletin was made. gameOver: the
+// game was over before (by its end date); true after when it is over now.
+int MakeBulletins(Game& game, const RunSettings& settings, bool& gameOver) {
+  WeightLines weights;
+  if (!LoadWeights(weights) && settings.rankingMode == RankingMode::byCalc) {
     // Yesterday's bulletins stay: better than a ranking of zeros.
     ErrorLine(ProgressText(
         0, std::string("No bulletins made: the ranking by value needs the weights of ") + ValuesFileName + "..."));
@@ -102,12 +112,14 @@ int MakeBulletins() {
   }
   if (lock == LockResult::TakenOver)
     ProgressLine(0, "Taking over the lock left by process " + std::to_string(formerOwner) + ", which has ended...");
-  OpenHostFiles(Settings.sendMessages);
-  const GenerationOutcome outcome = GenerateBulletins();
-  CloseHostFiles();
+  EndOnFailure(OpenHostFiles(game, settings.sendMessages));
+  const GenerationOutcome outcome = GenerateBulletins(game, settings, weights, gameOver);
+  EndOnFailure(outcome.fileFailure);
+  gameOver = outcome.gameOver;
+  EndOnFailure(CloseHostFiles(game));
   ReleaseLock();
-  ProgressLine(0, SummaryText(outcome));
-  if (Settings.gameOver) ReportGameOver(outcome.playersMessaged);
+  ProgressLine(0, SummaryText(settings, outcome));
+  if (gameOver) ReportGameOver(outcome.playersMessaged);
   ProgressLine(0, std::string("End ") + ProgramName + " Run...");
   return outcome.bulletinsFailed == 0 && !outcome.historyFailed ? 0 : ExitBulletinsFailed;
 }
@@ -134,50 +146,51 @@ int RunProgram(int argc, const char* const* argv) {
   platform::ScreenStartUp();
   platform::SetNoticeHook(WarningLine);
   StartLine();
-  SetCommandLine(argc, argv);
-  InputStartUp(argc, argv);
-  LoadParams();
-  InitDates(Country);
+  const std::vector<std::string> arguments = CommandLineOf(argc, argv);
+  const platform::CountryInfo country = InputStartUp(InputSwitchesOf(arguments));
+  const ParamTable params = LoadParams(arguments);
+  InitDates(country);
   // Warnings before the game's files are opened, so that one about a /DP
   // value is seen even when that path then fails. A terminal's screen is
   // cleared below, so there they are shown again under the banner.
   const bool transcript = platform::CurrentScreenOutput() != platform::ScreenOutput::Terminal;
   // Only a run needs the game: help, or options that stop the run before
   // any bulletin, are no failure of a data file.
-  if (!HelpWanted()) {
-    ShowWarnings(OptionWarnings());
-    if (OptionsLetRunStart()) {
-      if (ParamExists("DP")) {
-        Settings.dataPath = DataPathOf(ParamTypedValue("DP"));
-        platform::ReportCaseTwins(Settings.dataPath);
+  RunSettings before;  // what the run knows before it evaluates the options
+  Game game;
+  if (!HelpWanted(params)) {
+    ShowWarnings(OptionWarnings(params));
+    if (OptionsLetRunStart(params)) {
+      if (ParamExists(params, "DP")) {
+        before.dataPath = DataPathOf(ParamTypedValue(params, "DP"));
+        platform::ReportCaseTwins(before.dataPath);
       }
-      HostDataStartUp(Settings.dataPath);
+      EndOnFailure(HostDataStartUp(game, before.dataPath));
     }
   }
   AnsiStartUp();
 
   platform::ClearWindow();
   SeedRandom(platform::ClockSeed());
-  ResetValueLines();
-  ResetRankTable();
-  Settings.runToday = DayOfWeek(DayNumber(TodayText())) == DefaultRunDay;
+  before.runToday = DayOfWeek(DayNumber(TodayText())) == DefaultRunDay;
   ShowBanner();
-  ReadOptions(!transcript);
-  if (!AnyBulletinForm()) {
+  bool gameOver = false;
+  const RunSettings settings = ReadOptions(params, before, !transcript, gameOver);
+  if (!AnyBulletinForm(settings)) {
     ProgressErrorLine("No bulletin formats specified...");
     EndProgram(ExitUsage);
   }
   ProgressLine(0, "Checking Day...");
   int code = 0;
-  if (Settings.runToday) {
-    code = MakeBulletins();
+  if (settings.runToday) {
+    code = MakeBulletins(game, settings, gameOver);
   } else {
     ProgressLine(0, "Today is not SL-VICTOR's day to run...");
-    ProgressLine(0, RunDaysText());
-    if (Settings.gameOver) ReportGameOver(0);
+    ProgressLine(0, RunDaysText(params));
+    if (gameOver) ReportGameOver(0);
   }
   RestoreConsole();
   // The end of the game comes first: the batch must see it. A failure
   // beside it is on standard error.
-  EndProgram(Settings.gameOver ? 1 : code);
+  EndProgram(gameOver ? 1 : code);
 }

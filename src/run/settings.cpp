@@ -1,5 +1,6 @@
 #include "run/settings.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "console/end.h"
@@ -8,30 +9,30 @@
 #include "run/run.h"
 #include "util/text.h"
 
-RunSettings Settings;
-std::array<ParamEntry, ParamRows> ParamTable;
-ParamSource ParamsRead;
-
 namespace {
 
 constexpr std::size_t ParamTextLength = 40;
 constexpr std::size_t ParamFileNameLength = 79;
 constexpr std::size_t ParamLineLength = 255;
 
-std::vector<std::string> commandLine;  // arguments 1 .. argc-1
-
 }  // namespace
 
-void SetCommandLine(int argc, const char* const* argv) {
-  commandLine.clear();
-  for (int k = 1; k < argc; ++k) commandLine.emplace_back(argv[k] ? argv[k] : "");
+std::vector<std::string> CommandLineOf(int argc, const char* const* argv) {
+  std::vector<std::string> arguments;
+  for (int k = 1; k < argc; ++k) arguments.emplace_back(argv[k] ? argv[k] : "");
+  return arguments;
 }
 
-int CommandLineCount() { return static_cast<int>(commandLine.size()); }
-
-std::string CommandLineArgument(int k) {
-  if (k < 1 || k > CommandLineCount()) return {};
-  return commandLine[static_cast<std::size_t>(k - 1)];
+InputSwitches InputSwitchesOf(const std::vector<std::string>& arguments) {
+  InputSwitches switches;
+  for (const std::string& argument : arguments) {
+    const std::string word = CountryUpperText(argument);
+    if (word.empty() || (word[0] != '-' && word[0] != '/')) continue;
+    const std::string name = word.substr(1);
+    if (name == "K") switches.enhancedKeyboard = false;
+    if (name == "NOIDLE") switches.idleAllowed = false;
+  }
+  return switches;
 }
 
 std::string UpperText(const std::string& text) {
@@ -66,24 +67,28 @@ std::string OptionOfLine(const std::string& line) {
   return line.substr(first, line.find_last_not_of(" \t") - first + 1);
 }
 
-bool LoadParamFile() {
-  int k = 1;
-  while (k <= CommandLineCount() && CommandLineArgument(k).find('@') == std::string::npos) ++k;
-  if (k > CommandLineCount()) return false;
+namespace {
 
-  std::string argument = CommandLineArgument(k);
+// The rows of the parameter file the first argument with an "@" names;
+// false when none does.
+bool LoadParamFile(const std::vector<std::string>& arguments, ParamTable& params) {
+  const auto named = std::find_if(arguments.begin(), arguments.end(),
+                                  [](const std::string& a) { return a.find('@') != std::string::npos; });
+  if (named == arguments.end()) return false;
+
+  const std::string& argument = *named;
   std::string fileName = argument.substr(argument.find('@') + 1);
   if (fileName.size() > ParamFileNameLength) {
     fileName.resize(ParamFileNameLength);
-    ParamsRead.fileNameCut = fileName;
+    params.source.fileNameCut = fileName;
   }
   // An "@" inside a value (/BLTDIR:bbs@node1) names a parameter file too.
-  if (argument[0] != '@') ParamsRead.fileArgument = argument;
-  ParamsRead.fileName = fileName;
+  if (argument[0] != '@') params.source.fileArgument = argument;
+  params.source.fileName = fileName;
 
   platform::TextIn in;
   if (fileName.empty() || platform::OpenTextIn(fileName, in) != 0) {
-    if (!ParamsRead.fileArgument.empty())
+    if (!params.source.fileArgument.empty())
       DirectErrorLine("The argument " + argument + " holds an \"@\", so it names a parameter file.");
     DirectErrorLine("Error opening parameter file: " + fileName + ".");
     EndProgram(ExitUsage);
@@ -95,48 +100,50 @@ bool LoadParamFile() {
     if (option.empty()) continue;
     if (row == ParamRows) {
       // Rows beyond the table could never be found: the rest is not read.
-      ParamsRead.firstDroppedRow = lineNumber;
+      params.source.firstDroppedRow = lineNumber;
       break;
     }
-    ParamTable[static_cast<std::size_t>(row++)] = SplitParam(option);
+    params.rows[static_cast<std::size_t>(row++)] = SplitParam(option);
   }
   platform::CloseTextIn(in);
   return true;
 }
 
-void LoadParams() {
-  ParamTable.fill(ParamEntry{});
-  ParamsRead = ParamSource{};
-  ParamsRead.argumentCount = CommandLineCount();
-  if (LoadParamFile()) return;
+}  // namespace
+
+ParamTable LoadParams(const std::vector<std::string>& arguments) {
+  ParamTable params;
+  params.source.argumentCount = static_cast<int>(arguments.size());
+  if (LoadParamFile(arguments, params)) return params;
   // Arguments beyond the 20th have no row and are not looked at.
-  for (int k = 1; k <= CommandLineCount() && k <= ParamRows; ++k)
-    ParamTable[static_cast<std::size_t>(k - 1)] = SplitParam(CommandLineArgument(k));
-  if (CommandLineCount() > ParamRows) ParamsRead.firstDroppedRow = ParamRows + 1;
+  for (std::size_t k = 0; k < arguments.size() && k < params.rows.size(); ++k)
+    params.rows[k] = SplitParam(arguments[k]);
+  if (arguments.size() > params.rows.size()) params.source.firstDroppedRow = ParamRows + 1;
+  return params;
 }
 
-int ParamIndex(const std::string& name) {
-  std::string wanted = UpperText(name);
-  for (int k = 0; k < ParamRows; ++k)
-    if (ParamTable[static_cast<std::size_t>(k)].name == wanted) return k + 1;
+int ParamIndex(const ParamTable& params, const std::string& name) {
+  const std::string wanted = UpperText(name);
+  for (std::size_t k = 0; k < params.rows.size(); ++k)
+    if (params.rows[k].name == wanted) return static_cast<int>(k) + 1;
   return 0;
 }
 
-bool ParamExists(const std::string& name) { return ParamIndex(name) != 0; }
+bool ParamExists(const ParamTable& params, const std::string& name) { return ParamIndex(params, name) != 0; }
 
-std::string ParamValue(const std::string& name) {
-  int k = ParamIndex(name);
-  return k == 0 ? std::string() : ParamTable[static_cast<std::size_t>(k - 1)].value;
+std::string ParamValue(const ParamTable& params, const std::string& name) {
+  const int k = ParamIndex(params, name);
+  return k == 0 ? std::string() : params.rows[static_cast<std::size_t>(k - 1)].value;
 }
 
-std::string ParamTypedValue(const std::string& name) {
-  int k = ParamIndex(name);
-  return k == 0 ? std::string() : ParamTable[static_cast<std::size_t>(k - 1)].typedValue;
+std::string ParamTypedValue(const ParamTable& params, const std::string& name) {
+  const int k = ParamIndex(params, name);
+  return k == 0 ? std::string() : params.rows[static_cast<std::size_t>(k - 1)].typedValue;
 }
 
-std::int32_t ParamNumber(const std::string& name) {
+std::int32_t ParamNumber(const ParamTable& params, const std::string& name) {
   std::int32_t number = 0;
-  return ReadParamNumber(ParamValue(name), number) ? number : 0;
+  return ReadParamNumber(ParamValue(params, name), number) ? number : 0;
 }
 
 bool ReadParamNumber(const std::string& text, std::int32_t& number) {

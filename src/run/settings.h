@@ -3,12 +3,16 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bulletins/forms.h"
+#include "console/input.h"
 #include "scoring/ranktable.h"
 
-// The run's options and run-wide flags, filled from the option table. The
-// layers below get from it only what they need, as arguments.
+// The run's options, evaluated from the option table before anything is
+// read and const from then on. The layers below get from it only what they
+// need, as arguments; what the run finds (whether the game is over) is its
+// outcome, not a setting.
 struct RunSettings {
   std::string bulletinName = "SLX1BULL";
   std::string journalName = "SLX1JRNL";
@@ -20,7 +24,6 @@ struct RunSettings {
   std::uint16_t journalLines = 32767;
   std::string endDate;
   std::int32_t endScore = 0;
-  bool gameOver = false;  // only ever goes from false to true
   bool sendMessages = false;
   std::string dataPath;  // from /DP, for the host files
   // From /HISTORY ("" when not kept), /MOVNAME, /FAMENAME and /JSON.
@@ -29,7 +32,6 @@ struct RunSettings {
   std::string fameName = "SLX1FAME";
   bool jsonWanted = false;
 };
-extern RunSettings Settings;
 
 struct ParamEntry {
   std::string name;
@@ -39,7 +41,6 @@ struct ParamEntry {
   std::string typed;       // the argument or line as the sysop wrote it, for warnings
 };
 constexpr int ParamRows = 20;
-extern std::array<ParamEntry, ParamRows> ParamTable;
 // What LoadParams met besides the rows, for the warnings.
 struct ParamSource {
   int argumentCount = 0;     // command-line arguments seen
@@ -48,28 +49,37 @@ struct ParamSource {
   std::string fileName;      // the parameter file read, if any
   int firstDroppedRow = 0;   // the first argument or file line beyond the table (1-based), 0 if none
 };
-extern ParamSource ParamsRead;
+// The option table of one run: the rows the command line or the parameter
+// file gives, and what LoadParams met besides them. RunProgram makes it
+// once at start-up and hands it, const, to the option calls.
+struct ParamTable {
+  std::array<ParamEntry, ParamRows> rows{};
+  ParamSource source;
+};
 
-// Command-line arguments, kept for the option and switch scans.
-void SetCommandLine(int argc, const char* const* argv);
-int CommandLineCount();
-std::string CommandLineArgument(int k);  // 1-based
+// The command-line arguments after the program's name.
+std::vector<std::string> CommandLineOf(int argc, const char* const* argv);
+// The key-reading switches among the arguments: /K and /NOIDLE (or with
+// "-"), in any case.
+InputSwitches InputSwitchesOf(const std::vector<std::string>& arguments);
 
-void LoadParams();
+// The table of the arguments, or of the parameter file one of them names
+// ("@file"); a parameter file that cannot be opened ends the run with
+// ExitUsage.
+ParamTable LoadParams(const std::vector<std::string>& arguments);
 // The option a parameter-file line holds, without the blanks and tabs
 // around it; "" for a blank line or a comment (a line whose first
 // character that is not blank is "#" or ";").
 std::string OptionOfLine(const std::string& line);
-bool LoadParamFile();
 ParamEntry SplitParam(const std::string& text);
 std::string UpperText(const std::string& text);
-bool ParamExists(const std::string& name);
-int ParamIndex(const std::string& name);
-std::string ParamValue(const std::string& name);
+bool ParamExists(const ParamTable& params, const std::string& name);
+int ParamIndex(const ParamTable& params, const std::string& name);  // 1-based, 0 when absent
+std::string ParamValue(const ParamTable& params, const std::string& name);
 // The value as typed, not in upper case: a path, which is looked up as
 // typed before any other spelling.
-std::string ParamTypedValue(const std::string& name);
-std::int32_t ParamNumber(const std::string& name);
+std::string ParamTypedValue(const ParamTable& params, const std::string& name);
+std::int32_t ParamNumber(const ParamTable& params, const std::string& name);
 // A value read as ParamNumber reads it; false for a text that is no number
 // (or a decimal one out of range), which ParamNumber takes as 0.
 bool ReadParamNumber(const std::string& text, std::int32_t& number);

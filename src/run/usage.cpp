@@ -24,11 +24,9 @@ std::string UsageText() {
   text += OptionLine("/DP:path", "directory of the game's data files (default: here)");
   text += OptionLine("/DAY[:days]", "days to make bulletins: 1-7 (Sunday-Saturday), R at random, A always");
   for (const FormRow& row : FormTable) {
-    std::string what = row.help;  // "Specifies that you want X bulletins."
-    const std::string lead = "Specifies that you want ";
-    if (what.starts_with(lead)) what = what.substr(lead.size(), what.size() - lead.size() - 1);
-    text += OptionLine(std::string("/") + row.option, what + (*row.extension ? std::string(" (") + row.extension + ")"
-                                                                             : std::string(" (no extension)")));
+    text += OptionLine(
+        std::string("/") + row.option,
+        row.bulletins + (*row.extension ? std::string(" (") + row.extension + ")" : std::string(" (no extension)")));
   }
   text += OptionLine("/JOURNAL", "journal bulletins of the game's daily log too");
   text += OptionLine("/MODE:mode", "BYRANK (default), BYTITLE or BYCALC (weights in SLVICTOR.VAL)");

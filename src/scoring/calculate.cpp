@@ -24,59 +24,18 @@ struct ObjectTerm {
   RecordField field;
 };
 
-consteval ObjectTerm ShipTerm(const char* key, std::string_view field) {
-  return {key, FindField(ShipRecordFields, field)};
-}
-consteval ObjectTerm PlanetTerm(const char* key, std::string_view field) {
-  return {key, FindField(PlanetRecordFields, field)};
-}
-
-// In the order of ObjectWeights::ship.
-constexpr std::array<ObjectTerm, 25> ShipTerms = {
-    ShipTerm("Kills", "kills"),
-    ShipTerm("Shields", "shields"),
-    ShipTerm("Fighters", "fighters"),
-    ShipTerm("Holds", "holds"),
-    ShipTerm("OreInventory", "oreInventory"),
-    ShipTerm("OrganicsInventory", "organicsInventory"),
-    ShipTerm("EquipmentInventory", "equipmentInventory"),
-    ShipTerm("Colonists", "colonists"),
-    ShipTerm("TranswarpAvailable", "transwarpAvailable"),
-    ShipTerm("CloakingDevices", "cloakingDevices"),
-    ShipTerm("Cloaked", "cloaked"),
-    ShipTerm("LongRangeScanner", "longRangeScanner"),
-    ShipTerm("GenesisTorpedos", "genesisTorpedos"),
-    ShipTerm("ArmidMines", "armidMines"),
-    ShipTerm("LimpetMines", "limpetMines"),
-    ShipTerm("Beacons", "beacons"),
-    ShipTerm("Photons", "photons"),
-    ShipTerm("Detonators", "detonators"),
-    ShipTerm("CorbomiteLevel", "corbomiteLevel"),
-    ShipTerm("EtherProbes", "etherProbes"),
-    ShipTerm("MineDisruptors", "mineDisruptors"),
-    ShipTerm("PsychicProbes", "psychicProbes"),
-    ShipTerm("PlanetScanner", "planetScanner"),
-    ShipTerm("AttachedLimpets", "attachedLimpets"),
-    ShipTerm("InterdictorOn", "interdictorOn"),
-};
-
-// In the order of ObjectWeights::planet; the treasury is the one real.
-constexpr std::array<ObjectTerm, 12> PlanetTerms = {
-    PlanetTerm("ColonistsInOre", "colonistsInOre"),
-    PlanetTerm("ColonistsInOrganics", "colonistsInOrganics"),
-    PlanetTerm("ColonistsInEquipment", "colonistsInEquipment"),
-    PlanetTerm("OreOnHand", "oreOnHand"),
-    PlanetTerm("OrganicsOnHand", "organicsOnHand"),
-    PlanetTerm("EquipmentOnHand", "equipmentOnHand"),
-    PlanetTerm("FightersOnHand", "fightersOnHand"),
-    PlanetTerm("CitadelLevel", "citadelLevel"),
-    PlanetTerm("ShieldLevel", "shieldLevel"),
-    PlanetTerm("TreasuryCredits", "treasuryCredits"),
-    PlanetTerm("TransporterLevel", "transporterLevel"),
-    PlanetTerm("InterdictorGeneratorOn", "interdictorGeneratorOn"),
-};
-constexpr std::size_t TreasuryTerm = 9;
-using PlanetIntegerTerms = std::index_sequence<0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11>;
+// The terms of each record are the SLV_TERM lines of its .def file.
+#define SLV_FIELD(name, type, offset, capacity)
+#define SLV_TERM(name, type, offset, key) ObjectTerm{key, FindField(ShipRecordFields, #name)},
+constexpr auto ShipTerms = std::to_array<ObjectTerm>({
+#include "host/ship.def"
+});
+#define SLV_FIELD(name, type, offset, capacity)
+#define SLV_TERM(name, type, offset, key) ObjectTerm{key, FindField(PlanetRecordFields, #name)},
+constexpr auto PlanetTerms = std::to_array<ObjectTerm>({
+#include "host/planet.def"
+});
+static_assert(ShipTerms.size() == ShipTermCount && PlanetTerms.size() == PlanetTermCount);
 
 // The fields read besides the weighted ones.
 constexpr RecordField ShipActive = FindField(ShipRecordFields, "active");
@@ -95,11 +54,32 @@ std::int32_t Read(const std::uint8_t* record) {
   return IntegerField<f.type, f.offset>(record);
 }
 
-// The weighted sum of the terms i of a table, read straight from a record's
-// bytes: unrolled at compile time, each field read at its fixed offset.
+// A term of a record, read straight from its bytes at the field's fixed
+// offset: the integer terms, then the real ones. The rounding of a real
+// costs more than the other terms together; a zero weight needs none.
+template <FieldType type, std::size_t offset>
+std::uint32_t IntegerTerm(const std::uint8_t* record, std::int32_t weight) {
+  if constexpr (type == FieldType::Double)
+    return 0u;
+  else
+    return Term(weight, IntegerField<type, offset>(record));
+}
+
+template <FieldType type, std::size_t offset>
+std::uint32_t RealTerm(const std::uint8_t* record, std::int32_t weight) {
+  if constexpr (type == FieldType::Double)
+    return weight == 0 ? 0u : Term(weight, RoundAmount(GetDouble(record + offset)));
+  else
+    return 0u;
+}
+
+// The weighted sum of every term of a table: unrolled at compile time, the
+// integer terms summed before any real is rounded.
 template <const auto& terms, std::size_t... i>
 std::uint32_t WeightedSum(const std::uint8_t* record, const std::int32_t* weights, std::index_sequence<i...>) {
-  return (0u + ... + Term(weights[i], IntegerField<terms[i].field.type, terms[i].field.offset>(record)));
+  const std::uint32_t integers =
+      (0u + ... + IntegerTerm<terms[i].field.type, terms[i].field.offset>(record, weights[i]));
+  return integers + (0u + ... + RealTerm<terms[i].field.type, terms[i].field.offset>(record, weights[i]));
 }
 
 // The index of an owner field's sum in OwnerSums: OwnerSums::Unranked for
@@ -110,32 +90,15 @@ std::size_t SlotOf(std::int32_t owner) {
   return index < OwnerSums::Unranked ? index : OwnerSums::Unranked;
 }
 
-// The per-run weights and owner sums, read at the first calculation of a run.
-UserWeights UserTermWeights;
-OwnerSums Sums;
-bool SumsRead = false;
-
-// Each file is read once per run, in order and in blocks; only the fields
-// that weigh are read from each record.
-void ReadOwnerSums() {
-  UserTermWeights = LookupUserWeights();
-  Sums.sum.fill(0);
-  const ObjectWeights w = LookupObjectWeights();
-  ForEachRecord(HostFile::Sectors, 1, Config.sectorCount, [&](const std::uint8_t* r) { AddSector(r, w, Sums); });
-  ForEachRecord(HostFile::Ships, 1, Config.shipCount, [&](const std::uint8_t* r) { AddShip(r, w, Sums); });
-  ForEachRecord(HostFile::Planets, 1, Config.planetCount, [&](const std::uint8_t* r) { AddPlanet(r, w, Sums); });
-  SumsRead = true;
-}
-
 }  // namespace
 
-ObjectWeights LookupObjectWeights() {
+ObjectWeights LookupObjectWeights(const WeightLines& weights) {
   ObjectWeights w;
-  w.deployedFighters = LookupWeight("DeployedFighters");
-  w.deployedArmidMines = LookupWeight("DeployedArmidMines");
-  w.deployedLimpetMines = LookupWeight("DeployedLimpetMines");
-  for (std::size_t i = 0; i < ShipTerms.size(); ++i) w.ship[i] = LookupWeight(ShipTerms[i].key);
-  for (std::size_t i = 0; i < PlanetTerms.size(); ++i) w.planet[i] = LookupWeight(PlanetTerms[i].key);
+  w.deployedFighters = LookupWeight(weights, "DeployedFighters");
+  w.deployedArmidMines = LookupWeight(weights, "DeployedArmidMines");
+  w.deployedLimpetMines = LookupWeight(weights, "DeployedLimpetMines");
+  for (std::size_t i = 0; i < ShipTerms.size(); ++i) w.ship[i] = LookupWeight(weights, ShipTerms[i].key);
+  for (std::size_t i = 0; i < PlanetTerms.size(); ++i) w.planet[i] = LookupWeight(weights, PlanetTerms[i].key);
   return w;
 }
 
@@ -168,28 +131,28 @@ std::int32_t CountExploredSectors(const UserRecord& user, std::uint16_t sectorCo
   unsigned k = 0;
   for (; k + 8 <= whole; k += 8) {
     std::uint64_t word;
-    std::memcpy(&word, user.exploredSectors.data() + k, 8);  // any byte order will do
+    std::memcpy(&word, user.explored.data() + k, 8);  // any byte order will do
     count += BitsSet(word);
   }
-  for (; k < whole; ++k) count += BitsSet(user.exploredSectors[k]);
+  for (; k < whole; ++k) count += BitsSet(user.explored[k]);
   // Sector 1 is the top bit of the first byte.
-  if (rest != 0) count += BitsSet(user.exploredSectors[whole] & (0xFF00u >> rest));
+  if (rest != 0) count += BitsSet(user.explored[whole] & (0xFF00u >> rest));
   return count;
 }
 
-UserWeights LookupUserWeights() {
+UserWeights LookupUserWeights(const WeightLines& weights) {
   UserWeights w;
-  w.sectorsExplored = LookupWeight("SectorsExplored");
-  w.bountyAmount = LookupWeight("BountyAmount");
-  w.numberOfBounties = LookupWeight("NumberOfBounties");
-  w.contractAmount = LookupWeight("ContractAmount");
-  w.numberOfContracts = LookupWeight("NumberOfContracts");
-  w.bankBalance = LookupWeight("BankBalance");
-  w.timesBlownUp = LookupWeight("TimesBlownUp");
-  w.inCorp = LookupWeight("InCorp");
-  w.alignment = LookupWeight("Alignment");
-  w.experience = LookupWeight("Experience");
-  w.creditsOnHand = LookupWeight("CreditsOnHand");
+  w.sectorsExplored = LookupWeight(weights, "SectorsExplored");
+  w.bountyAmount = LookupWeight(weights, "BountyAmount");
+  w.numberOfBounties = LookupWeight(weights, "NumberOfBounties");
+  w.contractAmount = LookupWeight(weights, "ContractAmount");
+  w.numberOfContracts = LookupWeight(weights, "NumberOfContracts");
+  w.bankBalance = LookupWeight(weights, "BankBalance");
+  w.timesBlownUp = LookupWeight(weights, "TimesBlownUp");
+  w.inCorp = LookupWeight(weights, "InCorp");
+  w.alignment = LookupWeight(weights, "Alignment");
+  w.experience = LookupWeight(weights, "Experience");
+  w.creditsOnHand = LookupWeight(weights, "CreditsOnHand");
   return w;
 }
 
@@ -233,11 +196,8 @@ void AddPlanet(const std::uint8_t* planet, const ObjectWeights& w, OwnerSums& su
   if (Read<PlanetActive>(planet) != 1) return;
   const std::size_t slot = SlotOf(Read<PlanetOwner>(planet));
   if (slot == OwnerSums::Unranked) return;
-  const auto& k = w.planet;
-  std::uint32_t v = WeightedSum<PlanetTerms>(planet, k.data(), PlanetIntegerTerms{});
-  // The rounding costs more than the other terms together; a zero weight needs none.
-  if (k[TreasuryTerm] != 0)
-    v += Term(k[TreasuryTerm], RoundAmount(GetDouble(planet + PlanetTerms[TreasuryTerm].field.offset)));
+  const std::uint32_t v =
+      WeightedSum<PlanetTerms>(planet, w.planet.data(), std::make_index_sequence<PlanetTerms.size()>{});
   sums.sum[slot] += v;
 }
 
@@ -248,11 +208,23 @@ std::int32_t OwnedTerms(const OwnerSums& sums, std::uint16_t n, const UserRecord
   return static_cast<std::int32_t>(v);
 }
 
-void CalculateValue(std::uint16_t n, const UserRecord& user) {
-  if (!SumsRead) ReadOwnerSums();
-  std::uint32_t v = static_cast<std::uint32_t>(OwnTerms(user, Config.sectorCount, UserTermWeights));
-  v += static_cast<std::uint32_t>(OwnedTerms(Sums, n, user));
-  if (n >= 1 && n <= RankPositions) RankTable[n - 1].value = static_cast<std::int32_t>(v);
+GameFileFailure StartValueCalculation(const Game& game, const WeightLines& weights, ValueCalculation& c) {
+  c.sectorCount = game.config.sectorCount;
+  c.userWeights = LookupUserWeights(weights);
+  const ObjectWeights w = LookupObjectWeights(weights);
+  OwnerSums& sums = c.sums;
+  if (GameFileFailure failure = ForEachRecord(game, HostFile::Sectors, 1, game.config.sectorCount,
+                                              [&](const std::uint8_t* r) { AddSector(r, w, sums); }))
+    return failure;
+  if (GameFileFailure failure = ForEachRecord(game, HostFile::Ships, 1, game.config.shipCount,
+                                              [&](const std::uint8_t* r) { AddShip(r, w, sums); }))
+    return failure;
+  return ForEachRecord(game, HostFile::Planets, 1, game.config.planetCount,
+                       [&](const std::uint8_t* r) { AddPlanet(r, w, sums); });
 }
 
-void ResetCalculation() { SumsRead = false; }
+std::int32_t CalculatedValue(const ValueCalculation& c, std::uint16_t n, const UserRecord& user) {
+  std::uint32_t v = static_cast<std::uint32_t>(OwnTerms(user, c.sectorCount, c.userWeights));
+  v += static_cast<std::uint32_t>(OwnedTerms(c.sums, n, user));
+  return static_cast<std::int32_t>(v);
+}

@@ -4,18 +4,36 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <iterator>
 
+#include "host/datafiles.h"
 #include "host/records.h"
 #include "scoring/ranktable.h"
+#include "scoring/values.h"
+
+// The keys of the ship and planet terms: the SLV_TERM lines of their
+// records, in order.
+#define SLV_FIELD(name, type, offset, capacity)
+#define SLV_TERM(name, type, offset, key) key,
+inline constexpr const char* ShipTermKeys[] = {
+#include "host/ship.def"
+};
+#define SLV_FIELD(name, type, offset, capacity)
+#define SLV_TERM(name, type, offset, key) key,
+inline constexpr const char* PlanetTermKeys[] = {
+#include "host/planet.def"
+};
+inline constexpr std::size_t ShipTermCount = std::size(ShipTermKeys);
+inline constexpr std::size_t PlanetTermCount = std::size(PlanetTermKeys);
 
 // The weights of the terms that come from sectors, ships and planets,
 // looked up once.
 struct ObjectWeights {
   std::int32_t deployedFighters = 0, deployedArmidMines = 0, deployedLimpetMines = 0;
-  std::array<std::int32_t, 25> ship{};    // in the order of the ship terms
-  std::array<std::int32_t, 12> planet{};  // in the order of the planet terms
+  std::array<std::int32_t, ShipTermCount> ship{};      // in the order of the ship terms
+  std::array<std::int32_t, PlanetTermCount> planet{};  // in the order of the planet terms
 };
-ObjectWeights LookupObjectWeights();
+ObjectWeights LookupObjectWeights(const WeightLines& weights);
 
 // Wrapped sums of the object terms per owner that a value takes them from:
 // corporation c (owner -c, 1 to 255), owner 0 and the ranked players 1 to
@@ -39,7 +57,7 @@ struct UserWeights {
   std::int32_t sectorsExplored = 0, bountyAmount = 0, numberOfBounties = 0, contractAmount = 0, numberOfContracts = 0,
                bankBalance = 0, timesBlownUp = 0, inCorp = 0, alignment = 0, experience = 0, creditsOnHand = 0;
 };
-UserWeights LookupUserWeights();
+UserWeights LookupUserWeights(const WeightLines& weights);
 // The eleven terms of the user record itself.
 std::int32_t OwnTerms(const UserRecord& user, std::uint16_t sectorCount, const UserWeights& w);
 // The terms of one encoded sector, ship or planet record to its owner's
@@ -52,10 +70,16 @@ void AddPlanet(const std::uint8_t* planet, const ObjectWeights& w, OwnerSums& su
 // corporation's.
 std::int32_t OwnedTerms(const OwnerSums& sums, std::uint16_t n, const UserRecord& user);
 
-// Sets the value of RankTable position n (1 to 500) for the user record of
-// n just read. The weights are looked up and the sector, ship and planet
-// files read once per run, at the first call, in that order.
-void CalculateValue(std::uint16_t n, const UserRecord& user);
-// Drops the weights and owner sums read so far; the next CalculateValue
-// reads again.
-void ResetCalculation();
+// What one run's values are calculated from: the weights of the user
+// terms and the owner sums of the open game's sectors, ships and planets.
+struct ValueCalculation {
+  UserWeights userWeights;
+  OwnerSums sums;
+  std::uint16_t sectorCount = 0;  // of the game, for the sectors explored
+};
+// Looks the weights up and reads the sector, ship and planet files, in
+// that order, each once and in blocks, into calculation; stops at a
+// failure of one of them and returns it.
+GameFileFailure StartValueCalculation(const Game& game, const WeightLines& weights, ValueCalculation& calculation);
+// The value of user n (1 to 500), whose record has just been read.
+std::int32_t CalculatedValue(const ValueCalculation& calculation, std::uint16_t n, const UserRecord& user);

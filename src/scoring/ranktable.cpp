@@ -1,6 +1,7 @@
 #include "scoring/ranktable.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -9,40 +10,53 @@
 #include "scoring/calculate.h"
 #include "util/text.h"
 
-std::array<RankEntry, RankPositions> RankTable;
-std::array<RankedUser, RankPositions> RankedUsers;
+int RankedCount(const Ranking& ranking) {
+  return static_cast<int>(
+      std::count_if(ranking.table.begin(), ranking.table.end(), [](const RankEntry& e) { return e.userNumber != 0; }));
+}
 
-void ResetRankTable() { RankTable.fill(RankEntry{}); }
-
-void CollectPlayers(bool calculate, void (*valueCalculated)(std::int32_t value)) {
-  ResetCalculation();
+GameFileFailure CollectPlayers(const Game& game, const WeightLines* weights, Ranking& ranking,
+                               FunctionRef<void(std::int32_t value)> valueCalculated) {
+  ranking = Ranking{};
+  // Made at the first value calculated: a game without a ranked player
+  // reads no sector, ship or planet.
+  std::optional<ValueCalculation> calculation;
   int leftOut = 0;
   std::uint32_t n = 1;
   UserRecord user;
-  ForEachRecord(HostFile::Users, 1, Config.userCount, [&](const std::uint8_t* bytes) {
-    const std::uint32_t number = n++;
-    // Most users of a large game are not active: only the active byte of
-    // their records is looked at.
-    if (!IsActiveUser(bytes)) return;
-    if (number > RankPositions) {
-      ++leftOut;
-      return;
-    }
-    DecodeUser(bytes, user);
-    RankTable[number - 1] = RankEntry{static_cast<std::uint16_t>(number), user.experience};
-    RankedUser& kept = RankedUsers[number - 1];
-    kept.name = user.name;
-    kept.alignment = user.alignment;
-    kept.experience = user.experience;
-    kept.corpNumber = user.corpNumber;
-    kept.shipNumber = user.shipNumber;
-    if (!calculate) return;
-    CalculateValue(static_cast<std::uint16_t>(number), user);
-    if (valueCalculated != nullptr) valueCalculated(RankTable[number - 1].value);
-  });
+  GameFileFailure failure =
+      ForEachRecord(game, HostFile::Users, 1, game.config.userCount, [&](const std::uint8_t* bytes) {
+        const std::uint32_t number = n++;
+        // Most users of a large game are not active: only the active byte of
+        // their records is looked at.
+        if (!IsActiveUser(bytes)) return GameFileFailure{};
+        if (number > RankPositions) {
+          ++leftOut;
+          return GameFileFailure{};
+        }
+        DecodeUser(bytes, user);
+        RankEntry& entry = ranking.table[number - 1];
+        entry = RankEntry{static_cast<std::uint16_t>(number), user.experience};
+        RankedUser& kept = ranking.users[number - 1];
+        kept.name = user.name;
+        kept.alignment = user.alignment;
+        kept.experience = user.experience;
+        kept.corpNumber = user.corpNumber;
+        kept.shipNumber = user.shipNumber;
+        if (weights == nullptr) return GameFileFailure{};
+        if (!calculation) {
+          calculation.emplace();
+          if (GameFileFailure unread = StartValueCalculation(game, *weights, *calculation)) return unread;
+        }
+        entry.value = CalculatedValue(*calculation, static_cast<std::uint16_t>(number), user);
+        if (valueCalculated) valueCalculated(entry.value);
+        return GameFileFailure{};
+      });
+  if (failure) return failure;
   if (leftOut > 0)
     ProgressLine(2, "Leaving out " + IntToText(leftOut, 0) + (leftOut == 1 ? " active user" : " active users") +
                         " numbered above 500...");
+  return {};
 }
 
 namespace {
@@ -81,7 +95,7 @@ void SortRankEntries(std::array<RankEntry, RankPositions>& table) {
   }
 }
 
-void SortRankTable() {
+void SortRanking(Ranking& ranking) {
   ProgressLine(2, "Sorting Users...");
-  SortRankEntries(RankTable);
+  SortRankEntries(ranking.table);
 }

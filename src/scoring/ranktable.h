@@ -1,9 +1,13 @@
-// The table of ranked players: collected from the user file into the
+// The ranking of the players: collected from the user file into the
 // position of their user number, then sorted highest value first.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <string>
+
+#include "host/datafiles.h"
+#include "scoring/values.h"
+#include "util/function_ref.h"
 
 // The order of the ranking: experience, the game's titles, or the value
 // calculated from the Sysop's weights.
@@ -14,11 +18,9 @@ struct RankEntry {
   std::int32_t value = 0;
 };
 constexpr int RankPositions = 500;
-// Position p (1 to 500) is RankTable[p - 1].
-extern std::array<RankEntry, RankPositions> RankTable;
 // What the bulletins show of a user CollectPlayers ranked, kept from the
-// record it decoded: user n (1 to 500) is RankedUsers[n - 1]. The bulletins
-// are written from them without reading the users again.
+// record it decoded, so that the bulletins are written without reading the
+// users again.
 struct RankedUser {
   std::string name;
   std::int32_t alignment = 0;
@@ -26,14 +28,23 @@ struct RankedUser {
   std::uint8_t corpNumber = 0;
   std::uint16_t shipNumber = 0;
 };
-extern std::array<RankedUser, RankPositions> RankedUsers;
+// The ranked players of one run: position p (1 to 500) is table[p - 1],
+// user n (1 to 500) is users[n - 1].
+struct Ranking {
+  std::array<RankEntry, RankPositions> table{};
+  std::array<RankedUser, RankPositions> users{};
+};
+int RankedCount(const Ranking& ranking);
 
-void ResetRankTable();
-// Active users 1 to 500 get the position of their number, with their
-// experience or, when calculate, their calculated value, which is handed
-// to valueCalculated (if given) at once, in user-number order; active users
-// numbered above 500 have none and are left out with one status line.
-void CollectPlayers(bool calculate, void (*valueCalculated)(std::int32_t value) = nullptr);
-void SortRankTable();
+// Active users 1 to 500 of the open game get the position of their number
+// in ranking, with their experience or, given weights, their value
+// calculated by them, which is handed to valueCalculated (if given) at
+// once, in user-number order; active users numbered above 500 have none
+// and are left out with one status line. Stops at the first failure of a
+// game file and returns it.
+GameFileFailure CollectPlayers(const Game& game, const WeightLines* weights, Ranking& ranking,
+                               FunctionRef<void(std::int32_t value)> valueCalculated = {});
+// Highest value first, with a status line.
+void SortRanking(Ranking& ranking);
 // The exchange sort itself; its order of equal values is part of the output.
 void SortRankEntries(std::array<RankEntry, RankPositions>& table);

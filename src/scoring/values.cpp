@@ -8,8 +8,6 @@
 #include "platform/files.h"
 #include "util/text.h"
 
-std::array<std::string, ValueLineCount> ValueLines;
-
 const std::array<const char*, DefaultValueLineCount> DefaultValueLines = {
     "[Planets]",
     "ColonistsInOre=1",
@@ -71,15 +69,12 @@ const std::array<const char*, DefaultValueLineCount> DefaultValueLines = {
     "CreditsOnHand=0",
 };
 
-void ResetValueLines() {
-  for (std::string& line : ValueLines) line.clear();
-}
-
-void UseDefaultValueLines() {
-  ResetValueLines();
+WeightLines DefaultWeightLines() {
+  WeightLines lines;
   std::size_t k = 0;
   for (const char* line : DefaultValueLines)
-    if (*line != '\0') ValueLines[k++] = line;  // as reading the file keeps them
+    if (*line != '\0') lines[k++] = line;  // as reading the file keeps them
+  return lines;
 }
 
 namespace {
@@ -152,7 +147,7 @@ void WarnAboutKey(const std::string& line, int lineNumber) {
 
 }  // namespace
 
-bool ReadValuesFile() {
+bool ReadValuesFile(WeightLines& lines) {
   ProgressLine(1, "Reading Calculation Values...");
   platform::TextIn in;
   if (platform::OpenTextIn(ValuesFileName, in, platform::Links::Trusted) != 0) {
@@ -165,8 +160,8 @@ bool ReadValuesFile() {
   while (platform::ReadTextLine(in, line, ValueLineLength)) {
     ++lineNumber;
     if (line.empty()) continue;
-    if (i < ValueLines.size()) {
-      ValueLines[i++] = line;
+    if (i < lines.size()) {
+      lines[i++] = line;
       WarnAboutKey(line, lineNumber);
     } else if (firstIgnored == 0) {
       firstIgnored = lineNumber;
@@ -187,7 +182,7 @@ bool ReadValuesFile() {
   return true;
 }
 
-void WriteDefaultValuesFile() {
+void WriteDefaultValuesFile(WeightLines& lines) {
   ProgressLine(1, "Writing Default Calculation Values...");
   std::string text;
   for (const char* line : DefaultValueLines) text += std::string(line) + "\r\n";
@@ -198,12 +193,12 @@ void WriteDefaultValuesFile() {
     static_cast<void>(platform::DeleteFile(ValuesFileName));
     ErrorLine("ERROR: Unable to create calculation values file.");
     // Ranked with the weights the file would have held, not with none.
-    UseDefaultValueLines();
+    lines = DefaultWeightLines();
     return;
   }
   // Read back as any run reads it; should that fail, the weights are still
   // the ones just written.
-  if (!ReadValuesFile()) UseDefaultValueLines();
+  if (!ReadValuesFile(lines)) lines = DefaultWeightLines();
 }
 
 namespace {
@@ -222,9 +217,9 @@ bool SameKey(std::string_view key, const std::string& wanted) {
 
 }  // namespace
 
-std::int32_t LookupWeight(const std::string& key) {
+std::int32_t LookupWeight(const WeightLines& lines, const std::string& key) {
   const std::string wanted = CountryUpperText(key);
-  for (const std::string& line : ValueLines) {
+  for (const std::string& line : lines) {
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     if (SameKey(std::string_view(line).substr(0, eq), wanted)) return TextToInt(line.substr(eq + 1));

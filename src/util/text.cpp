@@ -5,8 +5,6 @@
 #include <limits>
 #include <string_view>
 
-#include "platform/files.h"
-
 namespace {
 
 // Widths and counts are 16-bit and texts at most 255 characters long.
@@ -148,12 +146,6 @@ bool ValidFileName(const std::string& text) {
     if (std::string_view("\"\\*+,./:;<=>?[]^|").find(ch) != std::string_view::npos) return false;
   }
   return true;
-}
-
-bool FileExists(const std::string& name) {
-  const std::string cut = name.substr(0, 79);
-  if (RemoveBlanks(cut).empty()) return false;
-  return platform::IsExistingFile(cut);
 }
 
 std::string CountryUpperText(const std::string& text) {

@@ -24,5 +24,4 @@ std::int32_t TextToInt(const std::string& text);
 // digits, a character that is not one, or a value above limit.
 bool ParseDigits(std::string_view digits, int base, std::uint64_t limit, std::uint64_t& value);
 bool ValidFileName(const std::string& text);
-bool FileExists(const std::string& name);
 std::string CountryUpperText(const std::string& text);

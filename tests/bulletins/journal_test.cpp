@@ -39,7 +39,7 @@ TEST_F(JournalTest, WindowOfTheLatestRecordsInEveryOpenForm) {
     ASSERT_EQ(platform::CreateTextOut(name, b.out), 0);
     b.open = true;
   }
-  WriteJournals(files, 3);
+  ASSERT_FALSE(WriteJournals(files, game, 3));
   EXPECT_EQ(platform::CloseTextOut(files.journal[IndexOf(Form::Ascii)].out), 0);
   EXPECT_EQ(platform::CloseTextOut(files.journal[IndexOf(Form::PcBoard)].out), 0);
   EXPECT_EQ(testsupport::ReadFile(dir / "J.ASC"), "7  \r\n8  \r\n9  \r\n");
@@ -53,10 +53,10 @@ TEST_F(JournalTest, NoLinesForZeroLinesOrAnEmptyLog) {
     Bulletin& b = files.journal[IndexOf(Form::Ascii)];
     ASSERT_EQ(platform::CreateTextOut("J.ASC", b.out), 0);
     b.open = true;
-    WriteJournals(files, records == 0 ? 32767 : 0);
+    ASSERT_FALSE(WriteJournals(files, game, records == 0 ? 32767 : 0));
     EXPECT_EQ(platform::CloseTextOut(b.out), 0);
     EXPECT_EQ(testsupport::ReadFile(dir / "J.ASC"), "");
-    CloseHostFiles();
+    ASSERT_FALSE(CloseHostFiles(game));
     open = false;
   }
 }
@@ -65,7 +65,7 @@ TEST_F(JournalTest, MissingLogIsCreatedEmpty) {
   MakeLog(0);
   std::filesystem::remove(dir / "SLOPENG.DAT");
   BulletinFiles files;
-  WriteJournals(files, 32767);
+  ASSERT_FALSE(WriteJournals(files, game, 32767));
   EXPECT_TRUE(std::filesystem::exists(dir / "SLOPENG.DAT"));
 }
 

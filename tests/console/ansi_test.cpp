@@ -54,7 +54,7 @@ TEST_F(AnsiTest, EveryColourTextGivesItsPcColours) {
   for (int fg = 0; fg < 32; ++fg) {
     for (int bg = 0; bg < 8; ++bg) {
       platform::SetTextAttr(0x5A);
-      AnsiWrite(AnsiColor(fg, bg));
+      AnsiWrite(AnsiColourText(fg, bg));
       const int expected = (fg & 15) | (bg << 4) | (fg >= BlinkOffset ? 0x80 : 0);
       ASSERT_EQ(platform::TextAttr(), expected) << fg << "/" << bg;
     }
@@ -64,42 +64,22 @@ TEST_F(AnsiTest, EveryColourTextGivesItsPcColours) {
 }
 
 TEST_F(AnsiTest, ColourTexts) {
-  EXPECT_EQ(AnsiColor(31, 7), Esc("[0;1;5;37;47m"));
-  EXPECT_EQ(AnsiColor(31, 7).size(), 14u);
+  EXPECT_EQ(AnsiColourText(31, 7), Esc("[0;1;5;37;47m"));
+  EXPECT_EQ(AnsiColourText(31, 7).size(), 14u);
   EXPECT_EQ(AnsiWhite(), Esc("[0;1;37;40m"));
-  EXPECT_EQ(AnsiClearScreen(), Esc("[2J"));
+  // Blue and red, cyan and brown change places in ANSI's order.
+  EXPECT_EQ(AnsiColourText(1, 4), Esc("[0;34;41m"));
+  EXPECT_EQ(AnsiColourText(6, 3), Esc("[0;33;46m"));
+  EXPECT_EQ(AnsiColourText(16 + 4, 0), Esc("[0;5;31;40m"));
   struct Shortcut {
     std::string (*text)();
     int fg, bg;
   };
   const Shortcut shortcuts[] = {
-      {AnsiBlue, 1, 0},
-      {AnsiGreen, 2, 0},
-      {AnsiCyan, 3, 0},
-      {AnsiRed, 4, 0},
-      {AnsiMagenta, 5, 0},
-      {AnsiBrown, 6, 0},
-      {AnsiLightGray, 7, 0},
-      {AnsiDarkGray, 8, 0},
-      {AnsiLightBlue, 9, 0},
-      {AnsiBlinkLightBlue, 25, 0},
-      {AnsiLightGreen, 10, 0},
-      {AnsiLightCyan, 11, 0},
-      {AnsiLightRed, 12, 0},
-      {AnsiBlinkLightRed, 28, 0},
-      {AnsiLightMagenta, 13, 0},
-      {AnsiYellow, 14, 0},
-      {AnsiWhite, 15, 0},
-      {AnsiLightCyanOnBlue, 11, 1},
-      {AnsiYellowOnBlue, 14, 1},
-      {AnsiWhiteOnBlue, 15, 1},
-      {AnsiBlackOnRed, 0, 4},
-      {AnsiBlinkLightGrayOnRed, 23, 4},
-      {AnsiBlueOnLightGray, 1, 7},
-      {AnsiRedOnLightGray, 4, 7},
-      {AnsiBlinkRedOnLightGray, 20, 7},
+      {AnsiGreen, 2, 0},     {AnsiLightBlue, 9, 0}, {AnsiLightGreen, 10, 0},
+      {AnsiLightRed, 12, 0}, {AnsiYellow, 14, 0},   {AnsiWhite, 15, 0},
   };
-  for (const Shortcut& s : shortcuts) EXPECT_EQ(s.text(), AnsiColor(s.fg, s.bg)) << s.fg << "/" << s.bg;
+  for (const Shortcut& s : shortcuts) EXPECT_EQ(s.text(), AnsiColourText(s.fg, s.bg)) << s.fg << "/" << s.bg;
 }
 
 TEST_F(AnsiTest, SeparatorLine) {
@@ -166,7 +146,7 @@ TEST_F(AnsiTest, ClearingKeepsTheAttribute) {
   EXPECT_EQ(platform::CellAt(2, 1).attr, 0x07);
   ExpectCursor(3, 1);
 
-  AnsiWrite(Esc("[10;10Hxyz") + Esc("[0;32m") + AnsiClearScreen());
+  AnsiWrite(Esc("[10;10Hxyz") + Esc("[0;32m") + AnsiClearScreenCode);
   EXPECT_EQ(platform::CellAt(10, 10).ch, ' ');
   EXPECT_EQ(platform::CellAt(10, 10).attr, 0x02);
   ExpectCursor(1, 1);

@@ -10,8 +10,7 @@ namespace {
 
 TEST(EndProgram, ExitsWithTheCodeEveryTime) {
   platform::ScreenStartUpWith(platform::ScreenOutput::None);
-  const char* args[] = {"SLVICTOR"};
-  InputStartUp(1, args);
+  InputStartUp(InputSwitches{});
   for (int code : {3, 0, 99}) {
     try {
       EndProgram(code);

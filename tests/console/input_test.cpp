@@ -60,33 +60,24 @@ class InputTest : public ::testing::Test {
     platform::mouse = saved;
     ResetCountryCaseTable();
   }
-  static void StartUp(std::vector<const char*> args) {
-    args.insert(args.begin(), "SLVICTOR");
-    InputStartUp(static_cast<int>(args.size()), args.data());
-  }
+  platform::CountryInfo StartUp(const InputSwitches& switches = {}) { return InputStartUp(switches); }
   platform::MouseDriver saved;
 };
 
-TEST_F(InputTest, SwitchesNeedTheirPrefix) {
-  StartUp({});
+TEST_F(InputTest, SwitchesAreTaken) {
+  StartUp();
   EXPECT_TRUE(Input.idleAllowed);
   EXPECT_TRUE(Input.enhancedKeyboard);
-  EXPECT_EQ(Input.savedBreakState, 1);
-  StartUp({"/noidle", "-k"});
+  StartUp({.idleAllowed = false, .enhancedKeyboard = false});
   EXPECT_FALSE(Input.idleAllowed);
   EXPECT_FALSE(Input.enhancedKeyboard);
-  StartUp({"-NOIDLE"});
+  StartUp({.idleAllowed = false, .enhancedKeyboard = true});
   EXPECT_FALSE(Input.idleAllowed);
   EXPECT_TRUE(Input.enhancedKeyboard);
-  StartUp({"NOIDLE", "K", "/KK", "/NOIDLEX", "", "-", "/ASCII"});
-  EXPECT_TRUE(Input.idleAllowed);
-  EXPECT_TRUE(Input.enhancedKeyboard);
-  InputStartUp(0, nullptr);
-  EXPECT_TRUE(Input.idleAllowed);
 }
 
 TEST_F(InputTest, MouseIsSetUpAtRest) {
-  StartUp({});
+  StartUp();
   EXPECT_TRUE(Input.mousePresent);
   ASSERT_EQ(scripted.ratios.size(), 1u);
   EXPECT_EQ(scripted.ratios[0], std::make_pair(100, 100));
@@ -95,7 +86,7 @@ TEST_F(InputTest, MouseIsSetUpAtRest) {
 
   scripted = ScriptedMouse{};
   scripted.answers = false;
-  StartUp({});
+  StartUp();
   EXPECT_FALSE(Input.mousePresent);
   EXPECT_TRUE(scripted.placed.empty());
   EXPECT_TRUE(scripted.ratios.empty());
@@ -103,9 +94,9 @@ TEST_F(InputTest, MouseIsSetUpAtRest) {
 
 TEST_F(InputTest, CaseTableFollowsTheCountry) {
   CountryCaseTable[130] = 130;
-  StartUp({});
+  const platform::CountryInfo country = StartUp();
   for (std::size_t code = 128; code < 256; ++code) {
-    const int expected = Country.hasCaseMap ? Country.caseMap[code - 128] : (code == 130 ? 144 : -1);
+    const int expected = country.hasCaseMap ? country.caseMap[code - 128] : (code == 130 ? 144 : -1);
     if (expected >= 0) {
       EXPECT_EQ(CountryCaseTable[code], expected) << code;
     }
@@ -113,7 +104,7 @@ TEST_F(InputTest, CaseTableFollowsTheCountry) {
 }
 
 TEST_F(InputTest, KeyWaitingSeesAMovedOrPressedMouse) {
-  StartUp({"/NOIDLE"});
+  StartUp({.idleAllowed = false});
   scripted.script = {AtCell(41, 13), AtCell(40, 13, 1), AtCell(40, 13)};
   EXPECT_TRUE(KeyWaiting());
   EXPECT_TRUE(KeyWaiting());
@@ -132,7 +123,7 @@ TEST_F(InputTest, ButtonsGiveTheirKeys) {
       {{1, 1, 0}, MouseLeftButton},                                             // released before the second look
   };
   for (const Case& c : cases) {
-    StartUp({"/NOIDLE"});
+    StartUp({.idleAllowed = false});
     scripted.placed.clear();
     for (int b : c.buttons) scripted.script.push_back(AtCell(40, 13, b));
     EXPECT_EQ(WaitKey(), c.key.code);
@@ -145,7 +136,7 @@ TEST_F(InputTest, ButtonsGiveTheirKeys) {
 }
 
 TEST_F(InputTest, MovesAndTheirDirectionPreference) {
-  StartUp({"/NOIDLE"});
+  StartUp({.idleAllowed = false});
   const auto moveTo = [](int column, int row) {
     scripted.script = {AtCell(column, row), AtCell(column, row)};
     const std::uint8_t key = WaitKey();
@@ -171,7 +162,7 @@ TEST_F(InputTest, MovesAndTheirDirectionPreference) {
 }
 
 TEST_F(InputTest, RestPositionGivesNoMouseKey) {
-  StartUp({"/NOIDLE"});
+  StartUp({.idleAllowed = false});
   scripted.placed.clear();
   scripted.script = {AtCell(40, 13), AtCell(40, 13), AtCell(40, 13)};
   // Only the keyboard's key comes back.
@@ -183,7 +174,7 @@ TEST_F(InputTest, RestPositionGivesNoMouseKey) {
 
 TEST_F(InputTest, WithoutMouseTheKeyboardIsRead) {
   scripted.answers = false;
-  StartUp({});
+  StartUp();
   scripted.script = {AtCell(50, 13, 1)};
   EXPECT_EQ(WaitKey(), 13);
   EXPECT_FALSE(Input.extendedKey);

@@ -354,7 +354,8 @@ TEST_F(RunFixture, TyposAreNamedAndTheRunGoesOn) {
   r = RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/BLTDIR:" + longDir});
   EXPECT_TRUE(Contains(r.output, "\xC2\xBB Option cut to 40 characters: /BLTDIR:" + longDir.substr(0, 40) + "...\n"))
       << r.output;
-  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create ASCII Ranking bulletin.")) << r.output;  // as before
+  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create ASCII Ranking bulletin."))
+      << r.output;  // no such directory either
 
   // A parameter file's name is cut to 79 characters: read, and said.
   const std::string name(79, 'P');

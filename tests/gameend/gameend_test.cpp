@@ -69,7 +69,9 @@ TEST_F(GameEndTest, FourLinesForEveryActivePlayer) {
   g.users.push_back(testgame::ActiveUser());
   Install(g);
   testsupport::WriteFile(dir / "SLSMF.DAT", std::string(MessageRecordSize, 'x'));  // kept before the new ones
-  SendGameOverMessages();
+  int players = 0;
+  ASSERT_FALSE(SendGameOverMessages(game, players));
+  EXPECT_EQ(players, 3);
   const auto m = Messages(dir / "SLSMF.DAT");
   ASSERT_EQ(m.size(), 1 + 3 * 4u);
   const std::int16_t users[] = {1, 4, 5};
@@ -80,7 +82,7 @@ TEST_F(GameEndTest, FourLinesForEveryActivePlayer) {
       EXPECT_EQ(r.kind, line == 0 ? -3 : 0);
       EXPECT_EQ(r.text, GameOverLines[line]);
       EXPECT_EQ(r.timeText, m[1 + p * 4].timeText);
-      EXPECT_EQ(r.dateText, GameDateText());
+      EXPECT_EQ(r.dateText, GameDateText(game.config.gameDay));
     }
   }
   EXPECT_EQ(m[1].timeText.size(), 11u);
@@ -116,9 +118,11 @@ TEST_F(GameEndTest, AMessageCutShortByAKilledRunGoesFirst) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::WriteFile(dir / "SLSMF.DAT", whole + c.tail);
-    CloseHostFiles();
-    OpenHostFiles();
-    SendGameOverMessages();
+    ASSERT_FALSE(CloseHostFiles(game));
+    ASSERT_FALSE(OpenHostFiles(game));
+    int players = 0;
+    ASSERT_FALSE(SendGameOverMessages(game, players));
+    EXPECT_EQ(players, 1);
     const std::string after = testsupport::ReadFile(dir / "SLSMF.DAT");
     const std::string kept = c.cut ? whole : whole + c.tail;
     ASSERT_EQ(after.size(), kept.size() + 4 * MessageRecordSize);

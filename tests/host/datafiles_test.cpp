@@ -15,8 +15,8 @@
 #include "platform/files.h"
 #include "platform/posix/syscalls.h"
 #include "platform/screen.h"
-#include "support/fake_exit.h"
 #include "support/files.h"
+#include "support/readers.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -52,26 +52,19 @@ std::string Line(int k) {
   return line;
 }
 
-// Runs f and gives the exit code it ends the program with, or -1.
-int ExitCodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ExitCalled& e) {
-    return e.code;
-  }
-  return -1;
-}
+// The exit code a failure ends the run with, or -1 for none.
+int ExitCodeOf(const GameFileFailure& failure) { return failure ? failure.exitCode : -1; }
 
 class HostFiles : public ::testing::Test {
  protected:
   testsupport::TempDir temp;
   const fs::path dir = temp.dir;
   const std::string dataPath = dir.string() + "/";
+  Game game;
 
   void SetUp() override {
-    SetDataPath(dataPath);
-    Config = ConfigRecord{};
-    LastIoResult = 0;
+    SetDataPath(game, dataPath);
+    game.config = ConfigRecord{};
     platform::ScreenStartUpWith(platform::ScreenOutput::None);
   }
   void TearDown() override {
@@ -81,17 +74,14 @@ class HostFiles : public ::testing::Test {
     fs::remove_all(dir, ec);
     fs::create_directories(dir);
     WriteAllHostFiles();
-    ExitCodeOf([] { OpenHostFiles(); });
-    ExitCodeOf(CloseHostFiles);
-    ExitCodeOf(OpenLogFile);
-    ExitCodeOf(CloseLogFile);
-    LastIoResult = 0;
+    static_cast<void>(OpenHostFiles(game));
+    static_cast<void>(CloseHostFiles(game));
+    static_cast<void>(OpenLogFile(game));
+    static_cast<void>(CloseLogFile(game));
   }
 
   std::string PathOf(const char* name) const { return dataPath + name; }
-  int StartUpExitCode() const {
-    return ExitCodeOf([&] { HostDataStartUp(dataPath); });
-  }
+  int StartUpExitCode() { return ExitCodeOf(HostDataStartUp(game, dataPath)); }
   // count records of size bytes, record k filled with k + 1, plus extra bytes.
   void WriteRecords(const char* name, std::size_t size, std::size_t count, std::size_t extra = 0) const {
     std::string b(size * count + extra, '\0');
@@ -114,8 +104,7 @@ class HostFiles : public ::testing::Test {
 };
 
 TEST_F(HostFiles, ReportIoErrorWritesTwoLinesInConsoleColours) {
-  LastIoResult = 2;
-  EXPECT_TRUE(ReportIoError("OPENING C:\\SL\\SLUSER.DAT"));
+  EXPECT_TRUE(ReportIoError(2, "OPENING C:\\SL\\SLUSER.DAT"));
   EXPECT_EQ(Line(1), "**ERROR** [2] - File not found.");
   EXPECT_EQ(Line(2), "This error occurred: OPENING C:\\SL\\SLUSER.DAT");
   const int lightGreen = 10, green = 2;
@@ -128,8 +117,7 @@ TEST_F(HostFiles, ReportIoErrorWritesTwoLinesInConsoleColours) {
   EXPECT_EQ(platform::WhereY(), 3);
   EXPECT_EQ(platform::WhereX(), 1);
 
-  EXPECT_EQ(LastIoResult, 0);
-  EXPECT_FALSE(ReportIoError("anything"));
+  EXPECT_FALSE(ReportIoError(0, "anything"));
   EXPECT_EQ(Line(3), "");
 }
 
@@ -138,8 +126,7 @@ TEST_F(HostFiles, ErrorTexts) {
   EXPECT_EQ(IoErrorText(151), "Bad drive request struct length.");
   EXPECT_EQ(IoErrorText(216), "General Protection fault.");
   for (int code : {0, 7, 153, 155, 217, -1}) EXPECT_EQ(IoErrorText(code), "Unknown.") << code;
-  LastIoResult = 153;
-  ReportIoError("X");
+  ReportIoError(153, "X");
   EXPECT_EQ(Line(1), "**ERROR** [153] - Unknown.");
 }
 
@@ -151,16 +138,16 @@ TEST_F(HostFiles, DataPathFromTheOption) {
   const Case cases[] = {{"C:\\GAMES\\SL", "C:\\GAMES\\SL\\"}, {"C:\\GAMES\\SL\\", "C:\\GAMES\\SL\\"}, {"", "\\"}};
   for (const Case& c : cases) EXPECT_EQ(DataPathOf(c.value), c.path) << c.value;
   // No configuration there: start-up ends with 99 and names the file on that path.
-  EXPECT_EQ(ExitCodeOf([] { HostDataStartUp("C:\\GAMES\\SL\\"); }), 99);
+  EXPECT_EQ(ExitCodeOf(HostDataStartUp(game, "C:\\GAMES\\SL\\")), 99);
   // Named as the system spells the path, not as the option wrote it.
   EXPECT_NE(ScreenText().find("This error occurred: Opening C:/GAMES/SL/SLCFIG.DAT"), std::string::npos);
 }
 
 TEST_F(HostFiles, StartUpReadsTheConfigurationOnThePath) {
   WriteFile(dir / "SLCFIG.DAT", ConfigBytes(366, 400));
-  HostDataStartUp(dataPath);
-  EXPECT_EQ(HostPath(HostFile::Users), dataPath + "SLUSER.DAT");
-  EXPECT_EQ(Config.gameDay, 400);
+  ASSERT_FALSE(HostDataStartUp(game, dataPath));
+  EXPECT_EQ(HostPath(game, HostFile::Users), dataPath + "SLUSER.DAT");
+  EXPECT_EQ(game.config.gameDay, 400);
 }
 
 TEST_F(HostFiles, MissingEmptyOrDirectoryConfigurationEndsStartUp) {
@@ -170,13 +157,13 @@ TEST_F(HostFiles, MissingEmptyOrDirectoryConfigurationEndsStartUp) {
 
   platform::ScreenStartUpWith(platform::ScreenOutput::None);
   WriteFile(dir / "SLCFIG.DAT", std::string(353, '\0'));
-  EXPECT_FALSE(LoadConfig());
+  EXPECT_FALSE(LoadConfig(game));
   EXPECT_EQ(ScreenText(),
             "**ERROR** [100] - Disk read error.\nThis error occurred: Reading " + PathOf("SLCFIG.DAT") + "\n");
 
   fs::remove(dir / "SLCFIG.DAT");
   fs::create_directory(dir / "SLCFIG.DAT");
-  EXPECT_FALSE(LoadConfig());
+  EXPECT_FALSE(LoadConfig(game));
 }
 
 TEST_F(HostFiles, ZeroGameDayIsRepairedKeepingEveryOtherByte) {
@@ -184,8 +171,8 @@ TEST_F(HostFiles, ZeroGameDayIsRepairedKeepingEveryOtherByte) {
   std::string longer = original;
   longer.resize(ConfigRecordSize * 2 + 5, '\xAB');
   WriteFile(dir / "SLCFIG.DAT", longer);
-  ASSERT_TRUE(LoadConfig());
-  EXPECT_EQ(Config.gameDay, 412);
+  ASSERT_TRUE(LoadConfig(game));
+  EXPECT_EQ(game.config.gameDay, 412);
   std::string expected = original;
   expected[148] = static_cast<char>(412 & 0xFF);
   expected[149] = 412 >> 8;
@@ -197,9 +184,9 @@ TEST_F(HostFiles, NonZeroGameDayLeavesTheFileAlone) {
   std::string longer = ConfigBytes(412, 500);
   longer.resize(ConfigRecordSize + 10, '\xAB');
   WriteFile(dir / "SLCFIG.DAT", longer);
-  ASSERT_TRUE(LoadConfig());
-  EXPECT_EQ(Config.gameDay, 500);
-  EXPECT_EQ(Config.fallbackDay, 412);
+  ASSERT_TRUE(LoadConfig(game));
+  EXPECT_EQ(game.config.gameDay, 500);
+  EXPECT_EQ(game.config.fallbackDay, 412);
   EXPECT_EQ(ReadFile(dir / "SLCFIG.DAT"), longer);
 }
 
@@ -215,9 +202,9 @@ TEST_F(HostFiles, FailedSaveLeavesTheOldConfigurationIntact) {
     errno = ENOSPC;
     return -1;
   };
-  ASSERT_TRUE(LoadConfig());  // the run goes on with the record in memory
+  ASSERT_TRUE(LoadConfig(game));  // the run goes on with the record in memory
   platform::ResetSysCalls();
-  EXPECT_EQ(Config.gameDay, 412);
+  EXPECT_EQ(game.config.gameDay, 412);
   EXPECT_EQ(ReadFile(dir / "SLCFIG.DAT"), original);
   EXPECT_EQ(ScreenText(),
             "**ERROR** [101] - Disk write error. (No space left on device)\nThis error occurred: Writing " +
@@ -228,12 +215,12 @@ TEST_F(HostFiles, FailedSaveLeavesTheOldConfigurationIntact) {
     errno = EACCES;
     return -1;
   };
-  SaveConfig();
+  SaveConfig(game);
   platform::ResetSysCalls();
   EXPECT_EQ(ReadFile(dir / "SLCFIG.DAT"), original);
   EXPECT_EQ(Line(2), "This error occurred: Creating " + PathOf("SLCFIG.DAT"));
 
-  SaveConfig();
+  SaveConfig(game);
   std::string expected = original;
   expected[148] = static_cast<char>(412 & 0xFF);
   expected[149] = 412 >> 8;
@@ -253,7 +240,7 @@ TEST_F(HostFiles, OpeningStopsAtTheFirstMissingFileInOrder) {
     fs::create_directories(dir);
     for (std::size_t j = 0; j < k; ++j) WriteFile(dir / order[j].name, "");
     platform::ScreenStartUpWith(platform::ScreenOutput::None);
-    EXPECT_EQ(ExitCodeOf([] { OpenHostFiles(); }), order[k].exitCode) << order[k].name;
+    EXPECT_EQ(ExitCodeOf(OpenHostFiles(game)), order[k].exitCode) << order[k].name;
     EXPECT_EQ(Line(3), "This error occurred: OPENING " + PathOf(order[k].name));
     // The message file comes after the ship file and is created when missing.
     EXPECT_EQ(fs::exists(dir / "SLSMF.DAT"), k >= 2) << order[k].name;
@@ -263,11 +250,11 @@ TEST_F(HostFiles, OpeningStopsAtTheFirstMissingFileInOrder) {
 TEST_F(HostFiles, MissingMessageFileIsCreatedEmpty) {
   WriteAllHostFiles();
   fs::remove(dir / "SLSMF.DAT");
-  OpenHostFiles();
+  ASSERT_FALSE(OpenHostFiles(game));
   EXPECT_EQ(Line(1), "  \xAF Opening Star Lanes Data files...");
   ASSERT_TRUE(fs::exists(dir / "SLSMF.DAT"));
   EXPECT_EQ(fs::file_size(dir / "SLSMF.DAT"), 0u);
-  CloseHostFiles();
+  ASSERT_FALSE(CloseHostFiles(game));
   EXPECT_EQ(Line(2), "  \xAF Closing Star Lanes Data files...");
 }
 
@@ -282,7 +269,7 @@ TEST_F(HostFiles, MissingMessageFileThatCannotBeCreatedEndsWithItsReport) {
     }
     return ::open(path, flags, mode);
   };
-  EXPECT_EQ(ExitCodeOf([] { OpenHostFiles(); }), 4);
+  EXPECT_EQ(ExitCodeOf(OpenHostFiles(game)), 4);
   platform::ResetSysCalls();
   EXPECT_EQ(Line(2), "**ERROR** [5] - File access denied. (Permission denied)");
   EXPECT_EQ(Line(3), "This error occurred: OPENING " + PathOf("SLSMF.DAT"));
@@ -293,7 +280,7 @@ std::vector<std::string> ClosedNames;
 
 TEST_F(HostFiles, ClosingOrderAndFailure) {
   WriteAllHostFiles();
-  OpenHostFiles();
+  ASSERT_FALSE(OpenHostFiles(game));
   ClosedNames.clear();
   platform::sys.close = [](int fd) {
     std::error_code ec;
@@ -306,7 +293,7 @@ TEST_F(HostFiles, ClosingOrderAndFailure) {
     }
     return 0;
   };
-  EXPECT_EQ(ExitCodeOf(CloseHostFiles), 2);
+  EXPECT_EQ(ExitCodeOf(CloseHostFiles(game)), 2);
   platform::ResetSysCalls();
   EXPECT_EQ(ClosedNames,
             (std::vector<std::string>{"SLUSER.DAT", "SLSHIP.DAT", "SLPLAN.DAT", "SLSMF.DAT", "SLCORP.DAT"}));
@@ -317,23 +304,23 @@ TEST_F(HostFiles, DirectoryInPlaceOfAFileIsAccessDenied) {
   WriteAllHostFiles();
   fs::remove(dir / "SLSMF.DAT");
   fs::create_directory(dir / "SLSMF.DAT");
-  EXPECT_EQ(ExitCodeOf([] { OpenHostFiles(); }), 4);
+  EXPECT_EQ(ExitCodeOf(OpenHostFiles(game)), 4);
   EXPECT_EQ(Line(2), "**ERROR** [5] - File access denied. (Is a directory)");
 }
 
 TEST_F(HostFiles, FileNamesAreFoundInAnyCase) {
   for (const char* name : {"sluser.dat", "slship.dat", "slsmf.dat", "slplan.dat", "slcorp.dat", "slsect.dat"})
     WriteFile(dir / name, "");
-  OpenHostFiles();
+  ASSERT_FALSE(OpenHostFiles(game));
   EXPECT_FALSE(fs::exists(dir / "SLSMF.DAT"));
-  CloseHostFiles();
+  ASSERT_FALSE(CloseHostFiles(game));
 }
 
 struct ReaderCase {
   const char* name;
   std::size_t size;
   int exitCode;
-  std::function<void(std::uint32_t)> read;
+  std::function<GameFileFailure(std::uint32_t)> read;
 };
 
 class Readers : public HostFiles {
@@ -341,35 +328,35 @@ class Readers : public HostFiles {
   std::vector<ReaderCase> cases() {
     return {
         {"SLUSER.DAT", UserRecordSize, 9,
-         [](std::uint32_t n) {
+         [this](std::uint32_t n) {
            UserRecord r;
-           ReadUserRecord(static_cast<std::uint16_t>(n), r);
+           return ReadUserRecord(game, static_cast<std::uint16_t>(n), r);
          }},
         {"SLSHIP.DAT", ShipRecordSize, 8,
-         [](std::uint32_t n) {
+         [this](std::uint32_t n) {
            ShipRecord r;
-           ReadShipRecord(static_cast<std::uint16_t>(n), r);
+           return ReadShipRecord(game, static_cast<std::uint16_t>(n), r);
          }},
         {"SLPLAN.DAT", PlanetRecordSize, 5,
-         [](std::uint32_t n) {
+         [this](std::uint32_t n) {
            PlanetRecord r;
-           ReadPlanetRecord(static_cast<std::uint16_t>(n), r);
+           return ReadPlanetRecord(game, static_cast<std::uint16_t>(n), r);
          }},
         {"SLSECT.DAT", SectorRecordSize, 7,
-         [](std::uint32_t n) {
+         [this](std::uint32_t n) {
            SectorRecord r;
-           ReadSectorRecord(static_cast<std::uint16_t>(n), r);
+           return ReadSectorRecord(game, static_cast<std::uint16_t>(n), r);
          }},
         {"SLOPENG.DAT", LogRecordSize, 1,
-         [](std::uint32_t n) {
+         [this](std::uint32_t n) {
            LogRecord r;
-           ReadLogRecord(n, r);
+           return ReadLogRecord(game, n, r);
          }},
     };
   }
   void OpenAll() {
-    OpenHostFiles();
-    OpenLogFile();
+    ASSERT_FALSE(OpenHostFiles(game));
+    ASSERT_FALSE(OpenLogFile(game));
     platform::ScreenStartUpWith(platform::ScreenOutput::None);
   }
 };
@@ -379,20 +366,17 @@ TEST_F(Readers, ReadingAtOrPastTheEndEndsWithTheFilesCode) {
   for (const ReaderCase& c : cases()) WriteRecords(c.name, c.size, 3, c.size / 2);  // 3 whole, one partial
   OpenAll();
   for (const ReaderCase& c : cases()) {
-    for (std::uint32_t n : {0u, 1u, 2u}) EXPECT_EQ(ExitCodeOf([&] { c.read(n); }), -1) << c.name << " " << n;
+    for (std::uint32_t n : {0u, 1u, 2u}) EXPECT_EQ(ExitCodeOf(c.read(n)), -1) << c.name << " " << n;
     for (std::uint32_t n : {3u, 4u, 65535u}) {
       platform::ScreenStartUpWith(platform::ScreenOutput::None);
-      EXPECT_EQ(ExitCodeOf([&] { c.read(n); }), c.exitCode) << c.name << " " << n;
+      EXPECT_EQ(ExitCodeOf(c.read(n)), c.exitCode) << c.name << " " << n;
       EXPECT_EQ(ScreenText(), "**ERROR** [100] - Disk read error.\nThis error occurred: READING Record #" +
                                   std::to_string(n) + ", " + PathOf(c.name) + "\n");
     }
   }
   platform::ScreenStartUpWith(platform::ScreenOutput::None);
-  EXPECT_EQ(ExitCodeOf([] {
-              LogRecord r;
-              ReadLogRecord(4000000000u, r);
-            }),
-            1);
+  LogRecord log;
+  EXPECT_EQ(ExitCodeOf(ReadLogRecord(game, 4000000000u, log)), 1);
   EXPECT_EQ(Line(2), "This error occurred: READING Record #4000000000, " + PathOf("SLOPENG.DAT"));
 }
 
@@ -403,27 +387,28 @@ TEST_F(Readers, RecordsDecodeFromTheirOffsets) {
   users[UserRecordSize * 2 + 1] = 'Z';
   users[UserRecordSize * 2 + 1414] = 42;
   WriteFile(dir / "SLUSER.DAT", users);
-  OpenHostFiles();
+  ASSERT_FALSE(OpenHostFiles(game));
   UserRecord u;
-  ReadUserRecord(2, u);
+  ASSERT_FALSE(ReadUserRecord(game, 2, u));
   EXPECT_EQ(u.name, std::string("Z\0\0", 3));
   EXPECT_EQ(u.experience, 42);
 }
 
 TEST_F(Readers, ReadingWithoutOpenFilesIsReported) {
-  EXPECT_EQ(ExitCodeOf([] {
-              UserRecord r;
-              ReadUserRecord(1, r);
-            }),
-            9);
+  UserRecord r;
+  const GameFileFailure failure = ReadUserRecord(game, 1, r);
+  EXPECT_EQ(ExitCodeOf(failure), 9);
+  EXPECT_EQ(failure.code, platform::dos::FileNotOpen);
+  EXPECT_EQ(failure.operation, "SEEKING During READ, Record #1, " + PathOf("SLUSER.DAT"));
   EXPECT_EQ(ScreenText(), "**ERROR** [103] - File not open.\nThis error occurred: SEEKING During READ, Record #1, " +
                               PathOf("SLUSER.DAT") + "\n");
 }
 
 // The records first .. first + count - 1 side by side, as the block reader hands them over.
-void ReadBlock(HostFile file, std::uint32_t first, std::uint32_t count, std::uint8_t* buffer) {
+GameFileFailure ReadBlock(const Game& game, HostFile file, std::uint32_t first, std::uint32_t count,
+                          std::uint8_t* buffer) {
   const std::size_t size = InfoOf(file).recordSize;
-  ForEachRecord(file, first, count, [&](const std::uint8_t* bytes) {
+  return ForEachRecord(game, file, first, count, [&](const std::uint8_t* bytes) {
     std::copy(bytes, bytes + size, buffer);
     buffer += size;
   });
@@ -434,10 +419,10 @@ TEST_F(Readers, BlockReadEqualsRecordByRecordReading) {
   const std::size_t sectors = 10000;  // more than one chunk of the block reader
   WriteRecords("SLSECT.DAT", SectorRecordSize, sectors, 50);
   WriteRecords("SLSHIP.DAT", ShipRecordSize, 6);
-  OpenHostFiles();
+  ASSERT_FALSE(OpenHostFiles(game));
 
   Bytes block((sectors - 1) * SectorRecordSize);
-  ReadBlock(HostFile::Sectors, 1, sectors - 1, block.data());
+  ASSERT_FALSE(ReadBlock(game, HostFile::Sectors, 1, sectors - 1, block.data()));
   const std::string file = ReadFile(dir / "SLSECT.DAT");
   EXPECT_TRUE(std::string(block.begin(), block.end()) == file.substr(SectorRecordSize, block.size()));
 
@@ -449,15 +434,15 @@ TEST_F(Readers, BlockReadEqualsRecordByRecordReading) {
     std::size_t size;
     int exitCode;
     std::uint32_t failing;
-    std::function<void(std::uint32_t)> single;
+    std::function<GameFileFailure(std::uint32_t)> single;
   };
-  auto sector = [](std::uint32_t n) {
+  auto sector = [this](std::uint32_t n) {
     SectorRecord r;
-    ReadSectorRecord(static_cast<std::uint16_t>(n), r);
+    return ReadSectorRecord(game, static_cast<std::uint16_t>(n), r);
   };
-  auto ship = [](std::uint32_t n) {
+  auto ship = [this](std::uint32_t n) {
     ShipRecord r;
-    ReadShipRecord(static_cast<std::uint16_t>(n), r);
+    return ReadShipRecord(game, static_cast<std::uint16_t>(n), r);
   };
   const Case failing[] = {
       {HostFile::Sectors, "SLSECT.DAT", 1, sectors, SectorRecordSize, 7, sectors, sector},
@@ -468,10 +453,10 @@ TEST_F(Readers, BlockReadEqualsRecordByRecordReading) {
   for (const Case& c : failing) {
     platform::ScreenStartUpWith(platform::ScreenOutput::None);
     Bytes buffer(c.count * c.size);
-    EXPECT_EQ(ExitCodeOf([&] { ReadBlock(c.file, c.first, c.count, buffer.data()); }), c.exitCode);
+    EXPECT_EQ(ExitCodeOf(ReadBlock(game, c.file, c.first, c.count, buffer.data())), c.exitCode);
     std::string blockReport = ScreenText();
     platform::ScreenStartUpWith(platform::ScreenOutput::None);
-    EXPECT_EQ(ExitCodeOf([&] { c.single(c.failing); }), c.exitCode);
+    EXPECT_EQ(ExitCodeOf(c.single(c.failing)), c.exitCode);
     EXPECT_EQ(blockReport, ScreenText());
     EXPECT_NE(blockReport.find("READING Record #" + std::to_string(c.failing) + ", " + PathOf(c.name)),
               std::string::npos)
@@ -504,36 +489,51 @@ TEST_F(Readers, BlockReadJoinsTheRecordsBlocksCut) {
     for (std::uint32_t first : {0u, 1u, 7u, f.records / 3}) {
       const std::uint32_t count = f.records - first;
       Bytes block(count * f.size);
-      ReadBlock(f.file, first, count, block.data());
+      ASSERT_FALSE(ReadBlock(game, f.file, first, count, block.data()));
       EXPECT_TRUE(std::string(block.begin(), block.end()) == bytes.substr(first * f.size)) << f.name << " " << first;
     }
   }
-  CloseHostFiles();
-  CloseLogFile();
+  ASSERT_FALSE(CloseHostFiles(game));
+  ASSERT_FALSE(CloseLogFile(game));
   WriteFile(dir / "SLSHIP.DAT", pattern(ShipRecordSize * 2500 + ShipRecordSize / 2));
   OpenAll();
   std::string visited;
-  EXPECT_EQ(ExitCodeOf([&] {
-              ForEachRecord(HostFile::Ships, 1, 2999, [&](const std::uint8_t* b) {
-                visited.append(reinterpret_cast<const char*>(b), ShipRecordSize);
-              });
-            }),
+  EXPECT_EQ(ExitCodeOf(ForEachRecord(
+                game, HostFile::Ships, 1, 2999,
+                [&](const std::uint8_t* b) { visited.append(reinterpret_cast<const char*>(b), ShipRecordSize); })),
             8);
   EXPECT_TRUE(visited == ReadFile(dir / "SLSHIP.DAT").substr(ShipRecordSize, 2499 * ShipRecordSize));
   EXPECT_EQ(Line(2), "This error occurred: READING Record #2500, " + PathOf("SLSHIP.DAT"));
 }
 
+// A visit that fails in turn (it reads another file) stops the visits
+// there, and its failure is the one returned.
+TEST_F(Readers, AFailingVisitStopsTheVisits) {
+  WriteAllHostFiles();
+  WriteRecords("SLSECT.DAT", SectorRecordSize, 10);
+  OpenAll();
+  std::uint32_t visits = 0;
+  const GameFileFailure failure = ForEachRecord(game, HostFile::Sectors, 1, 9, [&](const std::uint8_t*) {
+    ++visits;
+    UserRecord u;
+    return visits == 3 ? ReadUserRecord(game, 5, u) : GameFileFailure{};
+  });
+  EXPECT_EQ(visits, 3u);
+  EXPECT_EQ(ExitCodeOf(failure), 9);
+  EXPECT_EQ(failure.operation, "READING Record #5, " + PathOf("SLUSER.DAT"));
+}
+
 TEST_F(Readers, BlockReadFailureOfTheSystemNamesTheFirstRecordNotRead) {
   WriteAllHostFiles();
   WriteRecords("SLPLAN.DAT", PlanetRecordSize, 10);
-  OpenHostFiles();
+  ASSERT_FALSE(OpenHostFiles(game));
   platform::ScreenStartUpWith(platform::ScreenOutput::None);
   platform::sys.pread = [](int, void*, size_t, off_t) -> ssize_t {
     errno = EIO;
     return -1;
   };
   Bytes buffer(4 * PlanetRecordSize);
-  EXPECT_EQ(ExitCodeOf([&] { ReadBlock(HostFile::Planets, 3, 4, buffer.data()); }), 5);
+  EXPECT_EQ(ExitCodeOf(ReadBlock(game, HostFile::Planets, 3, 4, buffer.data())), 5);
   platform::ResetSysCalls();
   EXPECT_EQ(ScreenText(),
             "**ERROR** [100] - Disk read error. (Input/output error)\nThis error occurred: READING "
@@ -544,17 +544,17 @@ TEST_F(Readers, BlockReadFailureOfTheSystemNamesTheFirstRecordNotRead) {
 TEST_F(Readers, AppendedMessagesGoToTheEnd) {
   WriteAllHostFiles();
   WriteFile(dir / "SLSMF.DAT", std::string(MessageRecordSize, '\x55'));
-  OpenHostFiles();
+  ASSERT_FALSE(OpenHostFiles(game));
   MessageRecord m;
   m.text = "~cGame over";
   m.toUser = 3;
   m.kind = -3;
   m.timeText = "10:05:07 PM";
   m.dateText = "02/01/01";
-  AppendMessage(m);
+  ASSERT_FALSE(AppendMessage(game, m));
   m.kind = 0;
-  AppendMessage(m);
-  CloseHostFiles();
+  ASSERT_FALSE(AppendMessage(game, m));
+  ASSERT_FALSE(CloseHostFiles(game));
   const std::string file = ReadFile(dir / "SLSMF.DAT");
   ASSERT_EQ(file.size(), 3 * MessageRecordSize);
   const auto* records = reinterpret_cast<const std::uint8_t*>(file.data());
@@ -570,36 +570,36 @@ TEST_F(Readers, AppendedMessagesGoToTheEnd) {
 
 TEST_F(Readers, FailedAppendEndsWithFour) {
   WriteAllHostFiles();
-  OpenHostFiles();
+  ASSERT_FALSE(OpenHostFiles(game));
   platform::ScreenStartUpWith(platform::ScreenOutput::None);
   platform::sys.write = [](int, const void*, size_t count) -> ssize_t { return static_cast<ssize_t>(count) - 1; };
-  EXPECT_EQ(ExitCodeOf([] { AppendMessage(MessageRecord{}); }), 4);
+  EXPECT_EQ(ExitCodeOf(AppendMessage(game, MessageRecord{})), 4);
   platform::ResetSysCalls();
   EXPECT_EQ(ScreenText(),
             "**ERROR** [101] - Disk write error.\nThis error occurred: WRITING " + PathOf("SLSMF.DAT") + "\n");
-  CloseHostFiles();
+  ASSERT_FALSE(CloseHostFiles(game));
 
   platform::ScreenStartUpWith(platform::ScreenOutput::None);
-  EXPECT_EQ(ExitCodeOf([] { AppendMessage(MessageRecord{}); }), 4);
+  EXPECT_EQ(ExitCodeOf(AppendMessage(game, MessageRecord{})), 4);
   EXPECT_EQ(Line(2), "This error occurred: SEEKING During WRITE, End Of File, " + PathOf("SLSMF.DAT"));
 }
 
 TEST_F(Readers, DailyLogCreatedWhenMissingAndCountedInWholeRecords) {
-  OpenLogFile();
-  EXPECT_EQ(LogRecordCount(), 0u);
-  CloseLogFile();
+  ASSERT_FALSE(OpenLogFile(game));
+  EXPECT_EQ(LogRecordCount(game), 0u);
+  ASSERT_FALSE(CloseLogFile(game));
   ASSERT_TRUE(fs::exists(dir / "SLOPENG.DAT"));
   EXPECT_EQ(fs::file_size(dir / "SLOPENG.DAT"), 0u);
 
   WriteRecords("SLOPENG.DAT", LogRecordSize, 4, LogRecordSize - 1);
-  OpenLogFile();
-  EXPECT_EQ(LogRecordCount(), 4u);
-  CloseLogFile();
+  ASSERT_FALSE(OpenLogFile(game));
+  EXPECT_EQ(LogRecordCount(game), 4u);
+  ASSERT_FALSE(CloseLogFile(game));
   EXPECT_EQ(ScreenText(), "");
 
   fs::remove(dir / "SLOPENG.DAT");
   fs::create_directory(dir / "SLOPENG.DAT");
-  EXPECT_EQ(ExitCodeOf(OpenLogFile), 11);
+  EXPECT_EQ(ExitCodeOf(OpenLogFile(game)), 11);
   EXPECT_EQ(Line(2), "This error occurred: OPENING " + PathOf("SLOPENG.DAT"));
 }
 

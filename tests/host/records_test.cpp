@@ -150,8 +150,8 @@ TEST(User, FieldsAtTheirOffsets) {
   UserRecord r;
   DecodeUser(b.data(), r);
   EXPECT_EQ(r.name, "Zed");
-  EXPECT_EQ(r.exploredSectors[0], 0x80);
-  EXPECT_EQ(r.exploredSectors[624], 0x01);
+  EXPECT_EQ(r.explored[0], 0x80);
+  EXPECT_EQ(r.explored[624], 0x01);
   EXPECT_EQ(r.bountyAmount, 1.5);
   EXPECT_EQ(r.numberOfBounties, 65535);
   EXPECT_EQ(r.contractAmount, -2.25);
@@ -355,19 +355,19 @@ TEST(RecordFields, EveryFieldFitsItsRecordAndNoneOverlap) {
 
 TEST(SectorExplored, BitmapBitsAndLimits) {
   UserRecord u;
-  u.exploredSectors[0] = 128;
+  u.explored[0] = 128;
   EXPECT_TRUE(SectorExplored(u, 1));
   for (std::uint16_t s = 2; s <= 16; ++s) EXPECT_FALSE(SectorExplored(u, s)) << s;
-  u.exploredSectors[0] = 1;
+  u.explored[0] = 1;
   EXPECT_TRUE(SectorExplored(u, 8));
   EXPECT_FALSE(SectorExplored(u, 1));
-  u.exploredSectors[1] = 128;
+  u.explored[1] = 128;
   EXPECT_TRUE(SectorExplored(u, 9));
-  u.exploredSectors[624] = 1;
+  u.explored[624] = 1;
   EXPECT_TRUE(SectorExplored(u, 5000));
   EXPECT_FALSE(SectorExplored(u, 4999));
 
-  u.exploredSectors.fill(0xFF);
+  u.explored.fill(0xFF);
   EXPECT_FALSE(SectorExplored(u, 0));
   EXPECT_FALSE(SectorExplored(u, 5001));
   EXPECT_FALSE(SectorExplored(u, 65535));

@@ -54,10 +54,8 @@ TEST(ShipTypeNames, PaddedTo19Characters) {
 
 class GameDate : public ::testing::Test {
  protected:
-  void TearDown() override {
-    Dates = DateSettings{};
-    Config = ConfigRecord{};
-  }
+  void TearDown() override { Dates = DateSettings{}; }
+  Game game;
   static void Country(int dayPos, int monthPos, int yearPos, char separator) {
     Dates.dayPos = dayPos;
     Dates.monthPos = monthPos;
@@ -68,24 +66,24 @@ class GameDate : public ::testing::Test {
 
 TEST_F(GameDate, MonthDayYearWithSlashes) {
   Country(3, 1, 5, '-');
-  Config.gameDay = 366;
-  EXPECT_EQ(GameDateText(), "01/01/01");
-  Config.gameDay = 397;
-  EXPECT_EQ(GameDateText(), "02/01/01");
-  Config.gameDay = 365 + 366;  // the first day of the second year
-  EXPECT_EQ(GameDateText(), "01/01/02");
+  game.config.gameDay = 366;
+  EXPECT_EQ(GameDateText(game.config.gameDay), "01/01/01");
+  game.config.gameDay = 397;
+  EXPECT_EQ(GameDateText(game.config.gameDay), "02/01/01");
+  game.config.gameDay = 365 + 366;  // the first day of the second year
+  EXPECT_EQ(GameDateText(game.config.gameDay), "01/01/02");
 }
 
 TEST_F(GameDate, DayFirstWithItsOwnSeparator) {
   Country(1, 3, 5, '.');
-  Config.gameDay = 397;
-  EXPECT_EQ(GameDateText(), "01.02.01");
+  game.config.gameDay = 397;
+  EXPECT_EQ(GameDateText(game.config.gameDay), "01.02.01");
 }
 
 TEST_F(GameDate, YearFirstKeepsTwoYearDigits) {
   Country(7, 5, 1, '-');
-  Config.gameDay = 397;
-  EXPECT_EQ(GameDateText(), "01/02/01");
+  game.config.gameDay = 397;
+  EXPECT_EQ(GameDateText(game.config.gameDay), "01/02/01");
 }
 
 // The game's first year begins on game day 366; the days before it are
@@ -101,13 +99,13 @@ TEST_F(GameDate, DaysBeforeTheFirstYear) {
       {59, "02/29/00", "29.02.00", "00/02/29"},
   };
   for (const auto& c : cases) {
-    Config.gameDay = c.gameDay;
+    game.config.gameDay = c.gameDay;
     Country(3, 1, 5, '-');
-    EXPECT_EQ(GameDateText(), c.monthDayYear) << c.gameDay;
+    EXPECT_EQ(GameDateText(game.config.gameDay), c.monthDayYear) << c.gameDay;
     Country(1, 3, 5, '.');
-    EXPECT_EQ(GameDateText(), c.dayMonthYear) << c.gameDay;
+    EXPECT_EQ(GameDateText(game.config.gameDay), c.dayMonthYear) << c.gameDay;
     Country(7, 5, 1, '-');
-    EXPECT_EQ(GameDateText(), c.yearMonthDay) << c.gameDay;
+    EXPECT_EQ(GameDateText(game.config.gameDay), c.yearMonthDay) << c.gameDay;
   }
 }
 
@@ -124,11 +122,11 @@ TEST_F(GameDate, EveryGameDayIsTheDayAfterTheOneBefore) {
     return std::array<int, 3>{std::stoi(text.substr(3, 2)), std::stoi(text.substr(0, 2)), std::stoi(text.substr(6, 2))};
   };
   static const int Lengths[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  Config.gameDay = -32402;
-  std::array<int, 3> previous = Parts(GameDateText());
+  game.config.gameDay = -32402;
+  std::array<int, 3> previous = Parts(GameDateText(game.config.gameDay));
   for (int gameDay = -32401; gameDay <= 32767; ++gameDay) {
-    Config.gameDay = static_cast<std::int16_t>(gameDay);
-    const std::string text = GameDateText();
+    game.config.gameDay = static_cast<std::int16_t>(gameDay);
+    const std::string text = GameDateText(game.config.gameDay);
     const std::array<int, 3> date = Parts(text);  // day, month, two-digit year
     ASSERT_TRUE(date[1] >= 1 && date[1] <= 12 && date[0] >= 1 && date[0] <= Lengths[date[1] - 1]) << text;
     const bool sameMonth = date[0] == previous[0] + 1 && date[1] == previous[1] && date[2] == previous[2];
@@ -142,8 +140,8 @@ TEST_F(GameDate, EveryGameDayIsTheDayAfterTheOneBefore) {
 TEST_F(GameDate, AnyDayGivesAtMostEightCharacters) {
   Country(3, 1, 5, '-');
   for (std::int16_t day : {std::int16_t{0}, std::int16_t{1}, std::int16_t{-32768}, std::int16_t{32767}}) {
-    Config.gameDay = day;
-    EXPECT_LE(GameDateText().size(), 8u) << day;
+    game.config.gameDay = day;
+    EXPECT_LE(GameDateText(game.config.gameDay).size(), 8u) << day;
   }
 }
 

@@ -24,10 +24,9 @@ ShipRecord Ship(int type, int active = 1) {
 // Whole runs of the generator on a small game.
 class GenerateTest : public testgame::ScoringGameTest {
  protected:
-  void SetUp() override {
-    ScoringGameTest::SetUp();
-    Settings = RunSettings{};
-  }
+  void SetUp() override { ScoringGameTest::SetUp(); }
+  GenerationOutcome Generate(bool gameOver = false) { return GenerateBulletins(game, settings, weights, gameOver); }
+  RunSettings settings;
   void MakeGame() {
     testgame::Game g;
     UserRecord a = ActiveUser("Alpha");
@@ -42,9 +41,9 @@ class GenerateTest : public testgame::ScoringGameTest {
     g.ships = {Ship(4), Ship(5, 0)};
     for (int k = 0; k < 3; ++k) g.log.push_back(LogRecord{"~Bline " + std::to_string(k) + " "});
     Install(g);
-    Settings.forms[IndexOf(Form::Ascii)] = Settings.forms[IndexOf(Form::Ansi)] = true;
-    Settings.forms[IndexOf(Form::WildCat)] = true;
-    Settings.journalWanted = true;
+    settings.forms[IndexOf(Form::Ascii)] = settings.forms[IndexOf(Form::Ansi)] = true;
+    settings.forms[IndexOf(Form::WildCat)] = true;
+    settings.journalWanted = true;
   }
   std::string File(const char* name) { return testsupport::ReadFile(dir / name); }
   bool Shown(const std::string& text) { return testgame::ScreenText().find(text) != std::string::npos; }
@@ -52,13 +51,14 @@ class GenerateTest : public testgame::ScoringGameTest {
 
 TEST_F(GenerateTest, EveryFormAndJournalIsWritten) {
   MakeGame();
-  GenerateBulletins();
+  Generate();
   const std::string ascii = File("SLX1BULL.ASC");
   EXPECT_EQ(ascii.substr(0, 81), BulletinSeparator + "\r\n");
   const std::string rule = "--- --------------------- -- ------------------------------ -------------------\r\n";
   const std::size_t lines = ascii.find(rule);
   ASSERT_NE(lines, std::string::npos);
-  EXPECT_NE(ascii.find("Star Lanes 3000 Trader Rankings : " + GameDateText() + " "), std::string::npos);
+  EXPECT_NE(ascii.find("Star Lanes 3000 Trader Rankings : " + GameDateText(game.config.gameDay) + " "),
+            std::string::npos);
   EXPECT_EQ(ascii.substr(lines + rule.size()), "  1       900          0  ** Gamma" + B(26) + "# Ship Destroyed #\r\n" +
                                                    "  2       500          0  ** Alpha" + B(26) + "BattleShip\r\n");
   const std::string ansi = File("SLX1BULL.ANS");
@@ -79,12 +79,12 @@ TEST_F(GenerateTest, EveryFormAndJournalIsWritten) {
 TEST_F(GenerateTest, NamesFromTheBulletinDirectoryAndOnlyTheWantedForms) {
   MakeGame();
   std::filesystem::create_directory(dir / "out");
-  Settings.bulletinDir = "out\\";
-  Settings.bulletinName = "RANK";
-  Settings.forms = FormSet{};
-  Settings.forms[IndexOf(Form::Ascii)] = true;
-  Settings.journalWanted = false;
-  GenerateBulletins();
+  settings.bulletinDir = "out\\";
+  settings.bulletinName = "RANK";
+  settings.forms = FormSet{};
+  settings.forms[IndexOf(Form::Ascii)] = true;
+  settings.journalWanted = false;
+  Generate();
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir / "out")) names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"RANK.ASC"});
@@ -94,7 +94,7 @@ TEST_F(GenerateTest, NamesFromTheBulletinDirectoryAndOnlyTheWantedForms) {
 TEST_F(GenerateTest, BulletinThatCannotBeCreatedIsLeftOut) {
   MakeGame();
   std::filesystem::create_directory(dir / "SLX1BULL.ANS");
-  GenerateBulletins();
+  Generate();
   EXPECT_TRUE(Shown("ERROR: Unable to create ANSI Ranking bulletin."));
   EXPECT_TRUE(std::filesystem::is_directory(dir / "SLX1BULL.ANS"));
   EXPECT_NE(File("SLX1BULL.ASC").find("BattleShip\r\n"), std::string::npos);
@@ -105,7 +105,7 @@ TEST_F(GenerateTest, BulletinThatCannotBeCreatedIsLeftOut) {
 TEST_F(GenerateTest, FailedWriteIsReportedAndTheOthersComplete) {
   MakeGame();
   std::filesystem::create_symlink("/dev/full", dir / "SLX1BULL.ASC");
-  GenerateBulletins();
+  Generate();
   EXPECT_TRUE(Shown("ERROR: Unable to write ASCII Ranking bulletin."));
   EXPECT_FALSE(Shown("ERROR: Unable to write ANSI"));
   const std::string ansi = File("SLX1BULL.ANS");
@@ -115,18 +115,16 @@ TEST_F(GenerateTest, FailedWriteIsReportedAndTheOthersComplete) {
 
 TEST_F(GenerateTest, GameOverHeadsTheBulletinsAndSendsTheMessages) {
   MakeGame();
-  Settings.gameOver = true;
-  Settings.sendMessages = true;
-  Settings.rankingMode = RankingMode::byTitle;
-  GenerateBulletins();
+  settings.sendMessages = true;
+  settings.rankingMode = RankingMode::byTitle;
+  Generate(true);
   EXPECT_NE(File("SLX1BULL.ASC").find("\r\n\r\n" + B(9) + "THE WINNERS HAVE BEEN DECLARED"), std::string::npos);
   EXPECT_EQ(File("SLSMF.DAT").size(), 2 * 4 * MessageRecordSize);
 }
 
 TEST_F(GenerateTest, NoMessagesWithoutTheOption) {
   MakeGame();
-  Settings.gameOver = true;
-  GenerateBulletins();
+  Generate(true);
   EXPECT_EQ(File("SLSMF.DAT").size(), 0u);
 }
 
@@ -138,12 +136,11 @@ TEST_F(GenerateTest, EndScoreReachedByCalcEndsTheGameOnce) {
     g.users.push_back(u);
   }
   Install(g);
-  ValueLines[0] = "Experience=2";
-  Settings.forms[IndexOf(Form::Ascii)] = true;
-  Settings.rankingMode = RankingMode::byCalc;
-  Settings.endScore = 2000;
-  GenerateBulletins();
-  EXPECT_TRUE(Settings.gameOver);
+  weights[0] = "Experience=2";
+  settings.forms[IndexOf(Form::Ascii)] = true;
+  settings.rankingMode = RankingMode::byCalc;
+  settings.endScore = 2000;
+  EXPECT_TRUE(Generate().gameOver);
   EXPECT_EQ(testsupport::ReadFile(dir / "ENDGAME.$$$"), "\r\n");
   EXPECT_NE(File("SLX1BULL.ASC").find("THE WINNERS HAVE BEEN DECLARED"), std::string::npos);
 }
@@ -154,12 +151,11 @@ TEST_F(GenerateTest, EndScoreIsNotTestedOutsideByCalc) {
   u.experience = 5000;
   g.users.push_back(u);
   Install(g);
-  Settings.forms[IndexOf(Form::Ascii)] = true;
-  Settings.endScore = 1000;
+  settings.forms[IndexOf(Form::Ascii)] = true;
+  settings.endScore = 1000;
   for (RankingMode mode : {RankingMode::byRank, RankingMode::byTitle}) {
-    Settings.rankingMode = mode;
-    GenerateBulletins();
-    EXPECT_FALSE(Settings.gameOver);
+    settings.rankingMode = mode;
+    EXPECT_FALSE(Generate().gameOver);
     EXPECT_FALSE(std::filesystem::exists(dir / "ENDGAME.$$$"));
   }
 }

@@ -6,10 +6,30 @@
 
 namespace {
 
-void Load(std::vector<const char*> args) {
+ParamTable Load(std::vector<const char*> args) {
   args.insert(args.begin(), "slvictor");
-  SetCommandLine(static_cast<int>(args.size()), args.data());
-  LoadParams();
+  return LoadParams(CommandLineOf(static_cast<int>(args.size()), args.data()));
+}
+
+TEST(InputSwitches, NeedTheirPrefix) {
+  struct Case {
+    std::vector<const char*> args;
+    bool idleAllowed, enhancedKeyboard;
+  };
+  const Case cases[] = {
+      {{}, true, true},
+      {{"/noidle", "-k"}, false, false},
+      {{"-NOIDLE"}, false, true},
+      {{"NOIDLE", "K", "/KK", "/NOIDLEX", "", "-", "/ASCII"}, true, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> args = c.args;
+    args.insert(args.begin(), "SLVICTOR");
+    const InputSwitches switches = InputSwitchesOf(CommandLineOf(static_cast<int>(args.size()), args.data()));
+    EXPECT_EQ(switches.idleAllowed, c.idleAllowed) << c.args.size();
+    EXPECT_EQ(switches.enhancedKeyboard, c.enhancedKeyboard) << c.args.size();
+  }
+  EXPECT_TRUE(InputSwitchesOf(CommandLineOf(0, nullptr)).idleAllowed);
 }
 
 TEST(SplitParam, NamesAndValues) {
@@ -42,15 +62,16 @@ TEST(SplitParam, CutsNameAndValueToFortyBeforeThePrefixGoes) {
 }
 
 TEST(ParamTable, LookupsFindTheFirstRow) {
-  Load({"/MODE:BYCALC", "-mode:BYRANK", "/JLINES:$FFFFFFFF", "/X: 12", "/Y:12 ", "/Z:-2147483648"});
-  EXPECT_TRUE(ParamExists("mode"));
-  EXPECT_EQ(ParamIndex("MODE"), 1);
-  EXPECT_EQ(ParamValue("MODE"), "BYCALC");
-  EXPECT_EQ(ParamValue("ABSENT"), "");
-  EXPECT_EQ(ParamNumber("JLINES"), -1);
-  EXPECT_EQ(ParamNumber("X"), 12);  // leading blanks skipped
-  EXPECT_EQ(ParamNumber("Y"), 0);   // a trailing blank is not a number
-  EXPECT_EQ(ParamNumber("Z"), INT32_MIN);
+  const ParamTable params =
+      Load({"/MODE:BYCALC", "-mode:BYRANK", "/JLINES:$FFFFFFFF", "/X: 12", "/Y:12 ", "/Z:-2147483648"});
+  EXPECT_TRUE(ParamExists(params, "mode"));
+  EXPECT_EQ(ParamIndex(params, "MODE"), 1);
+  EXPECT_EQ(ParamValue(params, "MODE"), "BYCALC");
+  EXPECT_EQ(ParamValue(params, "ABSENT"), "");
+  EXPECT_EQ(ParamNumber(params, "JLINES"), -1);
+  EXPECT_EQ(ParamNumber(params, "X"), 12);  // leading blanks skipped
+  EXPECT_EQ(ParamNumber(params, "Y"), 0);   // a trailing blank is not a number
+  EXPECT_EQ(ParamNumber(params, "Z"), INT32_MIN);
 }
 
 TEST(ParamNumber, Table) {
@@ -73,8 +94,8 @@ TEST(ParamNumber, Table) {
                {"99999999999999999999", 0},
                {"", 0}};
   for (const auto& c : cases) {
-    Load({(std::string("/N:") + c.value).c_str()});
-    EXPECT_EQ(ParamNumber("N"), c.number) << c.value;
+    const ParamTable params = Load({(std::string("/N:") + c.value).c_str()});
+    EXPECT_EQ(ParamNumber(params, "N"), c.number) << c.value;
   }
 }
 
@@ -84,10 +105,10 @@ TEST(ParamTable, OnlyTwentyArgumentsAreKept) {
   std::vector<const char*> args;
   args.reserve(texts.size());
   for (auto& t : texts) args.push_back(t.c_str());
-  Load(args);
-  EXPECT_TRUE(ParamExists("A20"));
-  EXPECT_FALSE(ParamExists("A21"));
-  EXPECT_EQ(ParamsRead.argumentCount, 1000);
+  const ParamTable params = Load(args);
+  EXPECT_TRUE(ParamExists(params, "A20"));
+  EXPECT_FALSE(ParamExists(params, "A21"));
+  EXPECT_EQ(params.source.argumentCount, 1000);
 }
 
 }  // namespace

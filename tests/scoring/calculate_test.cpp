@@ -2,11 +2,12 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 
 #include "scoring/calculate.h"
-#include "support/fake_exit.h"
 #include "support/files.h"
+#include "support/readers.h"
 #include "support/testgame.h"
 
 namespace {
@@ -41,16 +42,16 @@ TEST(RoundAmount, HalvesGoToEvenAndOutOfRangeSaturates) {
 
 TEST(CountExploredSectors, BitsOfSectorsOneToTheCountAndAtMost5000) {
   UserRecord u;
-  u.exploredSectors[0] = 128;
+  u.explored[0] = 128;
   EXPECT_EQ(CountExploredSectors(u, 1), 1);
   EXPECT_EQ(CountExploredSectors(u, 0), 0);
-  u.exploredSectors[0] = 1;
+  u.explored[0] = 1;
   EXPECT_EQ(CountExploredSectors(u, 7), 0);
   EXPECT_EQ(CountExploredSectors(u, 8), 1);
-  u.exploredSectors[1] = 0xC0;  // sectors 9 and 10
+  u.explored[1] = 0xC0;  // sectors 9 and 10
   EXPECT_EQ(CountExploredSectors(u, 9), 2);
   EXPECT_EQ(CountExploredSectors(u, 10), 3);
-  u.exploredSectors.fill(0xFF);
+  u.explored.fill(0xFF);
   EXPECT_EQ(CountExploredSectors(u, 4999), 4999);
   EXPECT_EQ(CountExploredSectors(u, 5000), 5000);
   EXPECT_EQ(CountExploredSectors(u, 65535), 5000);
@@ -58,13 +59,13 @@ TEST(CountExploredSectors, BitsOfSectorsOneToTheCountAndAtMost5000) {
 
 // The calculation as described, one record read per term family and
 // player, with every weight looked up anew.
-std::int32_t ValueByRecords(std::uint16_t n, const UserRecord& u) {
+std::int32_t ValueByRecords(const ::Game& game, const WeightLines& weights, std::uint16_t n, const UserRecord& u) {
   std::uint32_t v = 0;
   auto add = [&](const char* key, std::int64_t q) {
-    v += static_cast<std::uint32_t>(LookupWeight(key)) * static_cast<std::uint32_t>(q);
+    v += static_cast<std::uint32_t>(LookupWeight(weights, key)) * static_cast<std::uint32_t>(q);
   };
   int explored = 0;
-  for (std::uint32_t s = 1; s <= Config.sectorCount; ++s)
+  for (std::uint32_t s = 1; s <= game.config.sectorCount; ++s)
     if (SectorExplored(u, static_cast<std::uint16_t>(s))) ++explored;
   add("SectorsExplored", explored);
   add("BountyAmount", RoundAmount(u.bountyAmount));
@@ -74,21 +75,21 @@ std::int32_t ValueByRecords(std::uint16_t n, const UserRecord& u) {
   add("BankBalance", RoundAmount(u.bankBalance));
   add("TimesBlownUp", u.timesBlownUp);
   if (u.corpNumber != 0) add("InCorp", 1);
-  const std::int64_t alignment = static_cast<std::int32_t>(static_cast<std::uint32_t>(LookupWeight("Alignment")) *
-                                                           static_cast<std::uint32_t>(u.alignment));
+  const std::int64_t alignment = static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(LookupWeight(weights, "Alignment")) * static_cast<std::uint32_t>(u.alignment));
   v += static_cast<std::uint32_t>(alignment < 0 ? -alignment : alignment);
   add("Experience", u.experience);
   add("CreditsOnHand", RoundAmount(u.creditsOnHand));
-  for (std::uint32_t s = 1; s <= Config.sectorCount; ++s) {
+  for (std::uint32_t s = 1; s <= game.config.sectorCount; ++s) {
     SectorRecord r;
-    ReadSectorRecord(static_cast<std::uint16_t>(s), r);
+    EXPECT_FALSE(ReadSectorRecord(game, static_cast<std::uint16_t>(s), r));
     if (r.deployedFighters > 0 && OwnedBy(r.fighterOwner, n, u)) add("DeployedFighters", r.deployedFighters);
     if (r.deployedArmidMines > 0 && OwnedBy(r.mineOwner, n, u)) add("DeployedArmidMines", r.deployedArmidMines);
     if (r.deployedLimpetMines > 0 && OwnedBy(r.mineOwner, n, u)) add("DeployedLimpetMines", r.deployedLimpetMines);
   }
-  for (std::uint32_t k = 1; k <= Config.shipCount; ++k) {
+  for (std::uint32_t k = 1; k <= game.config.shipCount; ++k) {
     ShipRecord s;
-    ReadShipRecord(static_cast<std::uint16_t>(k), s);
+    EXPECT_FALSE(ReadShipRecord(game, static_cast<std::uint16_t>(k), s));
     if (s.active != 1 || !OwnedBy(s.owner, n, u)) continue;
     add("Kills", s.kills);
     add("Shields", s.shields);
@@ -116,9 +117,9 @@ std::int32_t ValueByRecords(std::uint16_t n, const UserRecord& u) {
     add("AttachedLimpets", s.attachedLimpets);
     add("InterdictorOn", s.interdictorOn);
   }
-  for (std::uint32_t k = 1; k <= Config.planetCount; ++k) {
+  for (std::uint32_t k = 1; k <= game.config.planetCount; ++k) {
     PlanetRecord p;
-    ReadPlanetRecord(static_cast<std::uint16_t>(k), p);
+    EXPECT_FALSE(ReadPlanetRecord(game, static_cast<std::uint16_t>(k), p));
     if (p.active != 1 || !OwnedBy(p.owner, n, u)) continue;
     add("ColonistsInOre", p.colonistsInOre);
     add("ColonistsInOrganics", p.colonistsInOrganics);
@@ -138,10 +139,16 @@ std::int32_t ValueByRecords(std::uint16_t n, const UserRecord& u) {
 
 class CalculateTest : public testgame::ScoringGameTest {
  protected:
+  // As a run calculates: the files are read at the first value only.
   std::int32_t Value(std::uint16_t n, const UserRecord& u) {
-    CalculateValue(n, u);
-    return RankTable[n - 1].value;
+    if (!calculation) {
+      calculation.emplace();
+      EXPECT_FALSE(StartValueCalculation(game, weights, *calculation));
+    }
+    return CalculatedValue(*calculation, n, u);
   }
+  void ResetCalculation() { calculation.reset(); }
+  std::optional<ValueCalculation> calculation;
 };
 
 TEST_F(CalculateTest, UserTermsWithTheDefaultWeights) {
@@ -173,7 +180,7 @@ TEST_F(CalculateTest, UserTermsWithTheDefaultWeights) {
   u.corpNumber = 2;
   EXPECT_EQ(Value(1, u), base + 10);
   u = plain;
-  u.exploredSectors[0] = 0xFF;  // sectors 1 to 8, of which 3 exist
+  u.explored[0] = 0xFF;  // sectors 1 to 8, of which 3 exist
   EXPECT_EQ(Value(1, u), base + 3);
   u = plain;
   u.bankBalance = 1e9;  // weight 0 by default
@@ -185,7 +192,7 @@ TEST_F(CalculateTest, RealAmountsAreRoundedHalvesToEven) {
   Game g;
   g.users.assign(1, ActiveUser());
   Install(g);
-  ValueLines[0] = "BankBalance=1";
+  weights[0] = "BankBalance=1";
   UserRecord u = ActiveUser();
   u.bankBalance = 1234.5;
   EXPECT_EQ(Value(1, u), 1234);
@@ -261,7 +268,7 @@ TEST_F(CalculateTest, SameValuesAsRecordByRecordOnRandomGamesWithOverflow) {
     UserRecord u = ActiveUser();
     u.active = pick(0, 5) == 0 ? 0 : 1;
     u.corpNumber = static_cast<std::uint8_t>(pick(0, 2) == 0 ? 0 : pick(1, 6));
-    for (auto& b : u.exploredSectors) b = static_cast<std::uint8_t>(rng());
+    for (auto& b : u.explored) b = static_cast<std::uint8_t>(rng());
     u.bountyAmount = amount();
     u.contractAmount = amount();
     u.bankBalance = amount();
@@ -321,14 +328,14 @@ TEST_F(CalculateTest, SameValuesAsRecordByRecordOnRandomGamesWithOverflow) {
     const auto eq = text.find('=');
     if (eq == std::string::npos) continue;
     const std::int32_t w = pick(0, 2) == 0 ? any32() : pick(-50, 50);
-    ValueLines[i++] = text.substr(0, eq) + "=" + std::to_string(w);
+    weights[i++] = text.substr(0, eq) + "=" + std::to_string(w);
   }
   int overflowing = 0;
   for (std::size_t k = 1; k <= g.users.size(); ++k) {
     const auto n = static_cast<std::uint16_t>(k);
     UserRecord u;
-    ReadUserRecord(n, u);
-    const std::int32_t expected = ValueByRecords(n, u);
+    ASSERT_FALSE(ReadUserRecord(game, n, u));
+    const std::int32_t expected = ValueByRecords(game, weights, n, u);
     EXPECT_EQ(Value(n, u), expected) << "user " << n;
     if (std::abs(static_cast<double>(expected)) > 1e9) ++overflowing;
   }
@@ -344,32 +351,34 @@ TEST_F(CalculateTest, FilesAreReadOnceAtTheFirstCalculation) {
   ship.kills = 3;
   g.ships.push_back(ship);
   Install(g);
-  ValueLines[0] = "Kills=10";
+  weights[0] = "Kills=10";
   EXPECT_EQ(Value(1, ActiveUser()), 0);
   // A later change of the file is not seen within the run; a new run sees it.
-  CloseHostFiles();
+  ASSERT_FALSE(CloseHostFiles(game));
   std::filesystem::remove(dir / "SLSHIP.DAT");
   testsupport::WriteFile(dir / "SLSHIP.DAT", std::string(2 * ShipRecordSize, '\0'));
-  OpenHostFiles();
+  ASSERT_FALSE(OpenHostFiles(game));
   EXPECT_EQ(Value(2, ActiveUser()), 30);
   ResetCalculation();
   EXPECT_EQ(Value(2, ActiveUser()), 0);
 }
 
-TEST_F(CalculateTest, ShortFileEndsTheRunWithItsExitCode) {
+TEST_F(CalculateTest, ShortFileIsReportedAndReturnedWithItsExitCode) {
   Game g;
   g.users.assign(1, ActiveUser());
   g.sectors.resize(5000);
   g.ships.resize(3);
+  g.planets.resize(2);
   Install(g);
-  Config.shipCount = 4;  // record 4 is missing
-  try {
-    Value(1, ActiveUser());
-    FAIL() << "no exit";
-  } catch (const ExitCalled& e) {
-    EXPECT_EQ(e.code, InfoOf(HostFile::Ships).exitCode);
-  }
-  EXPECT_NE(testgame::ScreenText().find("Record #4"), std::string::npos);
+  game.config.shipCount = 4;  // record 4 is missing
+  game.config.planetCount = 2;
+  ValueCalculation c;
+  const GameFileFailure failure = StartValueCalculation(game, weights, c);
+  EXPECT_EQ(failure.exitCode, InfoOf(HostFile::Ships).exitCode);
+  EXPECT_EQ(failure.code, platform::dos::DiskReadError);
+  EXPECT_EQ(failure.operation.rfind("READING Record #4, ", 0), 0u) << failure.operation;
+  // Reported where it failed (the screen's line cuts a long path).
+  EXPECT_NE(testgame::ScreenText().find("This error occurred: READING Record #4, "), std::string::npos);
 }
 
 }  // namespace

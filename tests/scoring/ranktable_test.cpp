@@ -99,20 +99,18 @@ TEST_F(CollectPlayersTest, ActiveUsersTakeThePositionOfTheirNumber) {
   g.users[1].active = 0;
   g.users[2].active = 2;
   Install(g);
-  CollectPlayers(false);
-  EXPECT_EQ(RankTable[0].userNumber, 1);
-  EXPECT_EQ(RankTable[0].value, 100);
-  EXPECT_EQ(RankTable[1].userNumber, 0);
-  EXPECT_EQ(RankTable[2].userNumber, 0);
-  EXPECT_EQ(RankTable[3].userNumber, 4);
-  EXPECT_EQ(RankTable[3].value, 400);
-  SortRankTable();
-  EXPECT_EQ(Listed(RankTable), (std::vector<std::uint16_t>{4, 1}));
+  Ranking r;
+  ASSERT_FALSE(CollectPlayers(game, nullptr, r));
+  EXPECT_EQ(r.table[0].userNumber, 1);
+  EXPECT_EQ(r.table[0].value, 100);
+  EXPECT_EQ(r.table[1].userNumber, 0);
+  EXPECT_EQ(r.table[2].userNumber, 0);
+  EXPECT_EQ(r.table[3].userNumber, 4);
+  EXPECT_EQ(r.table[3].value, 400);
+  SortRanking(r);
+  EXPECT_EQ(Listed(r.table), (std::vector<std::uint16_t>{4, 1}));
   EXPECT_NE(testgame::ScreenText().find("    \xAF Sorting Users..."), std::string::npos);
 }
-
-std::vector<std::int32_t> handed;
-void Hand(std::int32_t value) { handed.push_back(value); }
 
 TEST_F(CollectPlayersTest, CalculatedValuesAreHandedOnInUserOrder) {
   testgame::Game g;
@@ -123,17 +121,18 @@ TEST_F(CollectPlayersTest, CalculatedValuesAreHandedOnInUserOrder) {
   }
   g.users[1].active = 0;
   Install(g);
-  ValueLines[0] = "Experience=2";
-  handed.clear();
-  CollectPlayers(true, Hand);
-  EXPECT_EQ(RankTable[0].value, 1998);
-  EXPECT_EQ(RankTable[2].value, 10000);
+  weights[0] = "Experience=2";
+  std::vector<std::int32_t> handed;
+  auto hand = [&](std::int32_t value) { handed.push_back(value); };
+  Ranking r;
+  ASSERT_FALSE(CollectPlayers(game, &weights, r, hand));
+  EXPECT_EQ(r.table[0].value, 1998);
+  EXPECT_EQ(r.table[2].value, 10000);
   EXPECT_EQ(handed, (std::vector<std::int32_t>{1998, 10000}));
   // Without the calculation the value is the experience, and nothing is handed on.
   handed.clear();
-  ResetRankTable();
-  CollectPlayers(false, Hand);
-  EXPECT_EQ(RankTable[2].value, 5000);
+  ASSERT_FALSE(CollectPlayers(game, nullptr, r, hand));
+  EXPECT_EQ(r.table[2].value, 5000);
   EXPECT_TRUE(handed.empty());
 }
 
@@ -145,9 +144,10 @@ TEST_F(CollectPlayersTest, UsersAbove500AreLeftOutWithOneLine) {
   g.users[502] = testgame::ActiveUser();
   g.users[500].experience = 1 << 30;
   Install(g);
-  ValueLines[0] = "Experience=1";
-  CollectPlayers(true);
-  EXPECT_EQ(Listed(RankTable), (std::vector<std::uint16_t>{1}));
+  weights[0] = "Experience=1";
+  Ranking r;
+  ASSERT_FALSE(CollectPlayers(game, &weights, r));
+  EXPECT_EQ(Listed(r.table), (std::vector<std::uint16_t>{1}));
   EXPECT_NE(testgame::ScreenText().find("    \xAF Leaving out 2 active users numbered above 500..."),
             std::string::npos);
 }

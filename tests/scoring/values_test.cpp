@@ -17,15 +17,15 @@ std::string DefaultFileBytes() {
 }
 
 TEST_F(ValuesFileTest, DefaultFileIsWrittenByteForByteAndRead) {
-  WriteDefaultValuesFile();
+  WriteDefaultValuesFile(weights);
   const std::string bytes = testsupport::ReadFile(dir / "SLVICTOR.VAL");
   EXPECT_EQ(bytes, DefaultFileBytes());
   EXPECT_EQ(bytes.substr(0, 11), "[Planets]\r\n");
   EXPECT_EQ(bytes.substr(bytes.size() - 17), "CreditsOnHand=0\r\n");
   // 58 lines, three of them empty and so not kept.
-  EXPECT_EQ(ValueLines[0], "[Planets]");
-  EXPECT_EQ(ValueLines[54], "CreditsOnHand=0");
-  EXPECT_EQ(ValueLines[55], "");
+  EXPECT_EQ(weights[0], "[Planets]");
+  EXPECT_EQ(weights[54], "CreditsOnHand=0");
+  EXPECT_EQ(weights[55], "");
 
   struct Case {
     const char* key;
@@ -44,32 +44,32 @@ TEST_F(ValuesFileTest, DefaultFileIsWrittenByteForByteAndRead) {
                  {"Planets", 0},
                  {"[Planets]", 0},
                  {"Unknown", 0}})
-    EXPECT_EQ(LookupWeight(c.key), c.weight) << c.key;
+    EXPECT_EQ(LookupWeight(weights, c.key), c.weight) << c.key;
   EXPECT_NE(testgame::ScreenText().find("  \xAF Writing Default Calculation Values..."), std::string::npos);
   EXPECT_NE(testgame::ScreenText().find("  \xAF Reading Calculation Values..."), std::string::npos);
 }
 
 TEST_F(ValuesFileTest, FileThatCannotBeCreatedLeavesTheDefaultWeights) {
   std::filesystem::create_directory(dir / "SLVICTOR.VAL");
-  WriteDefaultValuesFile();
-  EXPECT_EQ(LookupWeight("Kills"), 10);
-  EXPECT_EQ(LookupWeight("AttachedLimpets"), -20);
+  WriteDefaultValuesFile(weights);
+  EXPECT_EQ(LookupWeight(weights, "Kills"), 10);
+  EXPECT_EQ(LookupWeight(weights, "AttachedLimpets"), -20);
   EXPECT_NE(testgame::ScreenText().find("ERROR: Unable to create calculation values file."), std::string::npos);
   EXPECT_EQ(testgame::ScreenText().find("Reading Calculation Values"), std::string::npos);
 }
 
 TEST_F(ValuesFileTest, FileCutOffByAFullDiskIsReportedAndRemoved) {
   std::filesystem::create_symlink("/dev/full", dir / "SLVICTOR.VAL");
-  WriteDefaultValuesFile();
+  WriteDefaultValuesFile(weights);
   EXPECT_NE(testgame::ScreenText().find("ERROR: Unable to create calculation values file."), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "SLVICTOR.VAL")));
-  EXPECT_EQ(LookupWeight("Kills"), 10);
+  EXPECT_EQ(LookupWeight(weights, "Kills"), 10);
 }
 
 TEST_F(ValuesFileTest, MissingFileIsReportedAndLeavesTheLinesEmpty) {
-  ReadValuesFile();
+  ReadValuesFile(weights);
   EXPECT_NE(testgame::ScreenText().find("ERROR: Unable to open calculation values file."), std::string::npos);
-  for (const std::string& line : ValueLines) EXPECT_EQ(line, "");
+  for (const std::string& line : weights) EXPECT_EQ(line, "");
 }
 
 TEST_F(ValuesFileTest, OnlySixtyNonEmptyLinesAreKeptEachCutTo255) {
@@ -83,33 +83,33 @@ TEST_F(ValuesFileTest, OnlySixtyNonEmptyLinesAreKeptEachCutTo255) {
     text += "\r\n\r\n";
   }
   testsupport::WriteFile(dir / "SLVICTOR.VAL", text);
-  ReadValuesFile();
-  EXPECT_EQ(ValueLines[0].size(), 255u);
-  EXPECT_EQ(LookupWeight("K60"), 60);
-  EXPECT_EQ(LookupWeight("K61"), 0);
-  EXPECT_EQ(LookupWeight("Long"), 0);  // 250 sevens are out of range
+  ReadValuesFile(weights);
+  EXPECT_EQ(weights[0].size(), 255u);
+  EXPECT_EQ(LookupWeight(weights, "K60"), 60);
+  EXPECT_EQ(LookupWeight(weights, "K61"), 0);
+  EXPECT_EQ(LookupWeight(weights, "Long"), 0);  // 250 sevens are out of range
 }
 
 TEST(LookupWeight, KeysAndNumbersOfTheLines) {
-  ResetValueLines();
-  ValueLines[0] = "[Ships]";
-  ValueLines[1] = " Kills = 1 0";
-  ValueLines[2] = "Kills=99";
-  ValueLines[3] = "Holds";
-  ValueLines[4] = "Shields=12a";
-  ValueLines[5] = "Photons=-7";
-  ValueLines[6] = "Beacons=$1F";
-  ValueLines[59] = "Last=3";
-  EXPECT_EQ(LookupWeight("Kills"), 10);
-  EXPECT_EQ(LookupWeight("KILLS"), 10);
-  EXPECT_EQ(LookupWeight("Holds"), 0);
-  EXPECT_EQ(LookupWeight("Shields"), 0);
-  EXPECT_EQ(LookupWeight("Photons"), -7);
-  EXPECT_EQ(LookupWeight("Beacons"), 31);
-  EXPECT_EQ(LookupWeight("Last"), 3);
-  EXPECT_EQ(LookupWeight("Kill"), 0);
-  ResetValueLines();
-  EXPECT_EQ(LookupWeight("Kills"), 0);
+  WeightLines weights;
+  weights[0] = "[Ships]";
+  weights[1] = " Kills = 1 0";
+  weights[2] = "Kills=99";
+  weights[3] = "Holds";
+  weights[4] = "Shields=12a";
+  weights[5] = "Photons=-7";
+  weights[6] = "Beacons=$1F";
+  weights[59] = "Last=3";
+  EXPECT_EQ(LookupWeight(weights, "Kills"), 10);
+  EXPECT_EQ(LookupWeight(weights, "KILLS"), 10);
+  EXPECT_EQ(LookupWeight(weights, "Holds"), 0);
+  EXPECT_EQ(LookupWeight(weights, "Shields"), 0);
+  EXPECT_EQ(LookupWeight(weights, "Photons"), -7);
+  EXPECT_EQ(LookupWeight(weights, "Beacons"), 31);
+  EXPECT_EQ(LookupWeight(weights, "Last"), 3);
+  EXPECT_EQ(LookupWeight(weights, "Kill"), 0);
+  weights = WeightLines{};
+  EXPECT_EQ(LookupWeight(weights, "Kills"), 0);
 }
 
 }  // namespace

@@ -55,17 +55,20 @@ class GameTest : public ::testing::Test {
   testsupport::TempDir temp{/*makeCurrent=*/true};
   const std::filesystem::path dir = temp.dir;
   bool open = false;
+  ::Game game;
 
   void SetUp() override {
     platform::ScreenStartUpWith(platform::ScreenOutput::None);
     platform::ClearWindow();
-    SetDataPath(dir.string() + "/");
-    Config = ConfigRecord{};
+    SetDataPath(game, dir.string() + "/");
+    game.config = ConfigRecord{};
   }
 
   // The files are closed before the directory goes.
   void TearDown() override {
-    if (open) CloseHostFiles();
+    if (open) {
+      EXPECT_FALSE(CloseHostFiles(game));
+    }
   }
 
   // Writes the game's files and opens them as a run does.
@@ -77,28 +80,26 @@ class GameTest : public ::testing::Test {
     testsupport::WriteFile(dir / "SLOPENG.DAT", Encoded<LogRecord, LogRecordSize>(g.log, EncodeLog, false));
     testsupport::WriteFile(dir / "SLSMF.DAT", "");
     testsupport::WriteFile(dir / "SLCORP.DAT", "");
-    Config.userCount = static_cast<std::uint16_t>(g.users.size());
-    Config.shipCount = static_cast<std::uint16_t>(g.ships.size());
-    Config.planetCount = static_cast<std::uint16_t>(g.planets.size());
-    Config.sectorCount = static_cast<std::uint16_t>(g.sectors.size());
-    Config.gameDay = 397;
-    OpenHostFiles();
+    game.config.userCount = static_cast<std::uint16_t>(g.users.size());
+    game.config.shipCount = static_cast<std::uint16_t>(g.ships.size());
+    game.config.planetCount = static_cast<std::uint16_t>(g.planets.size());
+    game.config.sectorCount = static_cast<std::uint16_t>(g.sectors.size());
+    game.config.gameDay = 397;
+    ASSERT_FALSE(OpenHostFiles(game));
     open = true;
   }
 };
 
-// With the weights, the rank table and the calculation of the scoring layer
-// empty, for the tests of that layer and of those above it.
+// With the weights of the scoring layer empty (weights), for the tests of that layer and of those above it.
 class ScoringGameTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    ResetValueLines();
-    ResetRankTable();
-    ResetCalculation();
+    weights = WeightLines{};
   }
 
-  void UseDefaultWeights() { UseDefaultValueLines(); }
+  void UseDefaultWeights() { weights = DefaultWeightLines(); }
+  WeightLines weights;  // the run's weights, empty at the start
 };
 
 inline UserRecord ActiveUser(const std::string& name = "Trader") {

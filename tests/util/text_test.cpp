@@ -4,10 +4,8 @@
 
 #include <climits>
 #include <cstdio>
-#include <filesystem>
 
 #include "support/files.h"
-#include "support/tempdir.h"
 
 namespace {
 
@@ -121,24 +119,6 @@ TEST(ValidFileName, OnlyTheNamePartIsTested) {
   EXPECT_FALSE(ValidFileName("A\\B"));
   for (char ch : std::string("\"*+,/:;<=>?[]^|")) EXPECT_FALSE(ValidFileName(std::string("A") + ch)) << ch;
   EXPECT_TRUE(ValidFileName("!#$%&'()-@_`{}~"));
-}
-
-class FileExistsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::filesystem::create_directories(dir / "SUBDIR");
-    testsupport::WriteFile(dir / "PLAIN.TXT", "x");
-  }
-  testsupport::TempDir temp;
-  const std::filesystem::path dir = temp.dir;
-};
-
-TEST_F(FileExistsTest, FilesDirectoriesAndBlanks) {
-  EXPECT_TRUE(FileExists((dir / "PLAIN.TXT").string()));
-  EXPECT_FALSE(FileExists((dir / "SUBDIR").string()));
-  EXPECT_FALSE(FileExists((dir / "MISSING.TXT").string()));
-  EXPECT_FALSE(FileExists("   "));
-  EXPECT_FALSE(FileExists(""));
 }
 
 TEST(CountryUpperText, BuiltInTable) {

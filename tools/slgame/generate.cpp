@@ -147,7 +147,7 @@ void GenerateGame(const GenerateOptions& o, Game& game) {
     for (int ranges = static_cast<int>(r.Below(5)); ranges > 0 && exploredLimit > 0; --ranges) {
       std::uint32_t from = static_cast<std::uint32_t>(r.Between(1, exploredLimit));
       std::uint32_t to = std::min<std::uint32_t>(exploredLimit, from + static_cast<std::uint32_t>(r.Below(80)));
-      for (std::uint32_t s = from; s <= to; ++s) SetExplored(u.exploredSectors.data(), s);
+      for (std::uint32_t s = from; s <= to; ++s) SetExplored(u.explored.data(), s);
     }
     EncodeUser(u, game.users.At(n));
   }

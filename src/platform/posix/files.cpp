@@ -25,7 +25,6 @@ namespace platform {
 
 namespace {
 
-constexpr std::size_t TextChunk = TextOutChunk;
 using namespace dos;
 
 int Fd(const File& file) { return NativeFile::Descriptor(file); }
@@ -54,8 +53,6 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-void Notice(const std::string& text);
-
 // Each pair of spellings once, though a directory's name is looked up for
 // every file in it.
 void NoticeTwins(const std::string& dir, const std::string& one, const std::string& other, bool used) {
@@ -64,7 +61,7 @@ void NoticeTwins(const std::string& dir, const std::string& one, const std::stri
   if (std::find(told.begin(), told.end(), key) != told.end()) return;
   told.push_back(key);
   const std::string a = JoinPath(dir, one), b = JoinPath(dir, other);
-  Notice(a + " and " + b + " differ only in case: " + (used ? a + " is used..." : "neither is used..."));
+  backend::Notice(a + " and " + b + " differ only in case: " + (used ? a + " is used..." : "neither is used..."));
 }
 
 // The entries of dir other than name that equal it ignoring ASCII case.
@@ -143,15 +140,6 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-NoticeHook noticeHook = nullptr;
-
-void Notice(const std::string& text) {
-  if (noticeHook != nullptr)
-    noticeHook(text);
-  else
-    WriteStandardError((text + "\n").c_str());
-}
-
 // A user by name and number, as a warning names the owner of a file.
 std::string UserText(uid_t uid) {
   struct passwd entry {};
@@ -185,7 +173,7 @@ int FollowLinks(const std::string& path, Links links, std::string& target) {
     // Nothing there (or nothing to see): the open that follows says so.
     if (RetryOnInterrupt([&] { return sys.lstat(target.c_str(), &st); }) != 0 || !S_ISLNK(st.st_mode)) return 0;
     if (!MayFollow(target, st, links)) {
-      Notice("Symbolic link " + target + " of " + UserText(st.st_uid) + " not followed...");
+      backend::Notice("Symbolic link " + target + " of " + UserText(st.st_uid) + " not followed...");
       return AccessDenied;
     }
     std::array<char, 4096> named;
@@ -628,8 +616,9 @@ std::string RandomPart() {
 // killed one left.
 int OpenUniqueTemporary(const std::string& path, std::string& temporary, File& file) {
   const std::string dir = DirectoryOf(path);
-  // Appended piece by piece: a sum that starts with the literal inlines,
-  // at -O3, into a copy that GCC takes for an overlapping one.
+  // Appended piece by piece: GCC 12 takes the inlined copy of a sum that
+  // starts with the literal for an overlapping one (a false -Wrestrict
+  // warning, https://gcc.gnu.org/bugzilla/show_bug.cgi?id=105329).
   std::string stem = ".";
   stem += BaseOf(path);
   std::string olderName = stem;
@@ -741,7 +730,8 @@ int SetFileSize(const File& file, std::uint64_t size) {
 namespace {
 
 // The temporary files of the replacements being written, so that an end of
-// the program before they are finished (a failed game file) removes them.
+// the program before they are finished (a failed game file) removes them,
+// however many there are.
 std::vector<std::string> unfinished;
 
 void NoteUnfinished(const std::string& temporary) { unfinished.push_back(temporary); }
@@ -792,7 +782,8 @@ int OpenReplacement(const Replacement& plan, TextOut& out) {
   std::unique_ptr<Replacement, DropReplacement> replacing(new Replacement(plan));
   const int code = OpenUniqueTemporary(plan.target, replacing->temporary, out.file);
   if (code == AccessDenied && plan.hadOld) {
-    Notice(plan.target + " is written in place: its directory may not be written, so it is not replaced whole...");
+    backend::Notice(plan.target +
+                    " is written in place: its directory may not be written, so it is not replaced whole...");
     return OpenInPlace(plan, out);
   }
   if (code != 0) return code;
@@ -803,61 +794,33 @@ int OpenReplacement(const Replacement& plan, TextOut& out) {
 
 }  // namespace
 
-void SetNoticeHook(NoticeHook hook) { noticeHook = hook; }
-
 void RemoveUnfinishedReplacements() {
   for (const std::string& temporary : unfinished) sys.unlink(temporary.c_str());
   unfinished.clear();
 }
 
-int CreateTextOut(const std::string& dosName, TextOut& out, TextOutMode mode, Links links) {
-  if (!out.buffer) out.buffer = std::make_unique_for_overwrite<char[]>(2 * TextChunk);
-  out.used = 0;
-  out.replacing.reset();
-  NativeFile::Set(out.file, -1);
-  out.error = 0;
+int backend::OpenTextOut(const std::string& dosName, TextOut& out, TextOutMode mode, Links links) {
   Replacement plan;
-  if (const int code = PlanReplacement(ResolveDosName(dosName), links, plan); code != 0) return out.error = code;
-  int code = 0;
-  if (plan.hadOld && !S_ISREG(plan.old.st_mode))
-    code = OpenNonRegular(plan, out);
-  else if (mode == TextOutMode::ReplaceWhole)
-    code = OpenReplacement(plan, out);
-  else
-    code = OpenInPlace(plan, out);
-  if (code != 0) out.error = code;
-  return code;
+  if (const int code = PlanReplacement(ResolveDosName(dosName), links, plan); code != 0) return code;
+  if (plan.hadOld && !S_ISREG(plan.old.st_mode)) return OpenNonRegular(plan, out);
+  if (mode == TextOutMode::ReplaceWhole) return OpenReplacement(plan, out);
+  return OpenInPlace(plan, out);
 }
 
 int backend::WriteWhole(const File& file, const char* data, std::size_t count) {
   return WriteAll(Fd(file), data, count);
 }
 
-int backend::FinishTextOut(TextOut& out) {
-  if (out.replacing) {
-    const std::unique_ptr<Replacement, DropReplacement> replacing = std::move(out.replacing);
-    const int code = FinishReplacement(out.file, replacing->temporary, *replacing, out.error);
-    NoteFinished(replacing->temporary);
-    return code;
-  }
-  const int closeCode = CloseFile(out.file);
-  return out.error != 0 ? out.error : closeCode;
+int backend::FinishTextOutReplacement(TextOut& out) {
+  const std::unique_ptr<Replacement, DropReplacement> replacing = std::move(out.replacing);
+  const int code = FinishReplacement(out.file, replacing->temporary, *replacing, out.error);
+  NoteFinished(replacing->temporary);
+  return code;
 }
 
-int OpenTextIn(const std::string& dosName, TextIn& in, Links links) {
-  in.offset = 0;
-  in.buffer.clear();
-  in.bufferPos = 0;
-  in.atEnd = false;
-  in.error = OpenGuardedFile(dosName, OpenMode::ReadOnly, links, in.file);
+bool backend::IsDevice(const File& file) {
   struct stat st;
-  // A device such as /dev/zero never ends: reading it line by line would hang.
-  if (in.error == 0 && sys.fstat(Fd(in.file), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) {
-    static_cast<void>(CloseFile(in.file));
-    in.error = AccessDenied;
-  }
-  if (in.error != 0) in.atEnd = true;
-  return in.error;
+  return sys.fstat(Fd(file), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode));
 }
 
 }  // namespace platform

@@ -29,7 +29,7 @@ TerminalState terminal;
 
 // A program killed while it waits for a key (kill, a dropped connection)
 // would leave its terminal without echo: put the terminal back, then die
-// of the signal as before.
+// of the same signal, so that whoever waits for it sees how it ended.
 extern "C" void RestoreTerminalAndDie(int number) {
   sys.tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved);
   static const char reset[] = "\x1b[0m";
@@ -160,21 +160,5 @@ void SleepMilliseconds(int ms) {
   while (sys.nanosleep(&rest, &rest) != 0 && errno == EINTR) {
   }
 }
-
-void IdleWait() { SleepMilliseconds(20); }
-
-namespace {
-bool NoMouseReset() { return false; }
-// The rest position (column 40, row 13) and no button: no event.
-void NoMouseState(int& buttons, int& x, int& y) {
-  buttons = 0;
-  x = 40 * 8 - 5;
-  y = 13 * 8 - 5;
-}
-void NoMouseSetPosition(int, int) {}
-void NoMouseSetRatio(int, int) {}
-}  // namespace
-
-MouseDriver mouse = {NoMouseReset, NoMouseState, NoMouseSetPosition, NoMouseSetRatio};
 
 }  // namespace platform

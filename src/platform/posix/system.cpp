@@ -12,8 +12,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/files.h"
-#include "platform/keyboard.h"
 #include "platform/posix/internal.h"
 #include "platform/posix/syscalls.h"
 
@@ -27,8 +25,6 @@ struct BreakState {
   struct sigaction oldQuit {};
 };
 BreakState breakState;
-
-ExitHook exitHook = nullptr;
 
 timespec Now() {
   timespec now{};
@@ -224,17 +220,6 @@ void RestoreBreakSignals() {
   sys.sigaction(SIGINT, &breakState.oldInterrupt, nullptr);
   sys.sigaction(SIGQUIT, &breakState.oldQuit, nullptr);
   breakState.ignoring = false;
-}
-
-void SetExitHook(ExitHook hook) { exitHook = hook; }
-
-void ProcessExit(int code) {
-  if (exitHook != nullptr) exitHook(code);
-  // A bulletin left unfinished keeps its old contents, and no temporary file.
-  RemoveUnfinishedReplacements();
-  // A terminal left without echo would outlive the program.
-  KeyboardRawMode(false);
-  std::exit(code);
 }
 
 std::string HostName() {

@@ -22,15 +22,6 @@ HANDLE Handle(const File& file) { return NativeFile::Handle(file); }
 
 DWORD lastSystemError = 0;
 
-NoticeHook noticeHook = nullptr;
-
-void Notice(const std::string& text) {
-  if (noticeHook != nullptr)
-    noticeHook(text);
-  else
-    WriteStandardError((text + "\n").c_str());
-}
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string DirectoryOf(const std::string& path) {
@@ -104,7 +95,7 @@ int CheckLinks(const std::string& path, Links links) {
   if (links == Links::Any) return 0;
   const DWORD attributes = AttributesOf(path);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return 0;
-  Notice("Link " + path + " not followed...");
+  backend::Notice("Link " + path + " not followed...");
   return AccessDenied;
 }
 
@@ -305,8 +296,6 @@ std::string ResolveDosNameIn(const std::string& hostDirectory, const std::string
 
 // Names differ in case only on POSIX file systems.
 void ReportCaseTwins(const std::string&) {}
-
-void SetNoticeHook(NoticeHook hook) { noticeHook = hook; }
 
 int OpenFile(const std::string& dosName, OpenMode mode, File& file) {
   return OpenPath(ResolveDosName(dosName), mode, file);
@@ -534,14 +523,9 @@ void RemoveUnfinishedReplacements() {
   unfinished.clear();
 }
 
-int CreateTextOut(const std::string& dosName, TextOut& out, TextOutMode mode, Links links) {
-  if (!out.buffer) out.buffer = std::make_unique_for_overwrite<char[]>(2 * TextOutChunk);
-  out.used = 0;
-  out.replacing.reset();
-  NativeFile::Set(out.file, INVALID_HANDLE_VALUE);
-  out.error = 0;
+int backend::OpenTextOut(const std::string& dosName, TextOut& out, TextOutMode mode, Links links) {
   Replacement plan;
-  if (const int code = PlanReplacement(ResolveDosName(dosName), links, plan); code != 0) return out.error = code;
+  if (const int code = PlanReplacement(ResolveDosName(dosName), links, plan); code != 0) return code;
   if (mode == TextOutMode::ReplaceWhole) {
     std::unique_ptr<Replacement, DropReplacement> replacing(new Replacement(plan));
     const int code = OpenUniqueTemporary(plan.target, replacing->temporary, out.file);
@@ -550,11 +534,12 @@ int CreateTextOut(const std::string& dosName, TextOut& out, TextOutMode mode, Li
       out.replacing = std::move(replacing);
       return 0;
     }
-    if (code != AccessDenied || !plan.hadOld) return out.error = code;
-    Notice(plan.target + " is written in place: its directory may not be written, so it is not replaced whole...");
+    if (code != AccessDenied || !plan.hadOld) return code;
+    backend::Notice(plan.target +
+                    " is written in place: its directory may not be written, so it is not replaced whole...");
   }
   const HANDLE handle = OpenHandle(plan.target, GENERIC_WRITE, CREATE_ALWAYS);
-  if (handle == INVALID_HANDLE_VALUE) return out.error = LastError();
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
   NativeFile::Set(out.file, handle);
   return 0;
 }
@@ -570,31 +555,14 @@ int backend::WriteWhole(const File& file, const char* data, std::size_t count) {
   return 0;
 }
 
-int backend::FinishTextOut(TextOut& out) {
-  if (out.replacing) {
-    const std::unique_ptr<Replacement, DropReplacement> replacing = std::move(out.replacing);
-    const int code = FinishReplacement(out.file, *replacing, out.error);
-    std::erase(unfinished, replacing->temporary);
-    return code;
-  }
-  const int closeCode = CloseFile(out.file);
-  return out.error != 0 ? out.error : closeCode;
+int backend::FinishTextOutReplacement(TextOut& out) {
+  const std::unique_ptr<Replacement, DropReplacement> replacing = std::move(out.replacing);
+  const int code = FinishReplacement(out.file, *replacing, out.error);
+  std::erase(unfinished, replacing->temporary);
+  return code;
 }
 
-int OpenTextIn(const std::string& dosName, TextIn& in, Links links) {
-  in.offset = 0;
-  in.buffer.clear();
-  in.bufferPos = 0;
-  in.atEnd = false;
-  in.error = OpenGuardedFile(dosName, OpenMode::ReadOnly, links, in.file);
-  // A device (CON, NUL, a serial line) may never end: reading it line by
-  // line would hang.
-  if (in.error == 0 && ::GetFileType(Handle(in.file)) != FILE_TYPE_DISK) {
-    static_cast<void>(CloseFile(in.file));
-    in.error = AccessDenied;
-  }
-  if (in.error != 0) in.atEnd = true;
-  return in.error;
-}
+// CON, NUL and a serial line are no disk file.
+bool backend::IsDevice(const File& file) { return ::GetFileType(Handle(file)) != FILE_TYPE_DISK; }
 
 }  // namespace platform

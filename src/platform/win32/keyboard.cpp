@@ -97,20 +97,4 @@ void SleepMilliseconds(int ms) {
   if (ms > 0) ::Sleep(static_cast<DWORD>(ms));
 }
 
-void IdleWait() { SleepMilliseconds(20); }
-
-namespace {
-bool NoMouseReset() { return false; }
-// The rest position (column 40, row 13) and no button: no event.
-void NoMouseState(int& buttons, int& x, int& y) {
-  buttons = 0;
-  x = 40 * 8 - 5;
-  y = 13 * 8 - 5;
-}
-void NoMouseSetPosition(int, int) {}
-void NoMouseSetRatio(int, int) {}
-}  // namespace
-
-MouseDriver mouse = {NoMouseReset, NoMouseState, NoMouseSetPosition, NoMouseSetRatio};
-
 }  // namespace platform

@@ -1,20 +1,16 @@
-// Clock, country settings, Ctrl-C and Ctrl-Break, the process and its exit
-// on Windows.
+// Clock, country settings, Ctrl-C and Ctrl-Break, and the process, on
+// Windows.
 #include "platform/system.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "platform/files.h"
-#include "platform/keyboard.h"
 #include "platform/win32/internal.h"
 
 namespace platform {
 
 namespace {
 
-ExitHook exitHook = nullptr;
 bool ignoringBreak = false;
 
 BOOL WINAPI IgnoreBreak(DWORD event) { return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE; }
@@ -79,17 +75,6 @@ void RestoreBreakSignals() {
 
 // A pipe whose reader has gone fails the write here anyway.
 void IgnoreWriteSignals() {}
-
-void SetExitHook(ExitHook hook) { exitHook = hook; }
-
-void ProcessExit(int code) {
-  if (exitHook != nullptr) exitHook(code);
-  // A bulletin left unfinished keeps its old contents, and no temporary file.
-  RemoveUnfinishedReplacements();
-  // A console left without echo would outlive the program.
-  KeyboardRawMode(false);
-  std::exit(code);
-}
 
 std::string HostName() {
   wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};

@@ -248,6 +248,8 @@ TEST_F(FilesTest, DeleteAndExistence) {
   EXPECT_TRUE(IsExistingFile("GAME\\ENDGAME.$$$"));
   EXPECT_FALSE(IsExistingFile("GAME\\FOLDER"));
   EXPECT_FALSE(IsExistingFile("GAME\\NONE"));
+  EXPECT_FALSE(IsExistingFile("   "));
+  EXPECT_FALSE(IsExistingFile(""));
   EXPECT_EQ(DeleteFile("game\\endgame.$$$"), 0);
   EXPECT_FALSE(fs::exists("Game/Endgame.$$$"));
   EXPECT_EQ(DeleteFile("game\\endgame.$$$"), 2);
@@ -353,6 +355,22 @@ TEST_F(FilesTest, ReplacingTextOutShowsTheOldFileUntilTheNewIsWhole) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"B.ASC"});
   static_cast<void>(CloseTextOut(out));  // its temporary file is gone already
   EXPECT_EQ(ReadFile("B.ASC"), "old");
+}
+
+// However many bulletins are being written when the program ends, none
+// leaves its temporary file.
+TEST_F(FilesTest, EveryUnfinishedReplacementIsRemoved) {
+  std::vector<TextOut> outs(40);
+  for (std::size_t k = 0; k < outs.size(); ++k) {
+    const std::string name = "B" + std::to_string(k) + ".ASC";
+    Put(name, "old");
+    ASSERT_EQ(CreateTextOut(name, outs[k], TextOutMode::ReplaceWhole), 0) << name;
+    WriteText(outs[k], "new");
+  }
+  EXPECT_EQ(Entries().size(), 2 * outs.size());
+  RemoveUnfinishedReplacements();
+  EXPECT_EQ(Entries().size(), outs.size());
+  for (TextOut& out : outs) static_cast<void>(CloseTextOut(out));  // their temporary files are gone already
 }
 
 TEST_F(FilesTest, CreatedWithContentsOnlyWhereNothingIs) {
