@@ -156,7 +156,9 @@ bool TemporaryOwner(const std::string& rest, long& pid) {
   return true;
 }
 
-// The temporary files of this host's ended processes beside path.
+// The temporary files of this host's ended processes beside path (a
+// process under the number that started after the file was written is
+// another one).
 void RemoveLeftTemporaries(const std::string& dir, const std::string& stem) {
   WIN32_FIND_DATAW found{};
   const HANDLE search = ::FindFirstFileW(Wide(dir + stem + "*.tmp").c_str(), &found);
@@ -166,7 +168,8 @@ void RemoveLeftTemporaries(const std::string& dir, const std::string& stem) {
     const std::string name = Narrow(found.cFileName);
     long pid = 0;
     if (name.size() > stem.size() + 4 && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-        TemporaryOwner(name.substr(stem.size(), name.size() - stem.size() - 4), pid) && !ProcessExists(pid))
+        TemporaryOwner(name.substr(stem.size(), name.size() - stem.size() - 4), pid) &&
+        !ProcessMayHaveWrittenAt(pid, Ticks(found.ftLastWriteTime)))
       left.push_back(dir + name);
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
@@ -406,10 +409,7 @@ int FileAgeSeconds(const std::string& dosName, std::int64_t& seconds) {
   if (!::GetFileAttributesExW(Wide(ResolveDosName(dosName)).c_str(), GetFileExInfoStandard, &data)) return LastError();
   FILETIME now{};
   ::GetSystemTimeAsFileTime(&now);
-  auto ticks = [](const FILETIME& t) {
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
-  };
-  seconds = (ticks(now) - ticks(data.ftLastWriteTime)) / 10000000;
+  seconds = (static_cast<std::int64_t>(Ticks(now)) - static_cast<std::int64_t>(Ticks(data.ftLastWriteTime))) / 10000000;
   return 0;
 }
 
