@@ -288,16 +288,25 @@ std::string SystemErrorText() {
 }
 
 // The system finds names in any case and takes both slashes: a name is
-// its own host path, with the system's separator.
+// its own host path, with the system's separator, and a run of separators
+// is one but for the two that begin a UNC name: a directory typed with its
+// last slash ("T:/", "\\bbs\share/") gets one more, and neither a UNC name
+// nor a "\\?\" path may hold an empty component.
 std::string ResolveDosName(const std::string& dosName) {
-  std::string path = dosName;
-  // "\\server\share" and "//server/share" alike: only the separators change.
-  std::replace(path.begin(), path.end(), '/', '\\');
+  std::string path;
+  path.reserve(dosName.size());
+  for (const char c : dosName) {
+    if (!IsSeparator(c))
+      path += c;
+    else if (path.size() <= 1 || path.back() != '\\')
+      path += '\\';
+  }
   return path;
 }
 
 std::string ResolveDosNameIn(const std::string& hostDirectory, const std::string& dosName) {
   if (hostDirectory.empty()) return ResolveDosName(dosName);
+  // "T:" is the drive's own working directory: no separator after it.
   const char last = hostDirectory.back();
   return hostDirectory + (IsSeparator(last) || last == ':' ? "" : "\\") + ResolveDosName(dosName);
 }
