@@ -24,19 +24,7 @@ DWORD lastSystemError = 0;
 
 NoticeHook noticeHook = nullptr;
 
-void Notice(const std::string& text) {
-  if (noticeHook != nullptr)
-    noticeHook(text);
-  else
-    WriteStandardError((text + "\n").c_str());
-}
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t cut = path.find_last_of("\\/:");
-  return cut == std::string::npos ? "" : path.substr(0, cut + 1);
-}
 
 std::string BaseOf(const std::string& path) {
   const std::size_t cut = path.find_last_of("\\/:");
@@ -98,22 +86,12 @@ bool SameFile(HANDLE one, HANDLE other) {
 
 DWORD AttributesOf(const std::string& path) { return ::GetFileAttributesW(Wide(path).c_str()); }
 
-// Reparse points (symbolic links, junctions) are not followed where the
-// rule asks for care: who placed one cannot be told as simply as on POSIX.
-int CheckLinks(const std::string& path, Links links) {
-  if (links == Links::Any) return 0;
-  const DWORD attributes = AttributesOf(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return 0;
-  Notice("Link " + path + " not followed...");
-  return AccessDenied;
-}
-
 HANDLE OpenHandle(const std::string& path, DWORD access, DWORD disposition, DWORD flags = FILE_ATTRIBUTE_NORMAL) {
   return ::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        disposition, flags, nullptr);
 }
 
-int OpenPath(const std::string& path, OpenMode mode, File& file) {
+int OpenPath(const std::string& path, OpenMode mode, File& file, DWORD flags = FILE_ATTRIBUTE_NORMAL) {
   NativeFile::Set(file, INVALID_HANDLE_VALUE);
   DWORD access = GENERIC_READ | GENERIC_WRITE, disposition = OPEN_EXISTING;
   switch (mode) {
@@ -124,7 +102,7 @@ int OpenPath(const std::string& path, OpenMode mode, File& file) {
   }
   // Without the right to delete: every later opener that does not share
   // it (the game itself, opening its files) would be refused.
-  const HANDLE handle = OpenHandle(path, access, disposition);
+  const HANDLE handle = OpenHandle(path, access, disposition, flags);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   NativeFile::Set(file, handle);
   return 0;
@@ -202,6 +180,18 @@ int OpenUniqueTemporary(const std::string& path, std::string& temporary, File& f
 std::vector<std::string> unfinished;
 
 }  // namespace
+
+void Notice(const std::string& text) {
+  if (noticeHook != nullptr)
+    noticeHook(text);
+  else
+    WriteStandardError((text + "\n").c_str());
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t cut = path.find_last_of("\\/:");
+  return cut == std::string::npos ? "" : path.substr(0, cut + 1);
+}
 
 struct Replacement {
   std::string target;
@@ -322,9 +312,20 @@ int OpenFile(const std::string& dosName, OpenMode mode, File& file) {
 
 int OpenGuardedFile(const std::string& dosName, OpenMode mode, Links links, File& file) {
   NativeFile::Set(file, INVALID_HANDLE_VALUE);
-  const std::string path = ResolveDosName(dosName);
-  if (const int code = CheckLinks(path, links); code != 0) return code;
-  return OpenPath(path, mode, file);
+  if (links == Links::Any) return OpenFile(dosName, mode, file);
+  std::string target;
+  if (const int code = FollowLinks(ResolveDosName(dosName), links, target); code != 0) return code;
+  // The name followed to its end is opened as it is: a link put in its
+  // place since is refused, a file a cloud service keeps opened as a file.
+  if (const int code = OpenPath(target, mode, file, FILE_FLAG_OPEN_REPARSE_POINT); code != 0) return code;
+  if (IsLink(Handle(file))) {
+    static_cast<void>(CloseFile(file));
+    Notice("Link " + target + " not followed...");
+    return AccessDenied;
+  }
+  if ((AttributesOf(target) & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return 0;
+  static_cast<void>(CloseFile(file));
+  return OpenPath(target, mode, file);
 }
 
 int OpenHostFile(const std::string& hostPath, OpenMode mode, File& file) { return OpenPath(hostPath, mode, file); }
@@ -424,10 +425,11 @@ int FileAgeSeconds(const std::string& dosName, std::int64_t& seconds) {
 
 namespace {
 
+// The file that path names once its links are followed as links allows:
+// that file is replaced, the link stays.
 int PlanReplacement(const std::string& path, Links links, Replacement& plan) {
-  if (const int code = CheckLinks(path, links); code != 0) return code;
-  plan.target = path;
-  const DWORD attributes = AttributesOf(path);
+  if (const int code = FollowLinks(path, links, plan.target); code != 0) return code;
+  const DWORD attributes = AttributesOf(plan.target);
   plan.hadOld = attributes != INVALID_FILE_ATTRIBUTES;
   if (plan.hadOld && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return AccessDenied;
   if (!plan.hadOld && ::GetLastError() != ERROR_FILE_NOT_FOUND) return LastError();

@@ -45,4 +45,28 @@ bool MayHaveWritten(std::uint64_t created, std::uint64_t written);
 // ProcessMayHaveWritten for a file last written at tick written.
 bool ProcessMayHaveWrittenAt(long pid, std::uint64_t written);
 
+// The directory part of a path, with its last separator (or the drive's
+// colon); "" for a bare name.
+std::string DirectoryOf(const std::string& path);
+// A warning of the file calls (files.h: SetNoticeHook).
+void Notice(const std::string& text);
+
+// The name path stands for once the symbolic links and junctions of its
+// last component are followed, link by link, each only where the rule of
+// links lets it be (files.h: Links); a link refused gives 5 and a warning
+// that names it and its owner. A reparse point of another kind (a file a
+// cloud service keeps) is a file, no link.
+int FollowLinks(const std::string& path, Links links, std::string& target);
+// A handle opened with FILE_FLAG_OPEN_REPARSE_POINT is a link (a name
+// put in the place of the one followed since), not a file.
+bool IsLink(HANDLE handle);
+// Where a link's substitute name leads: an NT name ("\??\C:\...",
+// "\??\UNC\server\...") in the long Win32 form, a relative one from
+// the directory that holds the link.
+std::string LinkTarget(const std::string& link, const std::string& substitute, bool relative);
+// The rule: a link (of a known owner) belongs to the running user, to the
+// owner the user's new files get, or to the directory's owner.
+bool MayFollowLink(const std::string& linkOwner, const std::string& directoryOwner, const std::string& user,
+                   const std::string& defaultOwner);
+
 }  // namespace platform
