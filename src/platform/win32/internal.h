@@ -37,10 +37,12 @@ int DosErrorOf(DWORD error);
 // A time of the system as one count of 100-ns ticks.
 std::uint64_t Ticks(const FILETIME& time);
 // A process created at tick created can be the one that last wrote a file
-// at tick written: it was created before, or less than the 2 seconds later
-// that a FAT write time (rounded up to 2 seconds) or a file server's clock
-// may be off by. Windows gives the number of an ended process to the next
-// one at once, so the number alone names no writer.
+// at tick written: it was created before, or less than 5 minutes later,
+// which a file server's clock (the one a share's write times come from)
+// may be behind by in a Windows domain; a FAT time is off by 2 seconds.
+// Windows gives the number of an ended process to the next one at once,
+// so the number alone names no writer. A live writer taken for gone would
+// let two runs work at once: the doubt counts for the writer.
 bool MayHaveWritten(std::uint64_t created, std::uint64_t written);
 // ProcessMayHaveWritten for a file last written at tick written.
 bool ProcessMayHaveWrittenAt(long pid, std::uint64_t written);

@@ -139,7 +139,7 @@ std::uint64_t Ticks(const FILETIME& time) {
 }
 
 bool MayHaveWritten(std::uint64_t created, std::uint64_t written) {
-  constexpr std::uint64_t Slack = 2 * 10000000ull;
+  constexpr std::uint64_t Slack = 5 * 60 * 10000000ull;
   return created < written + Slack;
 }
 

@@ -19,12 +19,17 @@ TEST(MayHaveWritten, AProcessCreatedAfterTheWriteIsAnotherUnderTheNumber) {
     std::int64_t createdAfterWrite;  // in ticks; negative: before
     bool may;
   };
+  constexpr std::int64_t Seconds = Second;
   const std::uint64_t written = 133000000000000000ull;
-  for (const Case& c :
-       {Case{-3600 * static_cast<std::int64_t>(Second), true}, Case{-1, true}, Case{0, true},
-        Case{static_cast<std::int64_t>(Second), true},  // a FAT time, rounded up
-        Case{2 * static_cast<std::int64_t>(Second) - 1, true}, Case{2 * static_cast<std::int64_t>(Second), false},
-        Case{86400 * static_cast<std::int64_t>(Second), false}})
+  for (const Case& c : {
+           Case{-3600 * Seconds, true},
+           Case{-1, true},
+           Case{0, true},
+           Case{2 * Seconds, true},        // a FAT time
+           Case{300 * Seconds - 1, true},  // a file server's clock behind
+           Case{300 * Seconds, false},
+           Case{86400 * Seconds, false},
+       })
     EXPECT_EQ(MayHaveWritten(written + static_cast<std::uint64_t>(c.createdAfterWrite), written), c.may)
         << c.createdAfterWrite;
 }
