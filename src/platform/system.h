@@ -6,6 +6,8 @@
 
 namespace platform {
 
+class File;
+
 struct CalendarDate {
   int year = 0, month = 0, day = 0;
 };
@@ -53,6 +55,11 @@ void SetExitHook(ExitHook hook);
 [[nodiscard]] std::string WorkingDirectory();
 // False only when no process of that number exists on this host.
 [[nodiscard]] bool ProcessExists(long pid);
+// False when no process of that number that can have written the open file
+// lives on this host: where the system gives a number again at once and
+// tells when a process started, one started after the file was last
+// written is another process under the writer's number.
+[[nodiscard]] bool ProcessMayHaveWritten(long pid, const File& file);
 // The kernel's id of this boot of the machine; empty where it has none.
 [[nodiscard]] std::string BootId();
 

@@ -30,13 +30,14 @@ void Hold(platform::File& file) {
 // appeared, so a lock that no one holds is left behind whatever its process
 // number names now (after a reboot, often another process). Where the file
 // system has no advisory locks, the boot and the process tell. The older
-// form was locked only after its name appeared: its process must have ended.
-bool LeftBehind(bool lockWorks, bool locked, const std::string& bootId, long pid) {
+// form was locked only after its name appeared: its process must have ended
+// (a process that started after the file was written is not its writer).
+bool LeftBehind(const platform::File& file, bool lockWorks, bool locked, const std::string& bootId, long pid) {
   if (!bootId.empty()) {
     if (lockWorks) return locked;
-    return bootId != platform::BootId() || !platform::ProcessExists(pid);
+    return bootId != platform::BootId() || !platform::ProcessMayHaveWritten(pid, file);
   }
-  return lockWorks && locked && !platform::ProcessExists(pid);
+  return lockWorks && locked && !platform::ProcessMayHaveWritten(pid, file);
 }
 
 // A lock file that exists: taken over when it is this program's, of this
@@ -52,7 +53,8 @@ bool TakeOverStale(long& formerOwner) {
   std::string host, bootId;
   const bool stale = platform::ReadSome(file, 0, text, sizeof text, got) == 0 &&
                      ParseLockLine(std::string(text, got), host, formerOwner, bootId) && host == platform::HostName() &&
-                     LeftBehind(lockWorks, locked, bootId, formerOwner) && platform::NamesFile(LockFileName, file);
+                     LeftBehind(file, lockWorks, locked, bootId, formerOwner) &&
+                     platform::NamesFile(LockFileName, file);
   if (!stale) {
     static_cast<void>(platform::CloseFile(file));  // and with it the advisory lock
     return false;

@@ -269,6 +269,10 @@ bool ProcessExists(long pid) {
   return state != 'Z' && state != 'X';
 }
 
+// Linux gives a number again only after a long round of new processes:
+// the number alone tells.
+bool ProcessMayHaveWritten(long pid, const File&) { return ProcessExists(pid); }
+
 namespace {
 
 void WriteAllTo(int fd, const char* text) {

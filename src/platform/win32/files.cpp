@@ -24,11 +24,6 @@ DWORD lastSystemError = 0;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t cut = path.find_last_of("\\/:");
-  return cut == std::string::npos ? "" : path.substr(0, cut + 1);
-}
-
 std::string BaseOf(const std::string& path) {
   const std::size_t cut = path.find_last_of("\\/:");
   return cut == std::string::npos ? path : path.substr(cut + 1);
@@ -89,22 +84,12 @@ bool SameFile(HANDLE one, HANDLE other) {
 
 DWORD AttributesOf(const std::string& path) { return ::GetFileAttributesW(Wide(path).c_str()); }
 
-// Reparse points (symbolic links, junctions) are not followed where the
-// rule asks for care: who placed one cannot be told as simply as on POSIX.
-int CheckLinks(const std::string& path, Links links) {
-  if (links == Links::Any) return 0;
-  const DWORD attributes = AttributesOf(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return 0;
-  backend::Notice("Link " + path + " not followed...");
-  return AccessDenied;
-}
-
 HANDLE OpenHandle(const std::string& path, DWORD access, DWORD disposition, DWORD flags = FILE_ATTRIBUTE_NORMAL) {
   return ::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        disposition, flags, nullptr);
 }
 
-int OpenPath(const std::string& path, OpenMode mode, File& file) {
+int OpenPath(const std::string& path, OpenMode mode, File& file, DWORD flags = FILE_ATTRIBUTE_NORMAL) {
   NativeFile::Set(file, INVALID_HANDLE_VALUE);
   DWORD access = GENERIC_READ | GENERIC_WRITE, disposition = OPEN_EXISTING;
   switch (mode) {
@@ -115,7 +100,7 @@ int OpenPath(const std::string& path, OpenMode mode, File& file) {
   }
   // Without the right to delete: every later opener that does not share
   // it (the game itself, opening its files) would be refused.
-  const HANDLE handle = OpenHandle(path, access, disposition);
+  const HANDLE handle = OpenHandle(path, access, disposition, flags);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   NativeFile::Set(file, handle);
   return 0;
@@ -147,7 +132,9 @@ bool TemporaryOwner(const std::string& rest, long& pid) {
   return true;
 }
 
-// The temporary files of this host's ended processes beside path.
+// The temporary files of this host's ended processes beside path (a
+// process under the number that started after the file was written is
+// another one).
 void RemoveLeftTemporaries(const std::string& dir, const std::string& stem) {
   WIN32_FIND_DATAW found{};
   const HANDLE search = ::FindFirstFileW(Wide(dir + stem + "*.tmp").c_str(), &found);
@@ -157,7 +144,8 @@ void RemoveLeftTemporaries(const std::string& dir, const std::string& stem) {
     const std::string name = Narrow(found.cFileName);
     long pid = 0;
     if (name.size() > stem.size() + 4 && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-        TemporaryOwner(name.substr(stem.size(), name.size() - stem.size() - 4), pid) && !ProcessExists(pid))
+        TemporaryOwner(name.substr(stem.size(), name.size() - stem.size() - 4), pid) &&
+        !ProcessMayHaveWrittenAt(pid, Ticks(found.ftLastWriteTime)))
       left.push_back(dir + name);
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
@@ -190,6 +178,11 @@ int OpenUniqueTemporary(const std::string& path, std::string& temporary, File& f
 std::vector<std::string> unfinished;
 
 }  // namespace
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t cut = path.find_last_of("\\/:");
+  return cut == std::string::npos ? "" : path.substr(0, cut + 1);
+}
 
 struct Replacement {
   std::string target;
@@ -280,16 +273,25 @@ std::string SystemErrorTextOf(int systemError) {
 }
 
 // The system finds names in any case and takes both slashes: a name is
-// its own host path, with the system's separator.
+// its own host path, with the system's separator, and a run of separators
+// is one but for the two that begin a UNC name: a directory typed with its
+// last slash ("T:/", "\\bbs\share/") gets one more, and neither a UNC name
+// nor a "\\?\" path may hold an empty component.
 std::string ResolveDosName(const std::string& dosName) {
-  std::string path = dosName;
-  // "\\server\share" and "//server/share" alike: only the separators change.
-  std::replace(path.begin(), path.end(), '/', '\\');
+  std::string path;
+  path.reserve(dosName.size());
+  for (const char c : dosName) {
+    if (!IsSeparator(c))
+      path += c;
+    else if (path.size() <= 1 || path.back() != '\\')
+      path += '\\';
+  }
   return path;
 }
 
 std::string ResolveDosNameIn(const std::string& hostDirectory, const std::string& dosName) {
   if (hostDirectory.empty()) return ResolveDosName(dosName);
+  // "T:" is the drive's own working directory: no separator after it.
   const char last = hostDirectory.back();
   return hostDirectory + (IsSeparator(last) || last == ':' ? "" : "\\") + ResolveDosName(dosName);
 }
@@ -303,9 +305,20 @@ int OpenFile(const std::string& dosName, OpenMode mode, File& file) {
 
 int OpenGuardedFile(const std::string& dosName, OpenMode mode, Links links, File& file) {
   NativeFile::Set(file, INVALID_HANDLE_VALUE);
-  const std::string path = ResolveDosName(dosName);
-  if (const int code = CheckLinks(path, links); code != 0) return code;
-  return OpenPath(path, mode, file);
+  if (links == Links::Any) return OpenFile(dosName, mode, file);
+  std::string target;
+  if (const int code = FollowLinks(ResolveDosName(dosName), links, target); code != 0) return code;
+  // The name followed to its end is opened as it is: a link put in its
+  // place since is refused, a file a cloud service keeps opened as a file.
+  if (const int code = OpenPath(target, mode, file, FILE_FLAG_OPEN_REPARSE_POINT); code != 0) return code;
+  if (IsLink(Handle(file))) {
+    static_cast<void>(CloseFile(file));
+    backend::Notice("Link " + target + " not followed...");
+    return AccessDenied;
+  }
+  if ((AttributesOf(target) & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return 0;
+  static_cast<void>(CloseFile(file));
+  return OpenPath(target, mode, file);
 }
 
 int OpenHostFile(const std::string& hostPath, OpenMode mode, File& file) { return OpenPath(hostPath, mode, file); }
@@ -399,19 +412,17 @@ int FileAgeSeconds(const std::string& dosName, std::int64_t& seconds) {
   if (!::GetFileAttributesExW(Wide(ResolveDosName(dosName)).c_str(), GetFileExInfoStandard, &data)) return LastError();
   FILETIME now{};
   ::GetSystemTimeAsFileTime(&now);
-  auto ticks = [](const FILETIME& t) {
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
-  };
-  seconds = (ticks(now) - ticks(data.ftLastWriteTime)) / 10000000;
+  seconds = (static_cast<std::int64_t>(Ticks(now)) - static_cast<std::int64_t>(Ticks(data.ftLastWriteTime))) / 10000000;
   return 0;
 }
 
 namespace {
 
+// The file that path names once its links are followed as links allows:
+// that file is replaced, the link stays.
 int PlanReplacement(const std::string& path, Links links, Replacement& plan) {
-  if (const int code = CheckLinks(path, links); code != 0) return code;
-  plan.target = path;
-  const DWORD attributes = AttributesOf(path);
+  if (const int code = FollowLinks(path, links, plan.target); code != 0) return code;
+  const DWORD attributes = AttributesOf(plan.target);
   plan.hadOld = attributes != INVALID_FILE_ATTRIBUTES;
   if (plan.hadOld && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return AccessDenied;
   if (!plan.hadOld && ::GetLastError() != ERROR_FILE_NOT_FOUND) return LastError();

@@ -119,6 +119,37 @@ bool ProcessExists(long pid) {
   return running;
 }
 
+std::uint64_t Ticks(const FILETIME& time) {
+  return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+bool MayHaveWritten(std::uint64_t created, std::uint64_t written) {
+  constexpr std::uint64_t Slack = 5 * 60 * 10000000ull;
+  return created < written + Slack;
+}
+
+// The process of the number lives and was created before the write; where
+// its time cannot be had, it is taken to be the writer, as a process that
+// cannot be asked about is taken to live.
+bool ProcessMayHaveWrittenAt(long pid, std::uint64_t written) {
+  if (pid <= 0) return true;
+  const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return ::GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  FILETIME created{}, exited{}, kernel{}, user{};
+  bool may = !::GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+  if (may && ::GetProcessTimes(process, &created, &exited, &kernel, &user))
+    may = MayHaveWritten(Ticks(created), written);
+  ::CloseHandle(process);
+  return may;
+}
+
+bool ProcessMayHaveWritten(long pid, const File& file) {
+  FILETIME written{};
+  if (!::GetFileTime(NativeFile::Handle(file), nullptr, nullptr, &written)) return ProcessExists(pid);
+  return ProcessMayHaveWrittenAt(pid, Ticks(written));
+}
+
 namespace {
 
 void WriteAllTo(DWORD which, const char* text) {
