@@ -60,6 +60,9 @@ void SetExitHook(ExitHook hook);
 // tells when a process started, one started after the file was last
 // written is another process under the writer's number.
 [[nodiscard]] bool ProcessMayHaveWritten(long pid, const File& file);
+// The command a sysop types in this system's shell to remove the file at
+// path, the path quoted so that no character of it changes the command.
+[[nodiscard]] std::string RemoveFileCommand(const std::string& path);
 // The kernel's id of this boot of the machine; empty where it has none.
 [[nodiscard]] std::string BootId();
 

@@ -141,12 +141,10 @@ std::vector<std::string> OldLockReport(long limitSeconds) {
     whose = "names process " + std::to_string(pid) + " on host " + host;
   else
     whose = "holds no line of this program, so it names no run";
-  std::string path = platform::WorkingDirectory();
-  path += path.empty() || path.back() == '/' ? "" : "/";
-  path += LockFileName;
+  const std::string path = platform::ResolveDosNameIn(platform::WorkingDirectory(), LockFileName);
   return {ProgressText(0, std::string(LockFileName) + " was made " + AgeText(age) + " ago and " + whose +
                               ": no run here may take it over..."),
-          "  If no node is making bulletins now, remove it: rm '" + path + "'"};
+          "  If no node is making bulletins now, remove it: " + platform::RemoveFileCommand(path)};
 }
 
 void ReleaseLock() {

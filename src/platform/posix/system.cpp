@@ -230,6 +230,13 @@ std::string HostName() {
 
 long ProcessId() { return static_cast<long>(sys.getpid()); }
 
+std::string RemoveFileCommand(const std::string& path) {
+  // In single quotes only the quote itself needs care: closed, escaped, reopened.
+  std::string quoted = "'";
+  for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return "rm " + quoted + "'";
+}
+
 std::string WorkingDirectory() {
   char* path = sys.getcwd(nullptr, 0);
   if (path == nullptr) return {};

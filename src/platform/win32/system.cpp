@@ -85,6 +85,10 @@ std::string HostName() {
 
 long ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
 
+// No Windows name holds a double quote, so quoting is enough for cmd (a
+// "%" in a folder's name is the sysop's own, no player's).
+std::string RemoveFileCommand(const std::string& path) { return "del \"" + path + "\""; }
+
 std::string WorkingDirectory() {
   const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
   if (size == 0) return {};

@@ -6,8 +6,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -16,6 +18,8 @@
 #include "platform/posix/syscalls.h"
 #include "platform/system.h"
 #include "support/fake_exit.h"
+#include "support/files.h"
+#include "support/tempdir.h"
 
 using namespace platform;
 
@@ -302,4 +306,21 @@ TEST(Mouse, NoDriverAnswers) {
   int buttons = 5, x = 0, y = 0;
   mouse.readState(buttons, x, y);
   EXPECT_EQ(buttons, 0);
+}
+
+// The command the old-lock report suggests removes exactly the file it names,
+// whatever the name holds: the shell sees no quote, substitution or glob.
+TEST(RemoveFileCommand, RemovesOnlyTheNamedFileInTheShell) {
+  const testsupport::TempDir dir;
+  for (const std::string name :
+       {"PADLOCK.$$$", "it's here", "a'b'c", "$(touch pwned)", "`touch pwned`", "*", "x; touch pwned"}) {
+    const std::string path = (dir.dir / name).string();
+    testsupport::WriteFile(dir.dir / name, "node2 4242\r\n");
+    testsupport::WriteFile(dir.dir / "keep", "");
+    const std::string command = "cd '" + dir.dir.string() + "' && " + RemoveFileCommand(path);
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_FALSE(std::filesystem::exists(dir.dir / name)) << command;
+    EXPECT_TRUE(std::filesystem::exists(dir.dir / "keep")) << command;
+    EXPECT_FALSE(std::filesystem::exists(dir.dir / "pwned")) << command;
+  }
 }

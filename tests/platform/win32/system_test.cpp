@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/files.h"
 #include "platform/system.h"
 #include "platform/win32/internal.h"
+#include "support/files.h"
 #include "support/tempdir.h"
 
 using namespace platform;
@@ -63,3 +66,17 @@ TEST(ProcessMayHaveWritten, AskedOfTheFileTimeAgainstTheProcessCreation) {
 }
 
 }  // namespace
+
+// The command the old-lock report suggests removes exactly the file it
+// names in cmd, whatever a Windows name holds: no & or ( changes it.
+TEST(RemoveFileCommand, RemovesOnlyTheNamedFileInCmd) {
+  const testsupport::TempDir dir(true);  // where a command let loose writes
+  for (const std::string name : {"PADLOCK.$$$", "a & md pwned", "it's (here)"}) {
+    const std::filesystem::path file = dir.dir / name;
+    testsupport::WriteFile(file, "node2 4242\r\n");
+    const std::string command = RemoveFileCommand(file.string());
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_FALSE(std::filesystem::exists(file)) << command;
+    EXPECT_FALSE(std::filesystem::exists(dir.dir / "pwned")) << command;
+  }
+}
