@@ -250,25 +250,45 @@ std::string LeadersChartSvg(const HistoryChart& chart) {
   return svg;
 }
 
-void WriteHistoryBulletins(const FormSet& forms, const HistoryBulletinNames& names, const HistoryOutcome& history,
-                           const std::string& mode, const std::string& stamp, int& made, int& failed) {
-  BulletinFiles files;
+namespace {
+
+// The head and tail come with the text, so the bulletins are created and
+// closed without them.
+FormRow Headless(const FormRow& row) {
+  FormRow headless = row;
+  headless.head = nullptr;
+  headless.tail = nullptr;
+  return headless;
+}
+
+void SendBulletin(Bulletin& b, const FormRow& row, const std::string& fileName, const char* kind,
+                  const std::string& text, int& failed) {
+  CreateBulletin(b, Headless(row), fileName, kind, "", failed);
+  if (!b.open) return;
+  platform::WriteText(b.out, text);
+  platform::SendTextOut(b.out);
+}
+
+}  // namespace
+
+void SendHistoryBulletins(const FormSet& forms, const HistoryBulletinNames& names, const HistoryOutcome& history,
+                          const std::string& mode, const std::string& stamp, HistoryBulletins& bulletins) {
+  BulletinFiles& files = bulletins.files;
   for (const FormRow& row : FormTable) {
     if (!forms[IndexOf(row.form)]) continue;
-    Bulletin& movers = files.ranking[IndexOf(row.form)];
-    Bulletin& fame = files.journal[IndexOf(row.form)];
-    // The head comes with the text, so the bulletins are created without it.
-    FormRow headless = row;
-    headless.head = nullptr;
-    headless.tail = nullptr;
-    CreateBulletin(movers, headless, BulletinFileName(names.directory, names.movers, row.form), "Movers", "",
-                   files.failed);
-    if (movers.open) platform::WriteText(movers.out, MoversText(row.form, history.movers, mode, stamp));
-    CloseBulletin(movers, headless, "Movers", files);
-    CreateBulletin(fame, headless, BulletinFileName(names.directory, names.hallOfFame, row.form), "Hall of Fame", "",
-                   files.failed);
-    if (fame.open) platform::WriteText(fame.out, HallOfFameText(row.form, history.hall, stamp));
-    CloseBulletin(fame, headless, "Hall of Fame", files);
+    SendBulletin(files.ranking[IndexOf(row.form)], row, BulletinFileName(names.directory, names.movers, row.form),
+                 "Movers", MoversText(row.form, history.movers, mode, stamp), files.failed);
+    SendBulletin(files.journal[IndexOf(row.form)], row, BulletinFileName(names.directory, names.hallOfFame, row.form),
+                 "Hall of Fame", HallOfFameText(row.form, history.hall, stamp), files.failed);
+  }
+}
+
+void FinishHistoryBulletins(const FormSet& forms, HistoryBulletins& bulletins, int& made, int& failed) {
+  BulletinFiles& files = bulletins.files;
+  for (const FormRow& row : FormTable) {
+    if (!forms[IndexOf(row.form)]) continue;
+    CloseBulletin(files.ranking[IndexOf(row.form)], Headless(row), "Movers", files);
+    CloseBulletin(files.journal[IndexOf(row.form)], Headless(row), "Hall of Fame", files);
   }
   made += files.made;
   failed += files.failed;

@@ -82,5 +82,7 @@ void OpenBulletins(BulletinFiles& files, const FormSet& forms, const BulletinNam
 void WriteRankingHeader(BulletinFiles& files, RankingMode mode, bool gameOver, const std::string& stamp);
 // One line for every ranked player of the RankTable, best first.
 void WriteRankingLines(BulletinFiles& files, RankingMode mode);
-// Ends and closes every open bulletin; a write that failed is reported.
+// Ends and closes every open bulletin; a write that failed is reported. The
+// caller flushes the directories (platform::FlushRenamedDirectories) once
+// the run's other replacements are in place too.
 void CloseBulletins(BulletinFiles& files, const FormSet& forms);

@@ -21,6 +21,10 @@ bool TerminalShowsScreen(bool& larger);
 // Writes all count bytes to the open file, which may be a pipe or a device:
 // one that takes nothing for 5 seconds gives dos::DriveNotReady.
 [[nodiscard]] int WriteWhole(const File& file, const char* data, std::size_t count);
+// Asks the system to start writing the file's data to the disk and returns
+// at once; only a hint (where the system has no such call, nothing): the
+// flush of FinishTextOut still waits for the data.
+void StartWriteBack(const File& file);
 // Closes a TextOut whose text is all written and, when it replaces a file
 // whole, puts the new file in place; given and returns the first error.
 [[nodiscard]] int FinishTextOut(TextOut& out);

@@ -210,6 +210,11 @@ inline void TextWritten(TextOut& out, const char* end) {
   out.used = static_cast<std::size_t>(end - out.buffer.get());
   if (out.used >= TextOutChunk || out.error != 0) TextBufferFull(out);
 }
+// Writes the text gathered so far and lets the system start putting it on
+// the disk without waiting for it: a writer that closes other files first
+// sends this one ahead, so that its data goes out with theirs and its
+// CloseTextOut, later, waits less. Nothing more may be written to it.
+void SendTextOut(TextOut& out);
 // Flushes (and renames into place); returns the first error of the file.
 [[nodiscard]] int CloseTextOut(TextOut& out);
 // Removes the temporary files of the replacements not closed yet: the

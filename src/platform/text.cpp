@@ -42,6 +42,13 @@ void TextBufferFull(TextOut& out) {
     FlushWholeChunks(out);
 }
 
+void SendTextOut(TextOut& out) {
+  if (!IsOpen(out.file)) return;
+  if (out.error == 0 && out.used > 0) out.error = backend::WriteWhole(out.file, out.buffer.get(), out.used);
+  out.used = 0;
+  if (out.error == 0) backend::StartWriteBack(out.file);
+}
+
 int CloseTextOut(TextOut& out) {
   if (!IsOpen(out.file)) {
     out.used = 0;

@@ -6,6 +6,7 @@
 #include "bulletins/ranking.h"
 #include "console/report.h"
 #include "gameend/gameend.h"
+#include "platform/files.h"
 #include "run/record.h"
 #include "run/settings.h"
 #include "scoring/ranktable.h"
@@ -40,8 +41,13 @@ GenerationOutcome GenerateBulletins() {
   WriteRankingLines(files, Settings.rankingMode);
   if (Settings.journalWanted) WriteJournals(files, Settings.journalLines);
   const RunHistory history = KeepHistory(files);
+  // The history's bulletins go to the disk with the others: their files
+  // share the flushes of the others' instead of waiting for their own.
+  HistoryBulletins historyBulletins;
+  SendHistoryBulletins(history, stamp, historyBulletins);
   CloseBulletins(files, Settings.forms);
-  WriteHistoryOutputs(history, stamp, files.made, files.failed);
+  WriteHistoryOutputs(history, historyBulletins, stamp, files.made, files.failed);
+  platform::FlushRenamedDirectories();
 
   GenerationOutcome outcome{files.made, files.failed, 0, 0};
   outcome.historyFailed = history.failed;

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "bulletins/history.h"
 #include "bulletins/json.h"
 #include "console/report.h"
 #include "host/datafiles.h"
@@ -103,12 +102,16 @@ RunHistory KeepHistory(BulletinFiles& files) {
   return history;
 }
 
-void WriteHistoryOutputs(const RunHistory& history, const std::string& stamp, int& made, int& failed) {
+void SendHistoryBulletins(const RunHistory& history, const std::string& stamp, HistoryBulletins& bulletins) {
+  if (!history.outcome.recorded) return;
+  const HistoryBulletinNames names{Settings.bulletinDir, Settings.moversName, Settings.fameName};
+  SendHistoryBulletins(Settings.forms, names, history.outcome, ModeWord(Settings.rankingMode), stamp, bulletins);
+}
+
+void WriteHistoryOutputs(const RunHistory& history, HistoryBulletins& bulletins, const std::string& stamp, int& made,
+                         int& failed) {
   const char* mode = ModeWord(Settings.rankingMode);
-  if (history.outcome.recorded) {
-    const HistoryBulletinNames names{Settings.bulletinDir, Settings.moversName, Settings.fameName};
-    WriteHistoryBulletins(Settings.forms, names, history.outcome, mode, stamp, made, failed);
-  }
+  FinishHistoryBulletins(Settings.forms, bulletins, made, failed);
   if (!Settings.jsonWanted) return;
   ProgressLine(1, "Writing JSON files...");
   WriteWholeFile(JsonName(Settings.bulletinName), "Ranking", RankingJson(history.run, stamp), made, failed);

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "bulletins/history.h"
 #include "bulletins/ranking.h"
 #include "history/store.h"
 
@@ -17,6 +18,11 @@ struct RunHistory {
 // failure and a new game; the chart goes into the open HTML ranking
 // bulletin.
 RunHistory KeepHistory(BulletinFiles& files);
-// The movers and hall-of-fame bulletins, and the JSON files that /JSON asks
-// for; their counts are added to made and failed.
-void WriteHistoryOutputs(const RunHistory& history, const std::string& stamp, int& made, int& failed);
+// The movers and hall-of-fame bulletins of a recorded run, written and sent
+// ahead while the run's other bulletins are still open.
+void SendHistoryBulletins(const RunHistory& history, const std::string& stamp, HistoryBulletins& bulletins);
+// After the other bulletins are closed: the history bulletins put in place
+// and the JSON files that /JSON asks for; their counts are added to made
+// and failed.
+void WriteHistoryOutputs(const RunHistory& history, HistoryBulletins& bulletins, const std::string& stamp, int& made,
+                         int& failed);

@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
   COUNT(unlink);
   COUNT(rename);
   COUNT(fsync);
+  COUNT(sync_file_range);
   COUNT(fchmod);
   COUNT(opendir);
   COUNT(readdir);

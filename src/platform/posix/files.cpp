@@ -831,6 +831,15 @@ int backend::WriteWhole(const File& file, const char* data, std::size_t count) {
   return WriteAll(Fd(file), data, count);
 }
 
+void backend::StartWriteBack(const File& file) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  // Only a hint: a failure here shows again at the flush that waits.
+  static_cast<void>(sys.sync_file_range(Fd(file), 0, 0, SYNC_FILE_RANGE_WRITE));
+#else
+  static_cast<void>(file);
+#endif
+}
+
 int backend::FinishTextOut(TextOut& out) {
   if (out.replacing) {
     const std::unique_ptr<Replacement, DropReplacement> replacing = std::move(out.replacing);

@@ -566,6 +566,8 @@ int backend::WriteWhole(const File& file, const char* data, std::size_t count) {
   return 0;
 }
 
+void backend::StartWriteBack(const File&) {}  // the close writes it through
+
 int backend::FinishTextOut(TextOut& out) {
   if (out.replacing) {
     const std::unique_ptr<Replacement, DropReplacement> replacing = std::move(out.replacing);
