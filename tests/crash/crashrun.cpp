@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   COUNT(tcsetattr);
   COUNT(winsize);
   COUNT(sigaction);
-  static_assert(sizeof(platform::SysCalls) == 39 * sizeof(void*), "every system call of the table is counted");
+  static_assert(sizeof(platform::SysCalls) == 40 * sizeof(void*), "every system call of the table is counted");
   if (limit == 0) std::atexit(PrintCount);
   argv[1] = argv[0];
   return RunProgram(argc - 1, argv + 1);
