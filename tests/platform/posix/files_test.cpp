@@ -569,6 +569,36 @@ TEST_F(FilesTest, ANewFileReachesTheDiskBeforeItsNameAndItsDirectoryAfter) {
   EXPECT_EQ(diskOrder, (std::vector<std::string>{"flush temporary", "rename to VALUES", "flush ."}));
 }
 
+// A text sent ahead is all in the temporary file when the system is asked
+// to start writing it, and the old file stays until the close; the ask is
+// only a hint, whose failure changes nothing.
+TEST_F(FilesTest, ATextSentAheadIsWrittenFirstAndPutInPlaceOnlyAtItsClose) {
+  for (const bool hintFails : {false, true}) {
+    Put("out/S.ASC", "old");
+    RecordDiskOrder();
+    static bool failing;
+    failing = hintFails;
+    sys.sync_file_range = [](int fd, off_t, off_t, unsigned) {
+      struct stat st {};
+      ::fstat(fd, &st);
+      diskOrder.push_back("send " + std::to_string(st.st_size) + " bytes");
+      if (!failing) return 0;
+      errno = EIO;
+      return -1;
+    };
+    TextOut out;
+    ASSERT_EQ(CreateTextOut("out/S.ASC", out, TextOutMode::ReplaceWhole), 0);
+    WriteText(out, "the new text");
+    SendTextOut(out);
+    EXPECT_EQ(ReadFile("out/S.ASC"), "old");
+    EXPECT_EQ(CloseTextOut(out), 0);
+    EXPECT_EQ(ReadFile("out/S.ASC"), "the new text");
+    EXPECT_EQ(diskOrder, (std::vector<std::string>{"send 12 bytes", "flush temporary", "rename to out/S.ASC"}))
+        << "hint fails: " << hintFails;
+    ResetSysCalls();
+  }
+}
+
 TEST_F(FilesTest, TwoSpellingsOfANameNotFoundAsTypedAreNeitherUsed) {
   Put("twin/a", "lower");
   Put("TWIN/a", "upper");
