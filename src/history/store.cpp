@@ -104,8 +104,8 @@ struct Statement {
   }
 };
 
-void Execute(sqlite3* db, const std::string& sql) {
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) Fail(db);
+void Execute(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(db);
 }
 
 std::int64_t SingleInt(sqlite3* db, const char* sql) {
@@ -387,6 +387,18 @@ std::string Utf8AsCp437(const std::string& text) {
   return out;
 }
 
+// A run opens the database anew, and the first to open it reads the whole
+// log back, not knowing which of its pages were copied into the database
+// already: a log left long would be read, and copied again, by every run.
+// So once it holds HistoryLogPages pages (a run adds about a dozen), it is
+// copied and emptied. Only upkeep: the run is committed, and a reader in
+// the way (a sysop's query) only puts it off to a later run, unwaited for.
+void CopyLogWhenLong(sqlite3* db, int logPages) {
+  if (logPages < HistoryLogPages) return;
+  sqlite3_busy_timeout(db, 0);
+  sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
 }  // namespace
 
 HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int busyMilliseconds) {
@@ -406,10 +418,16 @@ HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int
     sqlite3_db_config(d.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     Execute(d.db, "PRAGMA journal_mode = WAL");
     Execute(d.db, "PRAGMA synchronous = NORMAL");
-    // Each run opens the database anew and so reads its whole log back
-    // (ten years' runs add a dozen pages each): copied into the database
-    // every few runs, the log stays short to read and quick to copy.
-    Execute(d.db, "PRAGMA wal_autocheckpoint = " + std::to_string(HistoryLogPages));
+    // The pages in the log after the commit (this hook replaces the
+    // automatic copying into the database, which CopyLogWhenLong does).
+    int logPages = 0;
+    sqlite3_wal_hook(
+        d.db,
+        [](void* pages, sqlite3*, const char*, int n) {
+          *static_cast<int*>(pages) = n;
+          return SQLITE_OK;
+        },
+        &logPages);
     Execute(d.db, "BEGIN IMMEDIATE");
     try {
       EnsureSchema(d.db);
@@ -422,6 +440,7 @@ HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int
       outcome.hall = HallOfFame(d.db, names);
       outcome.chart = ChartOf(d.db, names, game, run);
       Execute(d.db, "COMMIT");
+      CopyLogWhenLong(d.db, logPages);
     } catch (const std::runtime_error&) {
       sqlite3_exec(d.db, "ROLLBACK", nullptr, nullptr, nullptr);
       throw;
