@@ -55,15 +55,44 @@ void Close(Page& page) {
 constexpr const char* ColumnsHeading = "Rank  Trader Name                    Title                        Value";
 constexpr const char* ColumnsRule = "----  ------------------------------ -------------------- -------------";
 
-void PlayerColumns(Page& page, const HistoryStanding& p) {
+// Those columns as every form shows them, before the form's colours and
+// codes: made once per player for all forms.
+struct PlayerTexts {
+  std::string rank, name, title, value;
+};
+
+PlayerTexts TextsOf(const HistoryStanding& p) {
+  return {IntToText(p.rank, 4) + "  ", PadText(p.name, 30, true), " " + PadText(p.title, 20, true), ValueText(p.value)};
+}
+
+std::vector<PlayerTexts> TextsOf(const std::vector<HistoryStanding>& players) {
+  std::vector<PlayerTexts> texts;
+  texts.reserve(players.size());
+  for (const HistoryStanding& p : players) texts.push_back(TextsOf(p));
+  return texts;
+}
+
+void PlayerColumns(Page& page, const PlayerTexts& t) {
   page.Paint(Green);
-  page.Own(IntToText(p.rank, 4) + "  ");
+  page.Own(t.rank);
   page.Paint(LightCyan);
-  page.Name(PadText(p.name, 30, true));
+  page.Name(t.name);
   page.Paint(Magenta);
-  page.Own(" " + PadText(p.title, 20, true));
+  page.Own(t.title);
   page.Paint(Green);
-  page.Own(ValueText(p.value));
+  page.Own(t.value);
+}
+
+// The movers' columns of every form: the ranked, then those who left.
+struct MoversTexts {
+  std::vector<PlayerTexts> ranked, left;
+};
+
+MoversTexts TextsOf(const HistoryMovers& movers) {
+  MoversTexts texts{{}, TextsOf(movers.left)};
+  texts.ranked.reserve(movers.ranked.size());
+  for (const HistoryMove& m : movers.ranked) texts.ranked.push_back(TextsOf(m.now));
+  return texts;
 }
 
 // The first column of a movers line, six wide: an arrow is one character
@@ -87,7 +116,10 @@ std::string MoveText(const FormRow& row, int previousRank, int rank) {
   return arrow + std::to_string(places);
 }
 
-std::string MoversText(Form form, const HistoryMovers& movers, const std::string& mode, const std::string& stamp) {
+namespace {
+
+std::string MoversPage(Form form, const HistoryMovers& movers, const MoversTexts& texts, const std::string& mode,
+                       const std::string& stamp) {
   Page page{FormOf(form), {}};
   Open(page, "Star Lanes 3000 Trader Movers : " + stamp);
   if (movers.hasPrevious) {
@@ -99,28 +131,35 @@ std::string MoversText(Form form, const HistoryMovers& movers, const std::string
   page.End();
   page.Line(Magenta, std::string("  Move  ") + ColumnsHeading);
   page.Line(LightCyan, std::string("------  ") + ColumnsRule);
-  for (const HistoryMove& m : movers.ranked) {
+  for (std::size_t k = 0; k < movers.ranked.size(); ++k) {
+    const HistoryMove& m = movers.ranked[k];
     const bool up = m.previousRank > m.now.rank, down = m.previousRank != 0 && m.previousRank < m.now.rank;
     page.Paint(m.previousRank == 0 ? Yellow : up ? LightGreen : down ? LightRed : LightGray);
     const std::size_t arrowBytes = page.row.colour == nullptr || !(up || down) ? 0
                                    : page.row.form == Form::Html               ? 3
                                                                                : 1;
     MoveColumn(page, MoveText(page.row, m.previousRank, m.now.rank), arrowBytes);
-    PlayerColumns(page, m.now);
+    PlayerColumns(page, texts.ranked[k]);
     page.End();
   }
   if (!movers.left.empty()) {
     page.End();
     page.Line(White, "Left the ranking (with their rank then):");
-    for (const HistoryStanding& p : movers.left) {
+    for (const PlayerTexts& t : texts.left) {
       page.Paint(LightRed);
       MoveColumn(page, "left", 0);
-      PlayerColumns(page, p);
+      PlayerColumns(page, t);
       page.End();
     }
   }
   Close(page);
   return page.text;
+}
+
+}  // namespace
+
+std::string MoversText(Form form, const HistoryMovers& movers, const std::string& mode, const std::string& stamp) {
+  return MoversPage(form, movers, TextsOf(movers), mode, stamp);
 }
 
 std::string HallOfFameText(Form form, const std::vector<FinishedGame>& hall, const std::string& stamp) {
@@ -137,7 +176,7 @@ std::string HallOfFameText(Form form, const std::vector<FinishedGame>& hall, con
     for (const HistoryStanding& p : g.top) {
       page.Paint(Yellow);
       page.Own("        ");
-      PlayerColumns(page, p);
+      PlayerColumns(page, TextsOf(p));
       page.End();
     }
     page.End();
@@ -274,10 +313,11 @@ void SendBulletin(Bulletin& b, const FormRow& row, const std::string& fileName, 
 void SendHistoryBulletins(const FormSet& forms, const HistoryBulletinNames& names, const HistoryOutcome& history,
                           const std::string& mode, const std::string& stamp, HistoryBulletins& bulletins) {
   BulletinFiles& files = bulletins.files;
+  const MoversTexts texts = TextsOf(history.movers);
   for (const FormRow& row : FormTable) {
     if (!forms[IndexOf(row.form)]) continue;
     SendBulletin(files.ranking[IndexOf(row.form)], row, BulletinFileName(names.directory, names.movers, row.form),
-                 "Movers", MoversText(row.form, history.movers, mode, stamp), files.failed);
+                 "Movers", MoversPage(row.form, history.movers, texts, mode, stamp), files.failed);
     SendBulletin(files.journal[IndexOf(row.form)], row, BulletinFileName(names.directory, names.hallOfFame, row.form),
                  "Hall of Fame", HallOfFameText(row.form, history.hall, stamp), files.failed);
   }
