@@ -292,10 +292,12 @@ TEST(Crashes, ReadersSeeOnlyWholeBulletinsWhileRunsReplaceThem) {
 // The history's bulletins of every form, by name.
 Files HistoryBulletins(const fs::path& dir) {
   Files f;
-  for (const char* stem : {"SLX1MOVE", "SLX1FAME"})
-    for (const char* extension : {".ASC", ".ANS", ".HTM"})
-      if (fs::exists(dir / (std::string(stem) + extension)))
-        f[std::string(stem) + extension] = ReadFile(dir / (std::string(stem) + extension));
+  for (const char* stem : {"SLX1MOVE", "SLX1FAME"}) {
+    for (const char* extension : {".ASC", ".ANS", ".HTM"}) {
+      const std::string name = std::string(stem) + extension;
+      if (fs::exists(dir / name)) f[name] = ReadFile(dir / name);
+    }
+  }
   return f;
 }
 

@@ -138,8 +138,8 @@ TEST_F(Store, ChartRunsAreTheModesOwnSpreadOverTheGame) {
 // emptied once it is long; a reader in the way only puts that off, and the
 // run does not wait for it.
 TEST_F(Store, TheLogIsEmptiedOnceLongAndAReaderOnlyPutsThatOff) {
-  std::vector<std::string> names;
-  for (int k = 0; k < 500; ++k) names.push_back("Trader " + std::to_string(k));
+  std::vector<std::string> names(500);
+  for (std::size_t k = 0; k < names.size(); ++k) names[k] = "Trader " + std::to_string(k);
   const std::string log = path + "-wal";
   const auto logPages = [&] { return static_cast<long>(std::filesystem::file_size(log) / (4096 + 24)); };
   int emptied = 0;
