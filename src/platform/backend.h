@@ -3,6 +3,7 @@
 // above platform/: they see the interface headers only.
 #pragma once
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "platform/files.h"
@@ -25,6 +26,9 @@ bool TerminalShowsScreen(bool& larger);
 // at once; only a hint (where the system has no such call, nothing): the
 // flush of FinishTextOut still waits for the data.
 void StartWriteBack(const File& file);
+// FinishTextOut of each, codes[k] its result, waiting for the replacements'
+// flushes side by side where the system lets it.
+void FinishTextOutsTogether(std::span<TextOut* const> outs, std::span<int> codes);
 // Closes a TextOut whose text is all written and, when it replaces a file
 // whole, puts the new file in place; given and returns the first error.
 [[nodiscard]] int FinishTextOut(TextOut& out);

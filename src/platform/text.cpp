@@ -1,6 +1,7 @@
 // The text buffers of TextOut and TextIn, on top of the backend's files.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/files.h"
@@ -47,6 +48,25 @@ void SendTextOut(TextOut& out) {
   if (out.error == 0 && out.used > 0) out.error = backend::WriteWhole(out.file, out.buffer.get(), out.used);
   out.used = 0;
   if (out.error == 0) backend::StartWriteBack(out.file);
+}
+
+void CloseTextOutsTogether(std::span<TextOut* const> outs, std::span<int> codes) {
+  std::vector<TextOut*> open;
+  std::vector<std::size_t> at;
+  for (std::size_t k = 0; k < outs.size(); ++k) {
+    TextOut& out = *outs[k];
+    if (!IsOpen(out.file)) {
+      codes[k] = CloseTextOut(out);
+      continue;
+    }
+    if (out.error == 0 && out.used > 0) out.error = backend::WriteWhole(out.file, out.buffer.get(), out.used);
+    out.used = 0;
+    open.push_back(&out);
+    at.push_back(k);
+  }
+  std::vector<int> finished(open.size());
+  backend::FinishTextOutsTogether(open, finished);
+  for (std::size_t j = 0; j < open.size(); ++j) codes[at[j]] = open[j]->error = finished[j];
 }
 
 int CloseTextOut(TextOut& out) {

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,7 +17,9 @@
 
 namespace {
 
-long limit = 0, calls = 0;
+// Atomic: the flushes of several bulletins are waited for in threads.
+long limit = 0;
+std::atomic<long> calls{0};
 platform::SysCalls real;
 
 void Count() {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -838,6 +839,65 @@ void backend::StartWriteBack(const File& file) {
 #else
   static_cast<void>(file);
 #endif
+}
+
+namespace {
+
+// What the flush, close and rename of a replacement met, found in a thread
+// of its own: only the system's calls there, their errors mapped after.
+struct Landing {
+  int flushErrno = 0, closeErrno = 0, renameErrno = 0;
+};
+
+Landing Land(int fd, const Replacement& plan) {
+  Landing l;
+  if (RetryOnInterrupt([&] { return sys.fsync(fd); }) != 0) l.flushErrno = errno;
+  if (sys.close(fd) != 0 && errno != EINTR) l.closeErrno = errno;
+  if (l.flushErrno == 0 && l.closeErrno == 0 &&
+      RetryOnInterrupt([&] { return sys.rename(plan.temporary.c_str(), plan.target.c_str()); }) != 0)
+    l.renameErrno = errno;
+  return l;
+}
+
+// The end of FinishReplacement for a Landing.
+int Landed(const Landing& l, const Replacement& plan) {
+  int code = l.flushErrno != 0 ? WriteErrorOf(l.flushErrno) : l.closeErrno != 0 ? WriteErrorOf(l.closeErrno) : 0;
+  if (code == 0 && l.renameErrno != 0) code = DosErrorOf(l.renameErrno);
+  if (code != 0) {
+    sys.unlink(plan.temporary.c_str());
+    return code;
+  }
+  const std::string dir = DirectoryOf(plan.target);
+  NoteRenamedIn(dir.empty() ? "." : dir);
+  return 0;
+}
+
+}  // namespace
+
+void backend::FinishTextOutsTogether(std::span<TextOut* const> outs, std::span<int> codes) {
+  // The old file's status goes onto each new one first, so that the thread
+  // of each only flushes, closes and renames.
+  std::vector<std::unique_ptr<Replacement, DropReplacement>> plans(outs.size());
+  std::vector<int> fds(outs.size(), -1);
+  std::vector<Landing> landings(outs.size());
+  std::vector<std::thread> threads;
+  for (std::size_t k = 0; k < outs.size(); ++k) {
+    TextOut& out = *outs[k];
+    if (!out.replacing || out.error != 0 || (out.error = KeepOldStatus(Fd(out.file), *out.replacing)) != 0) {
+      codes[k] = FinishTextOut(out);
+      continue;
+    }
+    plans[k] = std::move(out.replacing);
+    fds[k] = Fd(out.file);
+    NativeFile::Set(out.file, -1);
+    threads.emplace_back([&landings, &plans, &fds, k] { landings[k] = Land(fds[k], *plans[k]); });
+  }
+  for (std::thread& t : threads) t.join();
+  for (std::size_t k = 0; k < outs.size(); ++k) {
+    if (!plans[k]) continue;
+    codes[k] = Landed(landings[k], *plans[k]);
+    NoteFinished(plans[k]->temporary);
+  }
 }
 
 int backend::FinishTextOut(TextOut& out) {

@@ -568,6 +568,10 @@ int backend::WriteWhole(const File& file, const char* data, std::size_t count) {
 
 void backend::StartWriteBack(const File&) {}  // the close writes it through
 
+void backend::FinishTextOutsTogether(std::span<TextOut* const> outs, std::span<int> codes) {
+  for (std::size_t k = 0; k < outs.size(); ++k) codes[k] = FinishTextOut(*outs[k]);
+}
+
 int backend::FinishTextOut(TextOut& out) {
   if (out.replacing) {
     const std::unique_ptr<Replacement, DropReplacement> replacing = std::move(out.replacing);
