@@ -41,8 +41,8 @@ GenerationOutcome GenerateBulletins() {
   WriteRankingLines(files, Settings.rankingMode);
   if (Settings.journalWanted) WriteJournals(files, Settings.journalLines);
   const RunHistory history = KeepHistory(files);
-  // The history's bulletins go to the disk with the others: their files
-  // share the flushes of the others' instead of waiting for their own.
+  // The history's bulletins go to the disk with the others' data, and their
+  // flushes, after the others are closed, are waited for side by side.
   HistoryBulletins historyBulletins;
   SendHistoryBulletins(history, stamp, historyBulletins);
   CloseBulletins(files, Settings.forms);
