@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -881,6 +882,7 @@ void backend::FinishTextOutsTogether(std::span<TextOut* const> outs, std::span<i
   std::vector<int> fds(outs.size(), -1);
   std::vector<Landing> landings(outs.size());
   std::vector<std::thread> threads;
+  threads.reserve(outs.size());
   for (std::size_t k = 0; k < outs.size(); ++k) {
     TextOut& out = *outs[k];
     if (!out.replacing || out.error != 0 || (out.error = KeepOldStatus(Fd(out.file), *out.replacing)) != 0) {
@@ -890,7 +892,11 @@ void backend::FinishTextOutsTogether(std::span<TextOut* const> outs, std::span<i
     plans[k] = std::move(out.replacing);
     fds[k] = Fd(out.file);
     NativeFile::Set(out.file, -1);
-    threads.emplace_back([&landings, &plans, &fds, k] { landings[k] = Land(fds[k], *plans[k]); });
+    try {
+      threads.emplace_back([&landings, &plans, &fds, k] { landings[k] = Land(fds[k], *plans[k]); });
+    } catch (const std::system_error&) {
+      landings[k] = Land(fds[k], *plans[k]);  // no thread to be had: here, then
+    }
   }
   for (std::thread& t : threads) t.join();
   for (std::size_t k = 0; k < outs.size(); ++k) {
