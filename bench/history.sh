@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # What /HISTORY adds to a run: a history of ten years of nightly runs of
 # the largest ranking (3,650 runs of 500 ranked players, made with SQL
-# from one real run), its size on disk, and the median of runs of the
-# largest game with and without /HISTORY, taking turns.
+# from one real run), its size on disk, and the runs of the largest game
+# with and without /HISTORY, taking turns: the median of each, and the
+# mean of the runs with it, which takes in the runs that empty the
+# history's log (one in about eight).
 #
 #   bench/history.sh BUILD_DIR WORK_DIR
 #
 # WORK_DIR holds the largest game in WORK_DIR/max/GAME (bench/run.sh makes
-# it). The history lies beside it, on the file system of WORK_DIR: on
-# /dev/shm no commit waits for a disk, on a disk each one does.
+# it). The history and the bulletins lie beside it, on the file system of
+# WORK_DIR: on /dev/shm no flush waits for a disk, on a disk each one does
+# (bench/run.sh measures both).
 set -euo pipefail
 build=$1
 work=$2
@@ -44,19 +47,29 @@ timed() {
   e=$EPOCHREALTIME
   awk -v s="$s" -v e="$e" 'BEGIN { printf "%.3f", (e - s) * 1000 }'
 }
+mean() { printf '%s\n' "$@" | awk '{ s += $1 } END { printf "%.3f", s / NR }'; }
+# The bulletins of both kinds of run there before the first is timed.
+"$build/slvictor" "${options[@]}" >/dev/null 2>&1 || true
+"$build/slvictor" "${options[@]}" /HISTORY >/dev/null 2>&1 || true
 with=() without=()
 for ((k = 0; k < runs; ++k)); do
   # Each run adds one to the ten years.
   with+=("$(timed "$build/slvictor" "${options[@]}" /HISTORY)")
   without+=("$(timed "$build/slvictor" "${options[@]}")")
 done
+after=$(stat -c %s SLHIST.DB)
 rm -f SLHIST.DB SLHIST.DB-wal SLHIST.DB-shm SLX1MOVE* SLX1FAME*
 w=$(median "${with[@]}")
 wo=$(median "${without[@]}")
+wm=$(mean "${with[@]}")
+wom=$(mean "${without[@]}")
 row() { printf '  %-60s %10s\n' "$1" "$2"; }
 echo
-echo "History: $history_runs runs of $players ranked players, in $(df -P . | awk 'NR == 2 { print $1 }')"
+echo "History: $history_runs runs of $players ranked players, in $(df -P . | awk 'NR == 2 { print $6 }')" \
+  "($(df -PT . | awk 'NR == 2 { print $2 }')), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 row "size of the history (bytes, at most 100 MB)" "$size"
+row "  after the runs below" "$after"
 row "slvictor ${options[*]} (median ms)" "$wo"
 row "  with /HISTORY (median ms)" "$w"
 row "  what /HISTORY adds (ms, at most 10)" "$(awk -v a="$w" -v b="$wo" 'BEGIN { printf "%.1f", a - b }')"
+row "  what /HISTORY adds, by the means (ms)" "$(awk -v a="$wm" -v b="$wom" 'BEGIN { printf "%.1f", a - b }')"

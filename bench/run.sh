@@ -158,3 +158,12 @@ row "250 ranked players" "$half_players_ms"
 row "  ratio, ranked players doubled (about 1)" "$(ratio "$run_ms" "$half_players_ms")"
 
 bash "$source_dir/bench/history.sh" "$build" "$work"
+# A board keeps its game, bulletins and history on a disk: there the
+# flushes wait for it. The largest game again, on the build folder's disk.
+if [[ $(df -P "$work" | awk 'NR == 2 { print $1 }') != $(df -P "$build" | awk 'NR == 2 { print $1 }') ]]; then
+  disk=$(mktemp -d "$build/slv-bench-disk.XXXXXX")
+  trap 'rm -rf "$work" "$disk"' EXIT
+  cp -r "$work/max" "$disk/max"
+  sync
+  bash "$source_dir/bench/history.sh" "$build" "$disk"
+fi

@@ -55,15 +55,44 @@ void Close(Page& page) {
 constexpr const char* ColumnsHeading = "Rank  Trader Name                    Title                        Value";
 constexpr const char* ColumnsRule = "----  ------------------------------ -------------------- -------------";
 
-void PlayerColumns(Page& page, const HistoryStanding& p) {
+// Those columns as every form shows them, before the form's colours and
+// codes: made once per player for all forms.
+struct PlayerTexts {
+  std::string rank, name, title, value;
+};
+
+PlayerTexts TextsOf(const HistoryStanding& p) {
+  return {IntToText(p.rank, 4) + "  ", PadText(p.name, 30, true), " " + PadText(p.title, 20, true), ValueText(p.value)};
+}
+
+std::vector<PlayerTexts> TextsOf(const std::vector<HistoryStanding>& players) {
+  std::vector<PlayerTexts> texts;
+  texts.reserve(players.size());
+  for (const HistoryStanding& p : players) texts.push_back(TextsOf(p));
+  return texts;
+}
+
+void PlayerColumns(Page& page, const PlayerTexts& t) {
   page.Paint(Green);
-  page.Own(IntToText(p.rank, 4) + "  ");
+  page.Own(t.rank);
   page.Paint(LightCyan);
-  page.Name(PadText(p.name, 30, true));
+  page.Name(t.name);
   page.Paint(Magenta);
-  page.Own(" " + PadText(p.title, 20, true));
+  page.Own(t.title);
   page.Paint(Green);
-  page.Own(ValueText(p.value));
+  page.Own(t.value);
+}
+
+// The movers' columns of every form: the ranked, then those who left.
+struct MoversTexts {
+  std::vector<PlayerTexts> ranked, left;
+};
+
+MoversTexts TextsOf(const HistoryMovers& movers) {
+  MoversTexts texts{{}, TextsOf(movers.left)};
+  texts.ranked.reserve(movers.ranked.size());
+  for (const HistoryMove& m : movers.ranked) texts.ranked.push_back(TextsOf(m.now));
+  return texts;
 }
 
 // The first column of a movers line, six wide: an arrow is one character
@@ -87,7 +116,10 @@ std::string MoveText(const FormRow& row, int previousRank, int rank) {
   return arrow + std::to_string(places);
 }
 
-std::string MoversText(Form form, const HistoryMovers& movers, const std::string& mode, const std::string& stamp) {
+namespace {
+
+std::string MoversPage(Form form, const HistoryMovers& movers, const MoversTexts& texts, const std::string& mode,
+                       const std::string& stamp) {
   Page page{FormOf(form), {}};
   Open(page, "Star Lanes 3000 Trader Movers : " + stamp);
   if (movers.hasPrevious) {
@@ -99,28 +131,35 @@ std::string MoversText(Form form, const HistoryMovers& movers, const std::string
   page.End();
   page.Line(Magenta, std::string("  Move  ") + ColumnsHeading);
   page.Line(LightCyan, std::string("------  ") + ColumnsRule);
-  for (const HistoryMove& m : movers.ranked) {
+  for (std::size_t k = 0; k < movers.ranked.size(); ++k) {
+    const HistoryMove& m = movers.ranked[k];
     const bool up = m.previousRank > m.now.rank, down = m.previousRank != 0 && m.previousRank < m.now.rank;
     page.Paint(m.previousRank == 0 ? Yellow : up ? LightGreen : down ? LightRed : LightGray);
     const std::size_t arrowBytes = page.row.colour == nullptr || !(up || down) ? 0
                                    : page.row.form == Form::Html               ? 3
                                                                                : 1;
     MoveColumn(page, MoveText(page.row, m.previousRank, m.now.rank), arrowBytes);
-    PlayerColumns(page, m.now);
+    PlayerColumns(page, texts.ranked[k]);
     page.End();
   }
   if (!movers.left.empty()) {
     page.End();
     page.Line(White, "Left the ranking (with their rank then):");
-    for (const HistoryStanding& p : movers.left) {
+    for (const PlayerTexts& t : texts.left) {
       page.Paint(LightRed);
       MoveColumn(page, "left", 0);
-      PlayerColumns(page, p);
+      PlayerColumns(page, t);
       page.End();
     }
   }
   Close(page);
   return page.text;
+}
+
+}  // namespace
+
+std::string MoversText(Form form, const HistoryMovers& movers, const std::string& mode, const std::string& stamp) {
+  return MoversPage(form, movers, TextsOf(movers), mode, stamp);
 }
 
 std::string HallOfFameText(Form form, const std::vector<FinishedGame>& hall, const std::string& stamp) {
@@ -137,7 +176,7 @@ std::string HallOfFameText(Form form, const std::vector<FinishedGame>& hall, con
     for (const HistoryStanding& p : g.top) {
       page.Paint(Yellow);
       page.Own("        ");
-      PlayerColumns(page, p);
+      PlayerColumns(page, TextsOf(p));
       page.End();
     }
     page.End();
@@ -250,25 +289,73 @@ std::string LeadersChartSvg(const HistoryChart& chart) {
   return svg;
 }
 
-void WriteHistoryBulletins(const FormSet& forms, const HistoryBulletinNames& names, const HistoryOutcome& history,
-                           const std::string& mode, const std::string& stamp, int& made, int& failed) {
-  BulletinFiles files;
+namespace {
+
+// The head and tail come with the text, so the bulletins are created and
+// closed without them.
+FormRow Headless(const FormRow& row) {
+  FormRow headless = row;
+  headless.head = nullptr;
+  headless.tail = nullptr;
+  return headless;
+}
+
+void SendBulletin(Bulletin& b, const FormRow& row, const std::string& fileName, const char* kind,
+                  const std::string& text, int& failed) {
+  CreateBulletin(b, Headless(row), fileName, kind, "", failed);
+  if (!b.open) return;
+  platform::WriteText(b.out, text);
+  platform::SendTextOut(b.out);
+}
+
+}  // namespace
+
+void SendHistoryBulletins(const FormSet& forms, const HistoryBulletinNames& names, const HistoryOutcome& history,
+                          const std::string& mode, const std::string& stamp, HistoryBulletins& bulletins) {
+  BulletinFiles& files = bulletins.files;
+  const MoversTexts texts = TextsOf(history.movers);
   for (const FormRow& row : FormTable) {
     if (!forms[IndexOf(row.form)]) continue;
-    Bulletin& movers = files.ranking[IndexOf(row.form)];
-    Bulletin& fame = files.journal[IndexOf(row.form)];
-    // The head comes with the text, so the bulletins are created without it.
-    FormRow headless = row;
-    headless.head = nullptr;
-    headless.tail = nullptr;
-    CreateBulletin(movers, headless, BulletinFileName(names.directory, names.movers, row.form), "Movers", "",
-                   files.failed);
-    if (movers.open) platform::WriteText(movers.out, MoversText(row.form, history.movers, mode, stamp));
-    CloseBulletin(movers, headless, "Movers", files);
-    CreateBulletin(fame, headless, BulletinFileName(names.directory, names.hallOfFame, row.form), "Hall of Fame", "",
-                   files.failed);
-    if (fame.open) platform::WriteText(fame.out, HallOfFameText(row.form, history.hall, stamp));
-    CloseBulletin(fame, headless, "Hall of Fame", files);
+    SendBulletin(files.ranking[IndexOf(row.form)], row, BulletinFileName(names.directory, names.movers, row.form),
+                 "Movers", MoversPage(row.form, history.movers, texts, mode, stamp), files.failed);
+    SendBulletin(files.journal[IndexOf(row.form)], row, BulletinFileName(names.directory, names.hallOfFame, row.form),
+                 "Hall of Fame", HallOfFameText(row.form, history.hall, stamp), files.failed);
+  }
+}
+
+// Closed together: their flushes and renames are waited for side by side
+// (a failure's reason is the last failure's of the group).
+void FinishHistoryBulletins(const FormSet& forms, HistoryBulletins& bulletins, int& made, int& failed) {
+  BulletinFiles& files = bulletins.files;
+  struct Closing {
+    Bulletin& bulletin;
+    const FormRow& row;
+    const char* kind;
+  };
+  std::vector<Closing> closing;
+  std::vector<platform::TextOut*> outs;
+  for (const FormRow& row : FormTable) {
+    if (!forms[IndexOf(row.form)]) continue;
+    for (Closing c : {Closing{files.ranking[IndexOf(row.form)], row, "Movers"},
+                      Closing{files.journal[IndexOf(row.form)], row, "Hall of Fame"}}) {
+      if (!c.bulletin.open) continue;
+      c.bulletin.open = false;
+      closing.push_back(c);
+      outs.push_back(&c.bulletin.out);
+    }
+  }
+  std::vector<int> codes(outs.size());
+  platform::ClearSystemError();
+  platform::CloseTextOutsTogether(outs, codes);
+  for (std::size_t k = 0; k < closing.size(); ++k) {
+    if (codes[k] == 0) {
+      ++files.made;
+      continue;
+    }
+    ++files.failed;
+    ReportBulletinFailure(
+        std::string("ERROR: Unable to write ") + closing[k].row.word + " " + closing[k].kind + " bulletin.",
+        closing[k].bulletin.fileName);
   }
   made += files.made;
   failed += files.failed;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bulletins/forms.h"
+#include "bulletins/ranking.h"
 #include "history/store.h"
 
 struct HistoryBulletinNames {
@@ -24,7 +25,14 @@ std::string MoveText(const FormRow& row, int previousRank, int rank);
 // sheet, a marker shape and a label of its own on every line.
 std::string LeadersChartSvg(const HistoryChart& chart);
 
-// Writes the movers and hall-of-fame bulletins of every form wanted; the
-// counts are added to made and failed.
-void WriteHistoryBulletins(const FormSet& forms, const HistoryBulletinNames& names, const HistoryOutcome& history,
-                           const std::string& mode, const std::string& stamp, int& made, int& failed);
+// The movers and hall-of-fame bulletins of every form wanted, in two steps:
+// SendHistoryBulletins writes them whole and sends them ahead to the disk
+// before the run's other bulletins are closed, so that they go out together;
+// FinishHistoryBulletins, after those, puts each in place (flushed, then
+// renamed over the old one) and adds the counts to made and failed.
+struct HistoryBulletins {
+  BulletinFiles files;  // movers in ranking, hall of fame in journal
+};
+void SendHistoryBulletins(const FormSet& forms, const HistoryBulletinNames& names, const HistoryOutcome& history,
+                          const std::string& mode, const std::string& stamp, HistoryBulletins& bulletins);
+void FinishHistoryBulletins(const FormSet& forms, HistoryBulletins& bulletins, int& made, int& failed);

@@ -248,5 +248,4 @@ void CloseBulletins(BulletinFiles& files, const FormSet& forms) {
     CloseBulletin(files.ranking[IndexOf(row.form)], row, "Ranking", files);
     CloseBulletin(files.journal[IndexOf(row.form)], row, "Journal", files);
   }
-  platform::FlushRenamedDirectories();
 }

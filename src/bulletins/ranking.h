@@ -84,5 +84,7 @@ void WriteRankingHeader(BulletinFiles& files, RankingMode mode, bool gameOver, c
 // One line for every ranked player of the sorted ranking, best first;
 // stops at the first failure of a game file and returns it.
 GameFileFailure WriteRankingLines(BulletinFiles& files, const Game& game, const Ranking& ranking, RankingMode mode);
-// Ends and closes every open bulletin; a write that failed is reported.
+// Ends and closes every open bulletin; a write that failed is reported. The
+// caller flushes the directories (platform::FlushRenamedDirectories) once
+// the run's other replacements are in place too.
 void CloseBulletins(BulletinFiles& files, const FormSet& forms);

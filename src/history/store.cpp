@@ -6,6 +6,7 @@
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/files.h"
 #include "platform/screen.h"
@@ -187,7 +188,9 @@ std::int64_t GameOfRun(sqlite3* db, const HistoryRun& run, bool& newGame) {
   return sqlite3_last_insert_rowid(db);
 }
 
-std::int64_t InsertRun(sqlite3* db, Names& names, std::int64_t game, const HistoryRun& run) {
+// The run's number, and in players the number of each ranked player's name.
+std::int64_t InsertRun(sqlite3* db, Names& names, std::int64_t game, const HistoryRun& run,
+                       std::vector<std::int64_t>& players) {
   Statement s(db, "INSERT INTO runs(game, run_time, game_date, game_day, mode, game_over) VALUES (?, ?, ?, ?, ?, ?)");
   s.Bind(1, game).Bind(2, run.runTime).Bind(3, Cp437AsUtf8(run.gameDate)).Bind(4, run.gameDay).Bind(5, run.mode);
   s.Bind(6, run.gameOver ? 1 : 0).Step();
@@ -195,9 +198,11 @@ std::int64_t InsertRun(sqlite3* db, Names& names, std::int64_t game, const Histo
   Statement addPlayer(db, "INSERT INTO players(cp437, name) VALUES (?, ?)");
   Statement addLabel(db, "INSERT INTO labels(text) VALUES (?)");
   Statement add(db, "INSERT INTO standings VALUES (?, ?, ?, ?, ?, ?, ?)");
+  players.clear();
   for (const HistoryStanding& p : run.standings) {
+    players.push_back(NumberOf(db, names.players, addPlayer, p.name, true));
     add.Reset();
-    add.Bind(1, id).Bind(2, p.rank).Bind(3, NumberOf(db, names.players, addPlayer, p.name, true));
+    add.Bind(1, id).Bind(2, p.rank).Bind(3, players.back());
     add.Bind(4, NumberOf(db, names.labels, addLabel, p.title, false)).Bind(5, p.corp);
     add.Bind(6, NumberOf(db, names.labels, addLabel, p.ship, false)).Bind(7, p.value).Step();
   }
@@ -209,48 +214,64 @@ std::int64_t InsertRun(sqlite3* db, Names& names, std::int64_t game, const Histo
   return id;
 }
 
+// A standing as the database keeps it: the names and labels by number.
+struct StoredStanding {
+  std::int64_t rank = 0, player = 0, title = 0, corp = 0, ship = 0, value = 0;
+};
+
 // The standings of a run (its best most, or all for 0), best first.
-std::vector<HistoryStanding> StandingsOf(sqlite3* db, const Names& names, std::int64_t run, int most) {
+std::vector<StoredStanding> StoredStandingsOf(sqlite3* db, std::int64_t run, int most) {
   std::string sql = "SELECT rank, player, title, corp, ship, value FROM standings WHERE run = ? ORDER BY rank";
   if (most > 0) sql += " LIMIT " + std::to_string(most);
   Statement s(db, sql.c_str());
   s.Bind(1, run);
-  std::vector<HistoryStanding> rows;
+  std::vector<StoredStanding> rows;
+  while (s.Step()) rows.push_back({s.Int(0), s.Int(1), s.Int(2), s.Int(3), s.Int(4), s.Int(5)});
+  return rows;
+}
+
+HistoryStanding Decoded(const Names& names, const StoredStanding& s) {
   auto text = [](const Catalogue& c, std::int64_t id) {
     const auto it = c.text.find(id);
     return it == c.text.end() ? std::string() : it->second;
   };
-  while (s.Step())
-    rows.push_back({static_cast<int>(s.Int(0)), text(names.players, s.Int(1)), text(names.labels, s.Int(2)),
-                    text(names.labels, s.Int(4)), static_cast<int>(s.Int(3)), s.Int(5)});
+  return {static_cast<int>(s.rank),   text(names.players, s.player), text(names.labels, s.title),
+          text(names.labels, s.ship), static_cast<int>(s.corp),      s.value};
+}
+
+std::vector<HistoryStanding> StandingsOf(sqlite3* db, const Names& names, std::int64_t run, int most) {
+  std::vector<HistoryStanding> rows;
+  for (const StoredStanding& s : StoredStandingsOf(db, run, most)) rows.push_back(Decoded(names, s));
   return rows;
 }
 
-HistoryMovers MoversOf(sqlite3* db, const Names& names, std::int64_t game, std::int64_t thisRun,
-                       const HistoryRun& run) {
+// Players are matched by the number of their name: the previous run's
+// standings are read as numbers, and only those who left are decoded.
+HistoryMovers MoversOf(sqlite3* db, const Names& names, std::int64_t game, std::int64_t thisRun, const HistoryRun& run,
+                       const std::vector<std::int64_t>& players) {
   HistoryMovers m;
   Statement previous(db,
                      "SELECT id, game_date, run_time FROM runs WHERE game = ? AND mode = ? AND id < ? "
                      "ORDER BY id DESC LIMIT 1");
   previous.Bind(1, game).Bind(2, run.mode).Bind(3, thisRun);
-  std::map<std::string, int> rankThen;
-  std::vector<HistoryStanding> then;
+  std::unordered_map<std::int64_t, int> rankThen;
+  std::vector<StoredStanding> then;
   if (previous.Step()) {
     m.hasPrevious = true;
     m.previousDate = Utf8AsCp437(previous.Text(1));
     m.previousTime = previous.Text(2);
-    then = StandingsOf(db, names, previous.Int(0), 0);
-    for (const HistoryStanding& p : then) rankThen.emplace(p.name, p.rank);
+    then = StoredStandingsOf(db, previous.Int(0), 0);
+    for (const StoredStanding& p : then) rankThen.emplace(p.player, static_cast<int>(p.rank));
   }
-  std::map<std::string, bool> rankedNow;
-  for (const HistoryStanding& p : run.standings) {
-    const auto it = rankThen.find(p.name);
-    m.ranked.push_back({p, it == rankThen.end() ? 0 : it->second});
-    rankedNow[p.name] = true;
+  const std::unordered_set<std::int64_t> rankedNow(players.begin(), players.end());
+  m.ranked.reserve(run.standings.size());
+  for (std::size_t k = 0; k < run.standings.size(); ++k) {
+    const auto it = rankThen.find(players[k]);
+    m.ranked.push_back({run.standings[k], it == rankThen.end() ? 0 : it->second});
   }
   SortMoves(m.ranked);
-  for (const HistoryStanding& p : then)
-    if (!rankedNow.contains(p.name)) m.left.push_back(p);
+  for (const StoredStanding& p : then)
+    if (!rankedNow.contains(p.player)) m.left.push_back(Decoded(names, p));
   return m;
 }
 
@@ -274,13 +295,36 @@ std::vector<FinishedGame> HallOfFame(sqlite3* db, const Names& names) {
   return hall;
 }
 
+// A number about the runs of a game in one mode.
+std::int64_t OfRuns(sqlite3* db, const char* sql, std::int64_t game, const std::string& mode) {
+  Statement s(db, sql);
+  s.Bind(1, game).Bind(2, mode);
+  return s.Step() ? s.Int(0) : 0;
+}
+
+// The numbers of the runs of a game in one mode, in order, from the index
+// alone. A board that ranks in one mode only has them one after another:
+// then the count (a quick pass over the index) and the first and last (a
+// look-up each) give them all, without a row each.
+std::vector<std::int64_t> RunsOfGame(sqlite3* db, std::int64_t game, const std::string& mode) {
+  const std::int64_t count = OfRuns(db, "SELECT count(*) FROM runs WHERE game = ? AND mode = ?", game, mode);
+  const std::int64_t first = OfRuns(db, "SELECT min(id) FROM runs WHERE game = ? AND mode = ?", game, mode);
+  const std::int64_t last = OfRuns(db, "SELECT max(id) FROM runs WHERE game = ? AND mode = ?", game, mode);
+  std::vector<std::int64_t> ids;
+  if (count > 0 && last - first + 1 == count) {
+    for (std::int64_t k = 0; k < count; ++k) ids.push_back(first + k);
+    return ids;
+  }
+  Statement runs(db, "SELECT id FROM runs WHERE game = ? AND mode = ? ORDER BY id");
+  runs.Bind(1, game).Bind(2, mode);
+  while (runs.Step()) ids.push_back(runs.Int(0));
+  return ids;
+}
+
 HistoryChart ChartOf(sqlite3* db, const Names& names, std::int64_t game, const HistoryRun& run) {
   HistoryChart chart;
-  // The runs' numbers from the index alone; the dates of the chosen ones.
-  Statement runs(db, "SELECT id FROM runs WHERE game = ? AND mode = ? ORDER BY id");
-  runs.Bind(1, game).Bind(2, run.mode);
-  std::vector<std::int64_t> ids;
-  while (runs.Step()) ids.push_back(runs.Int(0));
+  // The dates of the runs chosen from the game's.
+  const std::vector<std::int64_t> ids = RunsOfGame(db, game, run.mode);
   Statement date(db, "SELECT game_date FROM runs WHERE id = ?");
   std::map<std::int64_t, std::size_t> column;
   const std::size_t points = std::min<std::size_t>(ids.size(), ChartPoints);
@@ -343,6 +387,18 @@ std::string Utf8AsCp437(const std::string& text) {
   return out;
 }
 
+// A run opens the database anew, and the first to open it reads the whole
+// log back, not knowing which of its pages were copied into the database
+// already: a log left long would be read, and copied again, by every run.
+// So once it holds HistoryLogPages pages (a run adds about a dozen), it is
+// copied and emptied. Only upkeep: the run is committed, and a reader in
+// the way (a sysop's query) only puts it off to a later run, unwaited for.
+void CopyLogWhenLong(sqlite3* db, int logPages) {
+  if (logPages < HistoryLogPages) return;
+  sqlite3_busy_timeout(db, 0);
+  sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
 }  // namespace
 
 HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int busyMilliseconds) {
@@ -362,17 +418,29 @@ HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int
     sqlite3_db_config(d.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     Execute(d.db, "PRAGMA journal_mode = WAL");
     Execute(d.db, "PRAGMA synchronous = NORMAL");
+    // The pages in the log after the commit (this hook replaces the
+    // automatic copying into the database, which CopyLogWhenLong does).
+    int logPages = 0;
+    sqlite3_wal_hook(
+        d.db,
+        [](void* pages, sqlite3*, const char*, int n) {
+          *static_cast<int*>(pages) = n;
+          return SQLITE_OK;
+        },
+        &logPages);
     Execute(d.db, "BEGIN IMMEDIATE");
     try {
       EnsureSchema(d.db);
       const std::int64_t game = GameOfRun(d.db, run, outcome.newGame);
       outcome.gameNumber = game;
       Names names = ReadNames(d.db);
-      const std::int64_t id = InsertRun(d.db, names, game, run);
-      outcome.movers = MoversOf(d.db, names, game, id, run);
+      std::vector<std::int64_t> players;
+      const std::int64_t id = InsertRun(d.db, names, game, run, players);
+      outcome.movers = MoversOf(d.db, names, game, id, run, players);
       outcome.hall = HallOfFame(d.db, names);
       outcome.chart = ChartOf(d.db, names, game, run);
       Execute(d.db, "COMMIT");
+      CopyLogWhenLong(d.db, logPages);
     } catch (const std::runtime_error&) {
       sqlite3_exec(d.db, "ROLLBACK", nullptr, nullptr, nullptr);
       throw;

@@ -13,6 +13,9 @@
 constexpr int HistorySchemaVersion = 1;
 // How long a run waits for a database another process writes.
 constexpr int HistoryBusyMilliseconds = 5000;
+// The pages the write-ahead log may hold before a run copies it into the
+// database and empties it.
+constexpr int HistoryLogPages = 100;
 
 // One ranked player of a run; name and labels in code page 437 as the
 // game has them.

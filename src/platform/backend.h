@@ -3,6 +3,7 @@
 // above platform/: they see the interface headers only.
 #pragma once
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,5 +37,13 @@ bool TerminalShowsScreen(bool& larger);
 // The open file is a device (a terminal, a serial line, /dev/zero), which
 // may never end: reading it line by line could hang.
 [[nodiscard]] bool IsDevice(const File& file);
+// Asks the system to start writing the file's data to the disk and returns
+// at once; only a hint (where the system has no such call, nothing): the
+// flush of FinishTextOutReplacement still waits for the data.
+void StartWriteBack(const File& file);
+// FinishTextOutReplacement of each (TextOuts that replace a file whole,
+// their text all written), codes[k] its result, waiting for the flushes
+// side by side where the system lets it.
+void FinishTextOutReplacementsTogether(std::span<TextOut* const> outs, std::span<int> codes);
 
 }  // namespace platform::backend

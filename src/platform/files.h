@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -214,8 +215,19 @@ inline void TextWritten(TextOut& out, const char* end) {
   out.used = static_cast<std::size_t>(end - out.buffer.get());
   if (out.used >= TextOutChunk || out.error != 0) TextBufferFull(out);
 }
+// Writes the text gathered so far and lets the system start putting it on
+// the disk without waiting for it: a writer that closes other files first
+// sends this one ahead, so that its data goes out with theirs and its
+// CloseTextOut, later, waits less. Nothing more may be written to it.
+void SendTextOut(TextOut& out);
 // Flushes (and renames into place); returns the first error of the file.
 [[nodiscard]] int CloseTextOut(TextOut& out);
+// CloseTextOut of each, codes[k] its result for outs[k], with the flushes
+// and renames of the replacements waited for side by side: a busy disk
+// serves them together rather than one after another. Each file is still
+// renamed only after its own flush, so each is, after a power cut, the old
+// one or the new one, whole.
+void CloseTextOutsTogether(std::span<TextOut* const> outs, std::span<int> codes);
 // Removes the temporary files of the replacements not closed yet: the
 // program ends without them, and their old files stay as they were.
 // ProcessExit calls it too.

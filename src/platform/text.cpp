@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/files.h"
@@ -54,6 +55,36 @@ void TextBufferFull(TextOut& out) {
     out.used = 0;
   else
     FlushWholeChunks(out);
+}
+
+void SendTextOut(TextOut& out) {
+  if (!IsOpen(out.file)) return;
+  if (out.error == 0 && out.used > 0) out.error = backend::WriteWhole(out.file, out.buffer.get(), out.used);
+  out.used = 0;
+  if (out.error == 0) backend::StartWriteBack(out.file);
+}
+
+void CloseTextOutsTogether(std::span<TextOut* const> outs, std::span<int> codes) {
+  std::vector<TextOut*> open;
+  std::vector<std::size_t> at;
+  for (std::size_t k = 0; k < outs.size(); ++k) {
+    TextOut& out = *outs[k];
+    if (!IsOpen(out.file)) {
+      codes[k] = CloseTextOut(out);
+      continue;
+    }
+    if (!out.replacing) {
+      codes[k] = CloseTextOut(out);
+      continue;
+    }
+    if (out.error == 0 && out.used > 0) out.error = backend::WriteWhole(out.file, out.buffer.get(), out.used);
+    out.used = 0;
+    open.push_back(&out);
+    at.push_back(k);
+  }
+  std::vector<int> finished(open.size());
+  backend::FinishTextOutReplacementsTogether(open, finished);
+  for (std::size_t j = 0; j < open.size(); ++j) codes[at[j]] = open[j]->error = finished[j];
 }
 
 int CloseTextOut(TextOut& out) {

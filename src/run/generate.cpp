@@ -6,6 +6,7 @@
 #include "bulletins/ranking.h"
 #include "console/report.h"
 #include "gameend/gameend.h"
+#include "platform/files.h"
 #include "run/record.h"
 #include "scoring/ranktable.h"
 
@@ -41,8 +42,15 @@ GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, con
   if (settings.journalWanted && stopped(WriteJournals(files, game, settings.journalLines))) return outcome;
   RunHistory history;
   if (stopped(KeepHistory(files, game, ranking, settings, gameOver, history))) return outcome;
+  // The history's bulletins go to the disk with the others' data, and their
+  // flushes, after the others are closed, are waited for side by side.
+  HistoryBulletins historyBulletins;
+  SendHistoryBulletins(history, settings, stamp, historyBulletins);
   CloseBulletins(files, settings.forms);
-  if (stopped(WriteHistoryOutputs(history, game, settings, stamp, files.made, files.failed))) return outcome;
+  const GameFileFailure journal =
+      WriteHistoryOutputs(history, historyBulletins, game, settings, stamp, files.made, files.failed);
+  platform::FlushRenamedDirectories();
+  if (stopped(journal)) return outcome;
 
   outcome.bulletinsMade = files.made;
   outcome.bulletinsFailed = files.failed;

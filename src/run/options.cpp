@@ -279,6 +279,11 @@ void ShowHelp() {
   HelpLine("/JNLNAME:[Filename]", "Causes journal bulletins to be created with this name.");
   HelpLine("/BLTDIR:[Path]", "Causes all bulletins to be created in this directory.");
   HelpLine("/JLINES:[Lines]", "Causes journal bulletins to not exceed [Lines] lines.");
+  HelpLine("/HISTORY[:Filename]", "Keeps every run in a history database (SLHIST.DB),");
+  StatusLine("                     with the movers and hall-of-fame bulletins.");
+  HelpLine("/MOVNAME:[Name]", "Causes movers bulletins to be created with this name.");
+  HelpLine("/FAMENAME:[Name]", "Causes hall of fame bulletins to have this name.");
+  HelpLine("/JSON", "Also writes the ranking and journal (and history) as JSON.");
   StatusLine(AnsiLightGreen() + " /?, /H, /HELP " + AnsiGreen() + "      Displays this help screen.");
   StatusLine("");
   platform::SetWindow(1, 1, platform::ScreenColumns, platform::ScreenRows);

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "bulletins/history.h"
 #include "bulletins/json.h"
 #include "console/report.h"
 #include "host/datafiles.h"
@@ -110,13 +109,17 @@ GameFileFailure KeepHistory(BulletinFiles& files, const Game& game, const Rankin
   return {};
 }
 
-GameFileFailure WriteHistoryOutputs(const RunHistory& history, Game& game, const RunSettings& settings,
-                                    const std::string& stamp, int& made, int& failed) {
+void SendHistoryBulletins(const RunHistory& history, const RunSettings& settings, const std::string& stamp,
+                          HistoryBulletins& bulletins) {
+  if (!history.outcome.recorded) return;
+  const HistoryBulletinNames names{settings.bulletinDir, settings.moversName, settings.fameName};
+  SendHistoryBulletins(settings.forms, names, history.outcome, ModeWord(settings.rankingMode), stamp, bulletins);
+}
+
+GameFileFailure WriteHistoryOutputs(const RunHistory& history, HistoryBulletins& bulletins, Game& game,
+                                    const RunSettings& settings, const std::string& stamp, int& made, int& failed) {
   const char* mode = ModeWord(settings.rankingMode);
-  if (history.outcome.recorded) {
-    const HistoryBulletinNames names{settings.bulletinDir, settings.moversName, settings.fameName};
-    WriteHistoryBulletins(settings.forms, names, history.outcome, mode, stamp, made, failed);
-  }
+  FinishHistoryBulletins(settings.forms, bulletins, made, failed);
   if (!settings.jsonWanted) return {};
   ProgressLine(1, "Writing JSON files...");
   WriteWholeFile(JsonName(settings, settings.bulletinName), "Ranking", RankingJson(history.run, stamp), made, failed);

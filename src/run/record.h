@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "bulletins/history.h"
 #include "bulletins/ranking.h"
 #include "history/store.h"
 #include "host/datafiles.h"
@@ -22,8 +23,13 @@ struct RunHistory {
 // or by a score). Returns the failure of a game file that stopped it.
 GameFileFailure KeepHistory(BulletinFiles& files, const Game& game, const Ranking& ranking, const RunSettings& settings,
                             bool gameOver, RunHistory& history);
-// The movers and hall-of-fame bulletins, and the JSON files that /JSON asks
-// for; their counts are added to made and failed. Returns the failure of
-// the daily log that stopped the JSON journal.
-GameFileFailure WriteHistoryOutputs(const RunHistory& history, Game& game, const RunSettings& settings,
-                                    const std::string& stamp, int& made, int& failed);
+// The movers and hall-of-fame bulletins of a recorded run, written and sent
+// ahead while the run's other bulletins are still open.
+void SendHistoryBulletins(const RunHistory& history, const RunSettings& settings, const std::string& stamp,
+                          HistoryBulletins& bulletins);
+// After the other bulletins are closed: the history bulletins put in place
+// and the JSON files that /JSON asks for; their counts are added to made
+// and failed. Returns the failure of the daily log that stopped the JSON
+// journal.
+GameFileFailure WriteHistoryOutputs(const RunHistory& history, HistoryBulletins& bulletins, Game& game,
+                                    const RunSettings& settings, const std::string& stamp, int& made, int& failed);

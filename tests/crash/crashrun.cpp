@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,7 +17,9 @@
 
 namespace {
 
-long limit = 0, calls = 0;
+// Atomic: the flushes of several bulletins are waited for in threads.
+long limit = 0;
+std::atomic<long> calls{0};
 platform::SysCalls real;
 
 void Count() {
@@ -61,6 +64,7 @@ int main(int argc, char** argv) {
   COUNT(unlink);
   COUNT(rename);
   COUNT(fsync);
+  COUNT(sync_file_range);
   COUNT(fchmod);
   COUNT(opendir);
   COUNT(readdir);
@@ -89,7 +93,7 @@ int main(int argc, char** argv) {
   COUNT(tcsetattr);
   COUNT(winsize);
   COUNT(sigaction);
-  static_assert(sizeof(platform::SysCalls) == 39 * sizeof(void*), "every system call of the table is counted");
+  static_assert(sizeof(platform::SysCalls) == 40 * sizeof(void*), "every system call of the table is counted");
   if (limit == 0) std::atexit(PrintCount);
   argv[1] = argv[0];
   return RunProgram(argc - 1, argv + 1);

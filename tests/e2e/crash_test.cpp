@@ -289,6 +289,81 @@ TEST(Crashes, ReadersSeeOnlyWholeBulletinsWhileRunsReplaceThem) {
   EXPECT_GT(reads, 20);
 }
 
+// The history's bulletins of every form, by name.
+Files HistoryBulletins(const fs::path& dir) {
+  Files f;
+  for (const char* stem : {"SLX1MOVE", "SLX1FAME"}) {
+    for (const char* extension : {".ASC", ".ANS", ".HTM"}) {
+      const std::string name = std::string(stem) + extension;
+      if (fs::exists(dir / name)) f[name] = ReadFile(dir / name);
+    }
+  }
+  return f;
+}
+
+// A history run ended at any of its system calls, most densely at its end,
+// where the history's bulletins are sent ahead, the others closed, and the
+// history's put in place: the history is as it was or has the whole run,
+// each history bulletin is the old one or the new one, and the next run
+// keeps its own and leaves no temporary file.
+TEST(Crashes, HistoryRunsEndedAtAnySystemCallLeaveOldOrNew) {
+  const World& w = TheWorld();
+  const std::vector<std::string> options = {"/DP:GAME", "/DAY:A",       "/ASCII",  "/ANSI",
+                                            "/HTML",    "/MODE:BYCALC", "/HISTORY"};
+  e2e::Sandbox master;
+  w.Copy(master);
+  auto r = e2e::RunSlvictor(master, options, EarlierFriday);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const Files old = HistoryBulletins(master.dir);
+  ASSERT_EQ(old.size(), 6u);
+  e2e::Sandbox undisturbed;
+  fs::copy(master.dir, undisturbed.dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  r = e2e::RunShell(undisturbed, e2e::ProgramCommand(CRASHRUN_BIN, With({"0"}, options)));
+  const std::size_t at = r.output.rfind("calls=");
+  ASSERT_TRUE(r.exitCode == 0 && at != std::string::npos) << r.output;
+  const long calls = std::stol(r.output.substr(at + 6));
+  const Files fresh = HistoryBulletins(undisturbed.dir);
+  for (const auto& [name, text] : fresh) ASSERT_NE(text, old.at(name)) << name;
+
+  std::vector<long> points;
+  for (long k = 1; k <= 60; ++k) points.push_back(calls * k / 61);
+  for (long n = std::max(1L, calls - 200); n < calls; ++n) points.push_back(n);
+  const unsigned workers = std::max(2u, std::min(4u, std::thread::hardware_concurrency()));
+  std::atomic<int> withRun{0}, someNew{0};
+  const auto problems = SideBySide(points.size(), workers, [&](std::size_t i) {
+    e2e::Sandbox box;
+    fs::copy(master.dir, box.dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const auto ended =
+        e2e::RunShell(box, e2e::ProgramCommand(CRASHRUN_BIN, With({std::to_string(points[i])}, options)));
+    if (ended.exitCode != 128 + 9 && !Contains(ended.output, "Caught Killed"))
+      return "not ended by the kill: exit " + std::to_string(ended.exitCode) + "\n" + ended.output;
+    const auto query = [&](const std::string& sql) {
+      return e2e::RunShell(box, "sqlite3 SLHIST.DB " + e2e::ShellQuote(sql)).output;
+    };
+    std::string p;
+    if (query("PRAGMA integrity_check") != "ok\n") p += "database damaged; ";
+    const std::string runs = query("SELECT count(*) FROM runs");
+    if (runs != "1\n" && runs != "2\n") p += "runs: " + runs + "; ";
+    if (runs == "2\n") ++withRun;
+    if (query("SELECT count(*) FROM standings GROUP BY run") != "500\n" + std::string(runs == "2\n" ? "500\n" : ""))
+      p += "a run not whole; ";
+    const Files now = HistoryBulletins(box.dir);
+    if (now != old && now != fresh) ++someNew;  // ended between the renames
+    for (const auto& [name, text] : old)
+      if (!now.contains(name) || (now.at(name) != text && now.at(name) != fresh.at(name)))
+        p += name + " neither the old nor the new bulletin; ";
+    const auto next = e2e::RunSlvictor(box, options);
+    if (next.exitCode != 0) p += "next run exit " + std::to_string(next.exitCode) + "; ";
+    if (runs.size() > 1 && query("SELECT count(*) FROM runs") != std::to_string(std::stoi(runs) + 1) + "\n")
+      p += "next run not kept; ";
+    if (!Temporaries(box.dir).empty()) p += "temporary files left: " + Temporaries(box.dir)[0] + "; ";
+    return p;
+  });
+  for (std::size_t i = 0; i < points.size(); ++i) EXPECT_EQ(problems[i], "") << "ended at system call " << points[i];
+  EXPECT_GE(withRun, 1) << "ends after the history was kept";
+  EXPECT_GE(someNew, 1) << "ends between the history bulletins' renames";
+}
+
 // Real kills of runs that keep the history: the database is whole, with
 // the history as it was or with the whole run (every ranked player), the
 // history's bulletins are the old ones or the new ones, and the next run

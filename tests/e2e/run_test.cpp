@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
+#include <string>
 
 #include "e2e/harness.h"
 #include "run/run.h"
@@ -127,6 +129,7 @@ TEST_F(RunFixture, HelpShowsBothPagesWithoutAPromptInABatch) {
         << r.output;
     EXPECT_TRUE(Contains(r.output, " /JLINES:[Lines]     Causes journal bulletins to not exceed [Lines] lines."));
     EXPECT_TRUE(Contains(r.output, " /?, /H, /HELP       Displays this help screen."));
+    EXPECT_TRUE(Contains(r.output, " /HISTORY[:Filename] Keeps every run in a history database (SLHIST.DB),\n"));
     EXPECT_FALSE(Contains(r.output, "Checking Day"));
     EXPECT_FALSE(fs::exists(box / "SLX1BULL.ASC"));
   }
@@ -313,6 +316,30 @@ TEST_F(RunFixture, HelpAndVersionNeedNoGame) {
     EXPECT_EQ(s.err, "");
   }
   EXPECT_TRUE(fs::is_empty(box / "empty"));
+}
+
+// The help screen and the --help summary name the same options, and no
+// line of the screen is wider than the screen.
+TEST_F(RunFixture, HelpScreenListsEveryOptionOfTheSummary) {
+  e2e::BuildGame(box, SmallGame, ".");
+  const std::string summary = RunApart(box, {"--help"}, "empty").out;
+  const std::string screen = RunSlvictor(box, {"/?"}, e2e::Friday).output;
+  std::istringstream lines(summary);
+  int options = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("  /")) continue;
+    // "  /BLTNAME:name ...", "  /?, /H, /HELP ...": each option's name.
+    std::istringstream names(line.substr(2, 20));
+    for (std::string name; std::getline(names, name, ',');) {
+      name = name.substr(name.find('/'));
+      name = name.substr(0, name.find_first_of(":[ "));
+      ++options;
+      EXPECT_TRUE(Contains(screen, " " + name)) << name << " is not on the help screen:\n" << screen;
+    }
+  }
+  EXPECT_GE(options, 22);
+  std::istringstream shown(screen);
+  for (std::string line; std::getline(shown, line);) EXPECT_LE(line.size(), 79u) << line;
 }
 
 TEST_F(RunFixture, ErrorsGoToStandardErrorAndTheRestToStandardOutput) {

@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,65 @@ TEST_F(Store, AHistoryThatCannotBeOpenedSaysTheSystemsReason) {
   const HistoryOutcome o = RecordRun((dir.dir / "NODIR" / "SLHIST.DB").string(), RunOf(400, {"Alpha"}), 100);
   EXPECT_FALSE(o.recorded);
   EXPECT_EQ(o.problem, "unable to open database file (" + platform::SystemErrorTextOf(pathNotFound) + ")");
+}
+
+// The chart's runs, spread over the game from its first run to this one:
+// those of its own mode only, whether the game's runs are of one mode (one
+// after another) or of two modes in turn.
+TEST_F(Store, ChartRunsAreTheModesOwnSpreadOverTheGame) {
+  HistoryOutcome o;
+  for (int k = 0; k < 100; ++k) {
+    HistoryRun run = RunOf(400 + k, {"Alpha", "Bravo"});
+    run.gameDate = std::to_string(1000 + k);
+    o = Record(run);
+  }
+  ASSERT_EQ(o.chart.gameDates.size(), static_cast<std::size_t>(ChartPoints));
+  EXPECT_EQ(o.chart.gameDates.front(), "1000");
+  EXPECT_EQ(o.chart.gameDates[1], "1001");  // 99 steps over 59: the second is the second
+  EXPECT_EQ(o.chart.gameDates.back(), "1099");
+  ASSERT_EQ(o.chart.lines.size(), 2u);
+  EXPECT_EQ(o.chart.lines[0].values.back(), 990);
+
+  for (int k = 0; k < 10; ++k) {
+    HistoryRun run = RunOf(500 + k, {"Alpha"}, false, k % 2 == 0 ? "BYCALC" : "BYRANK");
+    run.gameDate = std::to_string(2000 + k);
+    o = Record(run);
+  }
+  EXPECT_EQ(o.chart.gameDates.size(), static_cast<std::size_t>(ChartPoints));
+  EXPECT_EQ(o.chart.gameDates.back(), "2009");
+  // The 103rd of the mode's 105 runs (59 steps over 104), the BYCALC runs
+  // between not counted.
+  EXPECT_EQ(o.chart.gameDates[ChartPoints - 2], "2005");
+  for (const std::string& date : o.chart.gameDates) EXPECT_TRUE(date < "2000" || (date.back() - '0') % 2 == 1) << date;
+}
+
+// Each run opens the database anew and reads its log back, so the log is
+// emptied once it is long; a reader in the way only puts that off, and the
+// run does not wait for it.
+TEST_F(Store, TheLogIsEmptiedOnceLongAndAReaderOnlyPutsThatOff) {
+  std::vector<std::string> names(500);
+  for (std::size_t k = 0; k < names.size(); ++k) names[k] = "Trader " + std::to_string(k);
+  const std::string log = path + "-wal";
+  const auto logPages = [&] { return static_cast<long>(std::filesystem::file_size(log) / (4096 + 24)); };
+  int emptied = 0;
+  for (int k = 0; k < 30; ++k) {
+    ASSERT_TRUE(RecordRun(path, RunOf(400 + k, names), 5000).recorded);
+    EXPECT_LT(logPages(), HistoryLogPages + 40) << "after run " << k;
+    if (logPages() == 0) ++emptied;
+  }
+  EXPECT_GE(emptied, 2);
+
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &reader), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM runs;", nullptr, nullptr, nullptr), SQLITE_OK);
+  const auto start = std::chrono::steady_clock::now();
+  for (int k = 0; k < 15; ++k) ASSERT_TRUE(RecordRun(path, RunOf(430 + k, names), 5000).recorded);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << "waited for the reader";
+  EXPECT_GT(logPages(), HistoryLogPages);
+  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+  ASSERT_TRUE(RecordRun(path, RunOf(445, names), 5000).recorded);
+  EXPECT_LT(logPages(), HistoryLogPages) << "the reader gone";
 }
 
 TEST(Cp437AsUtf8, DecodesTheUpperHalf) { EXPECT_EQ(Cp437AsUtf8("A\x80\xE1\xDB"), "A\xC3\x87\xC3\x9F\xE2\x96\x88"); }

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -809,6 +811,79 @@ int backend::OpenTextOut(const std::string& dosName, TextOut& out, TextOutMode m
 
 int backend::WriteWhole(const File& file, const char* data, std::size_t count) {
   return WriteAll(Fd(file), data, count);
+}
+
+void backend::StartWriteBack(const File& file) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  // Only a hint: a failure here shows again at the flush that waits.
+  static_cast<void>(sys.sync_file_range(Fd(file), 0, 0, SYNC_FILE_RANGE_WRITE));
+#else
+  static_cast<void>(file);
+#endif
+}
+
+namespace {
+
+// What the flush, close and rename of a replacement met, found in a thread
+// of its own: only the system's calls there, their errors mapped after.
+struct Landing {
+  int flushErrno = 0, closeErrno = 0, renameErrno = 0;
+};
+
+Landing Land(int fd, const Replacement& plan) {
+  Landing l;
+  if (RetryOnInterrupt([&] { return sys.fsync(fd); }) != 0) l.flushErrno = errno;
+  if (sys.close(fd) != 0 && errno != EINTR) l.closeErrno = errno;
+  if (l.flushErrno == 0 && l.closeErrno == 0 &&
+      RetryOnInterrupt([&] { return sys.rename(plan.temporary.c_str(), plan.target.c_str()); }) != 0)
+    l.renameErrno = errno;
+  return l;
+}
+
+// The end of FinishReplacement for a Landing.
+int Landed(const Landing& l, const Replacement& plan) {
+  int code = l.flushErrno != 0 ? WriteErrorOf(l.flushErrno) : l.closeErrno != 0 ? WriteErrorOf(l.closeErrno) : 0;
+  if (code == 0 && l.renameErrno != 0) code = DosErrorOf(l.renameErrno);
+  if (code != 0) {
+    sys.unlink(plan.temporary.c_str());
+    return code;
+  }
+  const std::string dir = DirectoryOf(plan.target);
+  NoteRenamedIn(dir.empty() ? "." : dir);
+  return 0;
+}
+
+}  // namespace
+
+void backend::FinishTextOutReplacementsTogether(std::span<TextOut* const> outs, std::span<int> codes) {
+  // The old file's status goes onto each new one first, so that the thread
+  // of each only flushes, closes and renames.
+  std::vector<std::unique_ptr<Replacement, DropReplacement>> plans(outs.size());
+  std::vector<int> fds(outs.size(), -1);
+  std::vector<Landing> landings(outs.size());
+  std::vector<std::thread> threads;
+  threads.reserve(outs.size());
+  for (std::size_t k = 0; k < outs.size(); ++k) {
+    TextOut& out = *outs[k];
+    if (out.error != 0 || (out.error = KeepOldStatus(Fd(out.file), *out.replacing)) != 0) {
+      codes[k] = FinishTextOutReplacement(out);
+      continue;
+    }
+    plans[k] = std::move(out.replacing);
+    fds[k] = Fd(out.file);
+    NativeFile::Set(out.file, -1);
+    try {
+      threads.emplace_back([&landings, &plans, &fds, k] { landings[k] = Land(fds[k], *plans[k]); });
+    } catch (const std::system_error&) {
+      landings[k] = Land(fds[k], *plans[k]);  // no thread to be had: here, then
+    }
+  }
+  for (std::thread& t : threads) t.join();
+  for (std::size_t k = 0; k < outs.size(); ++k) {
+    if (!plans[k]) continue;
+    codes[k] = Landed(landings[k], *plans[k]);
+    NoteFinished(plans[k]->temporary);
+  }
 }
 
 int backend::FinishTextOutReplacement(TextOut& out) {

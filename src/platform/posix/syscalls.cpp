@@ -25,6 +25,13 @@ constexpr SysCalls RealSysCalls() {
   s.unlink = [](const char* path) { return ::unlink(path); };
   s.rename = [](const char* from, const char* to) { return ::rename(from, to); };
   s.fsync = [](int fd) { return ::fsync(fd); };
+#ifdef SYNC_FILE_RANGE_WRITE
+  s.sync_file_range = [](int fd, off_t offset, off_t count, unsigned flags) {
+    return ::sync_file_range(fd, offset, count, flags);
+  };
+#else
+  s.sync_file_range = [](int, off_t, off_t, unsigned) { return 0; };
+#endif
   s.fchmod = [](int fd, mode_t mode) { return ::fchmod(fd, mode); };
   s.opendir = [](const char* path) { return ::opendir(path); };
   s.readdir = [](DIR* dir) { return ::readdir(dir); };

@@ -28,6 +28,7 @@ struct SysCalls {
   int (*unlink)(const char* path);
   int (*rename)(const char* from, const char* to);
   int (*fsync)(int fd);
+  int (*sync_file_range)(int fd, off_t offset, off_t count, unsigned flags);  // Linux; elsewhere 0, doing nothing
   int (*fchmod)(int fd, mode_t mode);
   DIR* (*opendir)(const char* path);
   struct dirent* (*readdir)(DIR* dir);

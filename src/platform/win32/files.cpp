@@ -566,6 +566,12 @@ int backend::WriteWhole(const File& file, const char* data, std::size_t count) {
   return 0;
 }
 
+void backend::StartWriteBack(const File&) {}  // the close writes it through
+
+void backend::FinishTextOutReplacementsTogether(std::span<TextOut* const> outs, std::span<int> codes) {
+  for (std::size_t k = 0; k < outs.size(); ++k) codes[k] = FinishTextOutReplacement(*outs[k]);
+}
+
 int backend::FinishTextOutReplacement(TextOut& out) {
   const std::unique_ptr<Replacement, DropReplacement> replacing = std::move(out.replacing);
   const int code = FinishReplacement(out.file, *replacing, out.error);

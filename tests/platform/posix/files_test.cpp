@@ -4,10 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -585,6 +587,97 @@ TEST_F(FilesTest, ANewFileReachesTheDiskBeforeItsNameAndItsDirectoryAfter) {
   diskOrder.clear();
   EXPECT_EQ(ReplaceFileContents("VALUES", "v", 1), 0);
   EXPECT_EQ(diskOrder, (std::vector<std::string>{"flush temporary", "rename to VALUES", "flush ."}));
+}
+
+// A text sent ahead is all in the temporary file when the system is asked
+// to start writing it, and the old file stays until the close; the ask is
+// only a hint, whose failure changes nothing.
+TEST_F(FilesTest, ATextSentAheadIsWrittenFirstAndPutInPlaceOnlyAtItsClose) {
+  for (const bool hintFails : {false, true}) {
+    Put("out/S.ASC", "old");
+    RecordDiskOrder();
+    static bool failing;
+    failing = hintFails;
+    sys.sync_file_range = [](int fd, off_t, off_t, unsigned) {
+      struct stat st {};
+      ::fstat(fd, &st);
+      diskOrder.push_back("send " + std::to_string(st.st_size) + " bytes");
+      if (!failing) return 0;
+      errno = EIO;
+      return -1;
+    };
+    TextOut out;
+    ASSERT_EQ(CreateTextOut("out/S.ASC", out, TextOutMode::ReplaceWhole), 0);
+    WriteText(out, "the new text");
+    SendTextOut(out);
+    EXPECT_EQ(ReadFile("out/S.ASC"), "old");
+    EXPECT_EQ(CloseTextOut(out), 0);
+    EXPECT_EQ(ReadFile("out/S.ASC"), "the new text");
+    EXPECT_EQ(diskOrder, (std::vector<std::string>{"send 12 bytes", "flush temporary", "rename to out/S.ASC"}))
+        << "hint fails: " << hintFails;
+    ResetSysCalls();
+  }
+}
+
+// Closed together, each file is flushed before it is renamed, one whose
+// flush fails keeps its old contents and reports it, and one that could not
+// be written or made gives its own error; the others are replaced.
+TEST_F(FilesTest, TextOutsClosedTogetherEachFlushedBeforeItsRename) {
+  static std::mutex guard;
+  static std::vector<std::string> order;
+  static std::vector<std::string> names(1024);
+  order.clear();
+  sys.open = [](const char* path, int flags, mode_t mode) {
+    const int fd = ::open(path, flags, mode);
+    const std::lock_guard<std::mutex> lock(guard);
+    if (fd >= 0 && static_cast<std::size_t>(fd) < names.size()) names[static_cast<std::size_t>(fd)] = path;
+    return fd;
+  };
+  sys.fsync = [](int fd) {
+    const std::lock_guard<std::mutex> lock(guard);
+    const std::string& name = names[static_cast<std::size_t>(fd)];
+    const std::string target = name.substr(name.find("/.") + 2, 5);  // "A.ASC" of "out/.A.ASC.<...>.tmp"
+    order.push_back("flush " + target);
+    if (target != "C.ASC") return ::fsync(fd);
+    errno = EIO;
+    return -1;
+  };
+  sys.rename = [](const char* from, const char* to) {
+    const std::lock_guard<std::mutex> lock(guard);
+    order.push_back(std::string("rename ") + std::string(to).substr(4));
+    return ::rename(from, to);
+  };
+  for (const char* name : {"out/A.ASC", "out/B.ASC", "out/C.ASC", "out/D.ASC"}) Put(name, "old");
+  TextOut a, b, c, d, missing;
+  ASSERT_EQ(CreateTextOut("out/A.ASC", a, TextOutMode::ReplaceWhole), 0);
+  ASSERT_EQ(CreateTextOut("out/B.ASC", b, TextOutMode::ReplaceWhole), 0);
+  ASSERT_EQ(CreateTextOut("out/C.ASC", c, TextOutMode::ReplaceWhole), 0);
+  ASSERT_EQ(CreateTextOut("out/D.ASC", d, TextOutMode::ReplaceWhole), 0);
+  EXPECT_NE(CreateTextOut("nowhere/E.ASC", missing, TextOutMode::ReplaceWhole), 0);
+  for (TextOut* out : {&a, &b, &c, &d}) WriteText(*out, "new");
+  SendTextOut(b);
+  d.error = dos::DiskWriteError;  // a write that failed earlier
+  TextOut* outs[] = {&a, &b, &missing, &c, &d};
+  int codes[5] = {-1, -1, -1, -1, -1};
+  CloseTextOutsTogether(outs, codes);
+  EXPECT_EQ(codes[0], 0);
+  EXPECT_EQ(codes[1], 0);
+  EXPECT_EQ(codes[2], dos::PathNotFound);
+  EXPECT_EQ(codes[3], dos::DiskWriteError) << "the failed flush";
+  EXPECT_EQ(codes[4], dos::DiskWriteError);
+  EXPECT_EQ(ReadFile("out/A.ASC"), "new");
+  EXPECT_EQ(ReadFile("out/B.ASC"), "new");
+  EXPECT_EQ(ReadFile("out/C.ASC"), "old");
+  EXPECT_EQ(ReadFile("out/D.ASC"), "old");
+  for (const char* target : {"A.ASC", "B.ASC"}) {
+    const auto flush = std::find(order.begin(), order.end(), std::string("flush ") + target);
+    const auto rename = std::find(order.begin(), order.end(), std::string("rename ") + target);
+    EXPECT_TRUE(flush < rename && rename != order.end()) << target;
+  }
+  EXPECT_EQ(std::count(order.begin(), order.end(), "rename C.ASC"), 0);
+  EXPECT_EQ(std::count(order.begin(), order.end(), "flush D.ASC"), 0);
+  for (const auto& e : std::filesystem::directory_iterator("out"))
+    EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
 }
 
 TEST_F(FilesTest, TwoSpellingsOfANameNotFoundAsTypedAreNeitherUsed) {
