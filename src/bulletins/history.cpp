@@ -323,40 +323,6 @@ void SendHistoryBulletins(const FormSet& forms, const HistoryBulletinNames& name
   }
 }
 
-// Closed together: their flushes and renames are waited for side by side
-// (a failure's reason is the last failure's of the group).
-void FinishHistoryBulletins(const FormSet& forms, HistoryBulletins& bulletins, int& made, int& failed) {
-  BulletinFiles& files = bulletins.files;
-  struct Closing {
-    Bulletin& bulletin;
-    const FormRow& row;
-    const char* kind;
-  };
-  std::vector<Closing> closing;
-  std::vector<platform::TextOut*> outs;
-  for (const FormRow& row : FormTable) {
-    if (!forms[IndexOf(row.form)]) continue;
-    for (Closing c : {Closing{files.ranking[IndexOf(row.form)], row, "Movers"},
-                      Closing{files.journal[IndexOf(row.form)], row, "Hall of Fame"}}) {
-      if (!c.bulletin.open) continue;
-      c.bulletin.open = false;
-      closing.push_back(c);
-      outs.push_back(&c.bulletin.out);
-    }
-  }
-  std::vector<int> codes(outs.size());
-  platform::ClearSystemError();
-  platform::CloseTextOutsTogether(outs, codes);
-  for (std::size_t k = 0; k < closing.size(); ++k) {
-    if (codes[k] == 0) {
-      ++files.made;
-      continue;
-    }
-    ++files.failed;
-    ReportBulletinFailure(
-        std::string("ERROR: Unable to write ") + closing[k].row.word + " " + closing[k].kind + " bulletin.",
-        closing[k].bulletin.fileName);
-  }
-  made += files.made;
-  failed += files.failed;
+BulletinGroup HistoryGroup(HistoryBulletins& bulletins) {
+  return {.files = bulletins.files, .rankingKind = "Movers", .journalKind = "Hall of Fame", .tails = false};
 }

@@ -27,12 +27,11 @@ std::string LeadersChartSvg(const HistoryChart& chart);
 
 // The movers and hall-of-fame bulletins of every form wanted, in two steps:
 // SendHistoryBulletins writes them whole and sends them ahead to the disk
-// before the run's other bulletins are closed, so that they go out together;
-// FinishHistoryBulletins, after those, puts each in place (flushed, then
-// renamed over the old one) and adds the counts to made and failed.
+// while the run's other bulletins are still open; CloseBulletins, with
+// HistoryGroup beside the run's own, puts them all in place together.
 struct HistoryBulletins {
   BulletinFiles files;  // movers in ranking, hall of fame in journal
 };
 void SendHistoryBulletins(const FormSet& forms, const HistoryBulletinNames& names, const HistoryOutcome& history,
                           const std::string& mode, const std::string& stamp, HistoryBulletins& bulletins);
-void FinishHistoryBulletins(const FormSet& forms, HistoryBulletins& bulletins, int& made, int& failed);
+BulletinGroup HistoryGroup(HistoryBulletins& bulletins);

@@ -1,5 +1,7 @@
 #include "bulletins/ranking.h"
 
+#include <vector>
+
 #include "console/ansi.h"
 #include "console/report.h"
 #include "host/datafiles.h"
@@ -59,19 +61,6 @@ void CreateBulletin(Bulletin& b, const FormRow& row, const std::string& fileName
 
 // A write that failed (a full disk, say) surfaces here, from the file's
 // first error on.
-void CloseBulletin(Bulletin& b, const FormRow& row, const char* kind, BulletinFiles& files) {
-  if (!b.open) return;
-  if (row.tail != nullptr) platform::WriteBuilt(b.out, row.tail);
-  b.open = false;
-  platform::ClearSystemError();
-  if (platform::CloseTextOut(b.out) != 0) {
-    ++files.failed;
-    ReportBulletinFailure(std::string("ERROR: Unable to write ") + row.word + " " + kind + " bulletin.", b.fileName);
-    return;
-  }
-  ++files.made;
-}
-
 std::string BulletinFileName(const std::string& directory, const std::string& baseName, Form form) {
   return directory + baseName + FormOf(form).extension;
 }
@@ -241,11 +230,40 @@ GameFileFailure WriteRankingLines(BulletinFiles& files, const Game& game, const 
   return {};
 }
 
-void CloseBulletins(BulletinFiles& files, const FormSet& forms) {
+void CloseBulletins(std::span<const BulletinGroup> groups, const FormSet& forms) {
+  struct Closing {
+    Bulletin& bulletin;
+    const FormRow& row;
+    const char* kind;
+    BulletinFiles& files;
+  };
+  std::vector<Closing> closing;
+  std::vector<platform::TextOut*> outs;
   for (const FormRow& row : FormTable) {
     if (!forms[IndexOf(row.form)]) continue;
-    ProgressLine(1, std::string("Closing ") + row.word + " bulletins...");
-    CloseBulletin(files.ranking[IndexOf(row.form)], row, "Ranking", files);
-    CloseBulletin(files.journal[IndexOf(row.form)], row, "Journal", files);
+    for (const BulletinGroup& group : groups) {
+      if (group.tails) ProgressLine(1, std::string("Closing ") + row.word + " bulletins...");
+      for (Closing c : {Closing{group.files.ranking[IndexOf(row.form)], row, group.rankingKind, group.files},
+                        Closing{group.files.journal[IndexOf(row.form)], row, group.journalKind, group.files}}) {
+        if (!c.bulletin.open) continue;
+        if (group.tails && row.tail != nullptr) platform::WriteBuilt(c.bulletin.out, row.tail);
+        c.bulletin.open = false;
+        closing.push_back(c);
+        outs.push_back(&c.bulletin.out);
+      }
+    }
+  }
+  std::vector<int> codes(outs.size());
+  platform::ClearSystemError();
+  platform::CloseTextOutsTogether(outs, codes);
+  for (std::size_t k = 0; k < closing.size(); ++k) {
+    const Closing& c = closing[k];
+    if (codes[k] == 0) {
+      ++c.files.made;
+      continue;
+    }
+    ++c.files.failed;
+    ReportBulletinFailure(std::string("ERROR: Unable to write ") + c.row.word + " " + c.kind + " bulletin.",
+                          c.bulletin.fileName);
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "bulletins/forms.h"
@@ -38,8 +39,6 @@ void ReportBulletinFailure(const std::string& line, const std::string& fileName)
 // that cannot be created is reported and counted in failed.
 void CreateBulletin(Bulletin& b, const FormRow& row, const std::string& fileName, const char* kind,
                     const std::string& title, int& failed);
-// Ends and closes an open bulletin, counted in made or, reported, in failed.
-void CloseBulletin(Bulletin& b, const FormRow& row, const char* kind, BulletinFiles& files);
 std::string BulletinFileName(const std::string& directory, const std::string& baseName, Form form);
 
 extern const std::string BulletinSeparator;
@@ -84,7 +83,20 @@ void WriteRankingHeader(BulletinFiles& files, RankingMode mode, bool gameOver, c
 // One line for every ranked player of the sorted ranking, best first;
 // stops at the first failure of a game file and returns it.
 GameFileFailure WriteRankingLines(BulletinFiles& files, const Game& game, const Ranking& ranking, RankingMode mode);
-// Ends and closes every open bulletin; a write that failed is reported. The
-// caller flushes the directories (platform::FlushRenamedDirectories) once
-// the run's other replacements are in place too.
-void CloseBulletins(BulletinFiles& files, const FormSet& forms);
+// Bulletins to close, and the words a failure's report names them by.
+// Those of a group with tails still lack their form's end, and their
+// closing is shown; the others were written whole.
+struct BulletinGroup {
+  BulletinFiles& files;
+  const char* rankingKind;  // "Ranking" for files.ranking
+  const char* journalKind;  // "Journal" for files.journal
+  bool tails = true;
+};
+// Ends and closes every open bulletin of the groups together: their
+// flushes and renames waited for side by side (a busy disk serves them at
+// once), each still renamed only after its own flush; each group counts
+// its own in made and failed, and a write that failed is reported (with
+// the reason of the last failure among them). The caller flushes the
+// directories (platform::FlushRenamedDirectories) once the run's other
+// replacements are in place too.
+void CloseBulletins(std::span<const BulletinGroup> groups, const FormSet& forms);

@@ -42,13 +42,16 @@ GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, con
   if (settings.journalWanted && stopped(WriteJournals(files, game, settings.journalLines))) return outcome;
   RunHistory history;
   if (stopped(KeepHistory(files, game, ranking, settings, gameOver, history))) return outcome;
-  // The history's bulletins go to the disk with the others' data, and their
-  // flushes, after the others are closed, are waited for side by side.
+  // The history's bulletins go to the disk with the others' data, and all
+  // their flushes are waited for side by side.
   HistoryBulletins historyBulletins;
   SendHistoryBulletins(history, settings, stamp, historyBulletins);
-  CloseBulletins(files, settings.forms);
-  const GameFileFailure journal =
-      WriteHistoryOutputs(history, historyBulletins, game, settings, stamp, files.made, files.failed);
+  const BulletinGroup groups[] = {{.files = files, .rankingKind = "Ranking", .journalKind = "Journal"},
+                                  HistoryGroup(historyBulletins)};
+  CloseBulletins(groups, settings.forms);
+  files.made += historyBulletins.files.made;
+  files.failed += historyBulletins.files.failed;
+  const GameFileFailure journal = WriteJsonFiles(history, game, settings, stamp, files.made, files.failed);
   platform::FlushRenamedDirectories();
   if (stopped(journal)) return outcome;
 

@@ -116,10 +116,9 @@ void SendHistoryBulletins(const RunHistory& history, const RunSettings& settings
   SendHistoryBulletins(settings.forms, names, history.outcome, ModeWord(settings.rankingMode), stamp, bulletins);
 }
 
-GameFileFailure WriteHistoryOutputs(const RunHistory& history, HistoryBulletins& bulletins, Game& game,
-                                    const RunSettings& settings, const std::string& stamp, int& made, int& failed) {
+GameFileFailure WriteJsonFiles(const RunHistory& history, Game& game, const RunSettings& settings,
+                               const std::string& stamp, int& made, int& failed) {
   const char* mode = ModeWord(settings.rankingMode);
-  FinishHistoryBulletins(settings.forms, bulletins, made, failed);
   if (!settings.jsonWanted) return {};
   ProgressLine(1, "Writing JSON files...");
   WriteWholeFile(JsonName(settings, settings.bulletinName), "Ranking", RankingJson(history.run, stamp), made, failed);

@@ -27,9 +27,8 @@ GameFileFailure KeepHistory(BulletinFiles& files, const Game& game, const Rankin
 // ahead while the run's other bulletins are still open.
 void SendHistoryBulletins(const RunHistory& history, const RunSettings& settings, const std::string& stamp,
                           HistoryBulletins& bulletins);
-// After the other bulletins are closed: the history bulletins put in place
-// and the JSON files that /JSON asks for; their counts are added to made
-// and failed. Returns the failure of the daily log that stopped the JSON
-// journal.
-GameFileFailure WriteHistoryOutputs(const RunHistory& history, HistoryBulletins& bulletins, Game& game,
-                                    const RunSettings& settings, const std::string& stamp, int& made, int& failed);
+// After the bulletins are closed: the JSON files that /JSON asks for; their
+// counts are added to made and failed. Returns the failure of the daily log
+// that stopped the JSON journal.
+GameFileFailure WriteJsonFiles(const RunHistory& history, Game& game, const RunSettings& settings,
+                               const std::string& stamp, int& made, int& failed);

@@ -389,17 +389,26 @@ log "~cHi \x1B[5m\x01Z`[x\xFA[y\x7F\x00 ~Bthere\x0D\x0Aforged"
 TEST_F(Hostile, EachNewFileReachesTheDiskBeforeItsName) {
   ASSERT_EQ(e2e::RunShell(box, "command -v strace").exitCode, 0) << "strace is missing";
   fs::create_directory(box / "run/OUT");
-  // A file per process (trace.PID), so no call is split by another's. The
+  // A file per process and thread (trace.PID), so no call is split by
+  // another's. The
   // leak check of a sanitized build cannot run under a tracer.
   fs::create_directory(box / "traces");
   auto r = e2e::RunShell(box,
                          "export ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" && cd run && timeout -k 5 60 strace "
-                         "-ff -qq -e trace=openat,fsync,rename,renameat,renameat2 -o " +
+                         "-ff -ttt -qq -e trace=openat,fsync,rename,renameat,renameat2 -o " +
                              e2e::ShellQuote((box / "traces/trace").string()) + " env " +
                              e2e::SlvictorCommand(With(Forms, {"/BLTDIR:OUT"})));
   ASSERT_EQ(r.exitCode, 0) << r.output;
+  // The calls of the process and its threads (which flush and rename files
+  // it opened) in the order of their times: "SECONDS.MICROS call(...) = result".
+  std::vector<std::string> timed;
+  for (const auto& entry : fs::directory_iterator(box / "traces")) {
+    std::istringstream trace(testsupport::ReadFile(entry.path()));
+    for (std::string line; std::getline(trace, line);) timed.push_back(line);
+  }
+  std::stable_sort(timed.begin(), timed.end());
   std::string calls;
-  for (const auto& entry : fs::directory_iterator(box / "traces")) calls += testsupport::ReadFile(entry.path());
+  for (const std::string& line : timed) calls += line.substr(line.find(' ') + 1) + "\n";
   // "call(arguments) = result", one call a line.
   std::map<std::string, std::string> openAs;  // descriptor -> name
   std::set<std::string> flushed;              // names, directories with a "/"
