@@ -302,36 +302,50 @@ std::int64_t OfRuns(sqlite3* db, const char* sql, std::int64_t game, const std::
   return s.Step() ? s.Int(0) : 0;
 }
 
-// The numbers of the runs of a game in one mode, in order, from the index
-// alone. A board that ranks in one mode only has them one after another:
-// then the count (a quick pass over the index) and the first and last (a
-// look-up each) give them all, without a row each.
-std::vector<std::int64_t> RunsOfGame(sqlite3* db, std::int64_t game, const std::string& mode) {
-  const std::int64_t count = OfRuns(db, "SELECT count(*) FROM runs WHERE game = ? AND mode = ?", game, mode);
+// The runs of the chart, oldest first: ChartPoints of the game's runs in
+// one mode, evenly over them, its first and its latest run included.
+std::vector<std::int64_t> ChartRunsOf(sqlite3* db, std::int64_t game, const std::string& mode) {
   const std::int64_t first = OfRuns(db, "SELECT min(id) FROM runs WHERE game = ? AND mode = ?", game, mode);
   const std::int64_t last = OfRuns(db, "SELECT max(id) FROM runs WHERE game = ? AND mode = ?", game, mode);
-  std::vector<std::int64_t> ids;
-  if (count > 0 && last - first + 1 == count) {
-    for (std::int64_t k = 0; k < count; ++k) ids.push_back(first + k);
-    return ids;
+  std::vector<std::int64_t> chosen;
+  if (first == 0) return chosen;
+  const auto spread = [&](std::int64_t count, auto runAt) {
+    const std::int64_t points = std::min<std::int64_t>(count, ChartPoints);
+    for (std::int64_t k = 0; k < points; ++k) {
+      const std::int64_t id = runAt(points < 2 ? count - 1 : k * (count - 1) / (points - 1));
+      if (id != 0 && (chosen.empty() || id > chosen.back())) chosen.push_back(id);
+    }
+  };
+  // A board that ranks in one mode only: each run is found from its place
+  // in the numbers, a look-up of the index each, without a pass over all.
+  // Where a run was taken out the next one stands for it.
+  const std::int64_t otherModes = OfRuns(db,
+                                         "SELECT EXISTS(SELECT 1 FROM runs WHERE game = ?1 AND mode < ?2) OR "
+                                         "EXISTS(SELECT 1 FROM runs WHERE game = ?1 AND mode > ?2)",
+                                         game, mode);
+  if (otherModes == 0) {
+    Statement next(db, "SELECT id FROM runs WHERE game = ? AND mode = ? AND id >= ? ORDER BY id LIMIT 1");
+    spread(last - first + 1, [&](std::int64_t at) {
+      next.Reset();
+      next.Bind(1, game).Bind(2, mode).Bind(3, first + at);
+      return next.Step() ? next.Int(0) : std::int64_t{0};
+    });
+    return chosen;
   }
+  // Runs of two modes taking turns: this mode's, one after another.
+  std::vector<std::int64_t> ids;
   Statement runs(db, "SELECT id FROM runs WHERE game = ? AND mode = ? ORDER BY id");
   runs.Bind(1, game).Bind(2, mode);
   while (runs.Step()) ids.push_back(runs.Int(0));
-  return ids;
+  spread(static_cast<std::int64_t>(ids.size()), [&](std::int64_t at) { return ids[static_cast<std::size_t>(at)]; });
+  return chosen;
 }
 
 HistoryChart ChartOf(sqlite3* db, const Names& names, std::int64_t game, const HistoryRun& run) {
   HistoryChart chart;
-  // The dates of the runs chosen from the game's.
-  const std::vector<std::int64_t> ids = RunsOfGame(db, game, run.mode);
   Statement date(db, "SELECT game_date FROM runs WHERE id = ?");
   std::map<std::int64_t, std::size_t> column;
-  const std::size_t points = std::min<std::size_t>(ids.size(), ChartPoints);
-  for (std::size_t k = 0; k < points; ++k) {
-    // Evenly over the game, its first and its latest run included.
-    const std::int64_t id = ids[points < 2 ? ids.size() - 1 : k * (ids.size() - 1) / (points - 1)];
-    if (column.contains(id)) continue;
+  for (const std::int64_t id : ChartRunsOf(db, game, run.mode)) {
     date.Reset();
     date.Bind(1, id);
     column[id] = chart.gameDates.size();

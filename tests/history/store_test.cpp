@@ -149,6 +149,42 @@ TEST_F(Store, ChartRunsAreTheModesOwnSpreadOverTheGame) {
   for (const std::string& date : o.chart.gameDates) EXPECT_TRUE(date < "2000" || (date.back() - '0') % 2 == 1) << date;
 }
 
+// Runs a sysop took out of the history (with sqlite3) leave no hole in the
+// chart: the next run stands for each, the first and the latest stay.
+TEST_F(Store, ChartRunsPassOverRunsTakenOut) {
+  for (int k = 0; k < 100; ++k) {
+    HistoryRun run = RunOf(400 + k, {"Alpha", "Bravo"});
+    run.gameDate = std::to_string(1000 + k);
+    ASSERT_TRUE(Record(run).recorded);
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db, "DELETE FROM standings WHERE run BETWEEN 10 AND 40; DELETE FROM runs WHERE id BETWEEN 10 AND 40",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(db);
+  HistoryRun run = RunOf(500, {"Alpha", "Bravo"});
+  run.gameDate = "1100";
+  const HistoryOutcome o = Record(run);
+  ASSERT_GE(o.chart.gameDates.size(), 40u);
+  EXPECT_LE(o.chart.gameDates.size(), static_cast<std::size_t>(ChartPoints));
+  EXPECT_EQ(o.chart.gameDates.front(), "1000");
+  EXPECT_EQ(o.chart.gameDates.back(), "1100");
+  for (std::size_t k = 0; k < o.chart.gameDates.size(); ++k) {
+    const std::string& date = o.chart.gameDates[k];
+    EXPECT_TRUE(date < "1009" || date > "1039") << date;
+    if (k > 0) {
+      EXPECT_LT(o.chart.gameDates[k - 1], date);
+    }
+  }
+  for (const ChartLine& line : o.chart.lines) {
+    for (std::size_t k = 0; k < line.present.size(); ++k) {
+      EXPECT_TRUE(line.present[k]) << o.chart.gameDates[k];
+    }
+  }
+}
+
 // Each run opens the database anew and reads its log back, so the log is
 // emptied once it is long; a reader in the way only puts that off, and the
 // run does not wait for it.
