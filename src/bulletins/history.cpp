@@ -1,6 +1,7 @@
 #include "bulletins/history.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "bulletins/ranking.h"
@@ -189,26 +190,26 @@ namespace {
 
 constexpr const char* LineColours[ChartLeaders] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e"};
 
+// A coordinate as printf's "%.1f" writes it, at a fraction of its cost: a
+// chart has hundreds of them.
+std::string Tenths(double v) {
+  char buf[32];
+  const std::to_chars_result written = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
+  return {buf, written.ptr};
+}
+
 // A marker of its own per line, so the lines are told apart without colour.
 std::string Marker(std::size_t line, double x, double y, const char* colour) {
-  char buf[256];
+  const std::string fill = std::string("\" fill=\"") + colour + "\"/>";
   switch (line) {
-    case 0:
-      std::snprintf(buf, sizeof buf, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"3\" fill=\"%s\"/>", x, y, colour);
-      break;
-    case 1:
-      std::snprintf(buf, sizeof buf, "<rect x=\"%.1f\" y=\"%.1f\" width=\"6\" height=\"6\" fill=\"%s\"/>", x - 3, y - 3,
-                    colour);
-      break;
-    case 2: std::snprintf(buf, sizeof buf, "<path d=\"M%.1f %.1fl4 7h-8z\" fill=\"%s\"/>", x, y - 4, colour); break;
-    case 3:
-      std::snprintf(buf, sizeof buf, "<path d=\"M%.1f %.1fl4 4l-4 4l-4-4z\" fill=\"%s\"/>", x, y - 4, colour);
-      break;
+    case 0: return "<circle cx=\"" + Tenths(x) + "\" cy=\"" + Tenths(y) + "\" r=\"3" + fill;
+    case 1: return "<rect x=\"" + Tenths(x - 3) + "\" y=\"" + Tenths(y - 3) + "\" width=\"6\" height=\"6" + fill;
+    case 2: return "<path d=\"M" + Tenths(x) + " " + Tenths(y - 4) + "l4 7h-8z" + fill;
+    case 3: return "<path d=\"M" + Tenths(x) + " " + Tenths(y - 4) + "l4 4l-4 4l-4-4z" + fill;
     default:
-      std::snprintf(buf, sizeof buf, "<path d=\"M%.1f %.1fh8M%.1f %.1fv8\" stroke=\"%s\" stroke-width=\"2\"/>", x - 4,
-                    y, x, y - 4, colour);
+      return "<path d=\"M" + Tenths(x - 4) + " " + Tenths(y) + "h8M" + Tenths(x) + " " + Tenths(y - 4) +
+             "v8\" stroke=\"" + colour + "\" stroke-width=\"2\"/>";
   }
-  return buf;
 }
 
 }  // namespace
@@ -266,8 +267,10 @@ std::string LeadersChartSvg(const HistoryChart& chart) {
         drawing = false;
         continue;
       }
-      std::snprintf(buf, sizeof buf, "%s%.1f %.1f", drawing ? "L" : "M", xOf(k), yOf(line.values[k]));
-      path += buf;
+      path += drawing ? 'L' : 'M';
+      path += Tenths(xOf(k));
+      path += ' ';
+      path += Tenths(yOf(line.values[k]));
       drawing = true;
       if (k % step == 0 || k + 1 == runs) markers += Marker(n, xOf(k), yOf(line.values[k]), colour);
     }
