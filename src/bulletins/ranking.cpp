@@ -32,8 +32,11 @@ const std::string& Paint(Form form, Colour c) { return ColourText(form, c); }
 }  // namespace
 
 void ReportBulletinFailure(const std::string& line, const std::string& fileName) {
+  ReportBulletinFailure(line, fileName, platform::SystemErrorText());
+}
+
+void ReportBulletinFailure(const std::string& line, const std::string& fileName, const std::string& reason) {
   ErrorLine(line);
-  const std::string reason = platform::SystemErrorText();
   ErrorLine("  " + platform::ResolveDosName(fileName) + (reason.empty() ? std::string() : ": " + reason));
 }
 
@@ -253,17 +256,16 @@ void CloseBulletins(std::span<const BulletinGroup> groups, const FormSet& forms)
       }
     }
   }
-  std::vector<int> codes(outs.size());
-  platform::ClearSystemError();
-  platform::CloseTextOutsTogether(outs, codes);
+  std::vector<platform::TextOutClosed> closed(outs.size());
+  platform::CloseTextOutsTogether(outs, closed);
   for (std::size_t k = 0; k < closing.size(); ++k) {
     const Closing& c = closing[k];
-    if (codes[k] == 0) {
+    if (closed[k].code == 0) {
       ++c.files.made;
       continue;
     }
     ++c.files.failed;
     ReportBulletinFailure(std::string("ERROR: Unable to write ") + c.row.word + " " + c.kind + " bulletin.",
-                          c.bulletin.fileName);
+                          c.bulletin.fileName, closed[k].reason);
   }
 }

@@ -42,8 +42,8 @@ bool TerminalShowsScreen(bool& larger);
 // flush of FinishTextOutReplacement still waits for the data.
 void StartWriteBack(const File& file);
 // FinishTextOutReplacement of each (TextOuts that replace a file whole,
-// their text all written), codes[k] its result, waiting for the flushes
-// side by side where the system lets it.
-void FinishTextOutReplacementsTogether(std::span<TextOut* const> outs, std::span<int> codes);
+// their text all written), closed[k] its result and the system's text of
+// its failure, waiting for the flushes side by side where the system lets it.
+void FinishTextOutReplacementsTogether(std::span<TextOut* const> outs, std::span<TextOutClosed> closed);
 
 }  // namespace platform::backend

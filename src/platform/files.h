@@ -222,12 +222,18 @@ inline void TextWritten(TextOut& out, const char* end) {
 void SendTextOut(TextOut& out);
 // Flushes (and renames into place); returns the first error of the file.
 [[nodiscard]] int CloseTextOut(TextOut& out);
-// CloseTextOut of each, codes[k] its result for outs[k], with the flushes
-// and renames of the replacements waited for side by side: a busy disk
-// serves them together rather than one after another. Each file is still
-// renamed only after its own flush, so each is, after a power cut, the old
-// one or the new one, whole.
-void CloseTextOutsTogether(std::span<TextOut* const> outs, std::span<int> codes);
+// What closing one of several TextOuts gave: CloseTextOut's result, and
+// the system's text of its failure (SystemErrorText then).
+struct TextOutClosed {
+  int code = 0;
+  std::string reason;
+};
+// CloseTextOut of each, closed[k] for outs[k], with the flushes and renames
+// of the replacements waited for side by side: a busy disk serves them
+// together rather than one after another. Each file is still renamed only
+// after its own flush, so each is, after a power cut, the old one or the
+// new one, whole.
+void CloseTextOutsTogether(std::span<TextOut* const> outs, std::span<TextOutClosed> closed);
 // Removes the temporary files of the replacements not closed yet: the
 // program ends without them, and their old files stay as they were.
 // ProcessExit calls it too.

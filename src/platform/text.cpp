@@ -64,17 +64,15 @@ void SendTextOut(TextOut& out) {
   if (out.error == 0) backend::StartWriteBack(out.file);
 }
 
-void CloseTextOutsTogether(std::span<TextOut* const> outs, std::span<int> codes) {
+void CloseTextOutsTogether(std::span<TextOut* const> outs, std::span<TextOutClosed> closed) {
   std::vector<TextOut*> open;
   std::vector<std::size_t> at;
   for (std::size_t k = 0; k < outs.size(); ++k) {
     TextOut& out = *outs[k];
-    if (!IsOpen(out.file)) {
-      codes[k] = CloseTextOut(out);
-      continue;
-    }
-    if (!out.replacing) {
-      codes[k] = CloseTextOut(out);
+    if (!IsOpen(out.file) || !out.replacing) {
+      ClearSystemError();
+      closed[k].code = CloseTextOut(out);
+      closed[k].reason = SystemErrorText();
       continue;
     }
     if (out.error == 0 && out.used > 0) out.error = backend::WriteWhole(out.file, out.buffer.get(), out.used);
@@ -82,9 +80,12 @@ void CloseTextOutsTogether(std::span<TextOut* const> outs, std::span<int> codes)
     open.push_back(&out);
     at.push_back(k);
   }
-  std::vector<int> finished(open.size());
+  std::vector<TextOutClosed> finished(open.size());
   backend::FinishTextOutReplacementsTogether(open, finished);
-  for (std::size_t j = 0; j < open.size(); ++j) codes[at[j]] = open[j]->error = finished[j];
+  for (std::size_t j = 0; j < open.size(); ++j) {
+    open[j]->error = finished[j].code;
+    closed[at[j]] = std::move(finished[j]);
+  }
 }
 
 int CloseTextOut(TextOut& out) {

@@ -32,7 +32,11 @@ using namespace dos;
 int Fd(const File& file) { return NativeFile::Descriptor(file); }
 
 // A failed write reports EIO as a write error, not a read error.
-int WriteErrorOf(int hostErrno) { return hostErrno == EIO ? DiskWriteError : DosErrorOf(hostErrno); }
+// The system's reason is kept for the report either way.
+int WriteErrorOf(int hostErrno) {
+  const int code = DosErrorOf(hostErrno);
+  return hostErrno == EIO ? DiskWriteError : code;
+}
 
 bool FitsOffset(std::uint64_t offset, std::size_t count) {
   constexpr auto maxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
@@ -855,7 +859,7 @@ int Landed(const Landing& l, const Replacement& plan) {
 
 }  // namespace
 
-void backend::FinishTextOutReplacementsTogether(std::span<TextOut* const> outs, std::span<int> codes) {
+void backend::FinishTextOutReplacementsTogether(std::span<TextOut* const> outs, std::span<TextOutClosed> closed) {
   // The old file's status goes onto each new one first, so that the thread
   // of each only flushes, closes and renames.
   std::vector<std::unique_ptr<Replacement, DropReplacement>> plans(outs.size());
@@ -865,8 +869,10 @@ void backend::FinishTextOutReplacementsTogether(std::span<TextOut* const> outs, 
   threads.reserve(outs.size());
   for (std::size_t k = 0; k < outs.size(); ++k) {
     TextOut& out = *outs[k];
+    ClearSystemError();
     if (out.error != 0 || (out.error = KeepOldStatus(Fd(out.file), *out.replacing)) != 0) {
-      codes[k] = FinishTextOutReplacement(out);
+      closed[k].code = FinishTextOutReplacement(out);
+      closed[k].reason = SystemErrorText();
       continue;
     }
     plans[k] = std::move(out.replacing);
@@ -881,7 +887,9 @@ void backend::FinishTextOutReplacementsTogether(std::span<TextOut* const> outs, 
   for (std::thread& t : threads) t.join();
   for (std::size_t k = 0; k < outs.size(); ++k) {
     if (!plans[k]) continue;
-    codes[k] = Landed(landings[k], *plans[k]);
+    ClearSystemError();
+    closed[k].code = Landed(landings[k], *plans[k]);
+    closed[k].reason = SystemErrorText();
     NoteFinished(plans[k]->temporary);
   }
 }

@@ -568,8 +568,12 @@ int backend::WriteWhole(const File& file, const char* data, std::size_t count) {
 
 void backend::StartWriteBack(const File&) {}  // the close writes it through
 
-void backend::FinishTextOutReplacementsTogether(std::span<TextOut* const> outs, std::span<int> codes) {
-  for (std::size_t k = 0; k < outs.size(); ++k) codes[k] = FinishTextOutReplacement(*outs[k]);
+void backend::FinishTextOutReplacementsTogether(std::span<TextOut* const> outs, std::span<TextOutClosed> closed) {
+  for (std::size_t k = 0; k < outs.size(); ++k) {
+    ClearSystemError();
+    closed[k].code = FinishTextOutReplacement(*outs[k]);
+    closed[k].reason = SystemErrorText();
+  }
 }
 
 int backend::FinishTextOutReplacement(TextOut& out) {

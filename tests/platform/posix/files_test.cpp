@@ -658,13 +658,15 @@ TEST_F(FilesTest, TextOutsClosedTogetherEachFlushedBeforeItsRename) {
   SendTextOut(b);
   d.error = dos::DiskWriteError;  // a write that failed earlier
   TextOut* outs[] = {&a, &b, &missing, &c, &d};
-  int codes[5] = {-1, -1, -1, -1, -1};
-  CloseTextOutsTogether(outs, codes);
-  EXPECT_EQ(codes[0], 0);
-  EXPECT_EQ(codes[1], 0);
-  EXPECT_EQ(codes[2], dos::PathNotFound);
-  EXPECT_EQ(codes[3], dos::DiskWriteError) << "the failed flush";
-  EXPECT_EQ(codes[4], dos::DiskWriteError);
+  TextOutClosed closed[5];
+  CloseTextOutsTogether(outs, closed);
+  EXPECT_EQ(closed[0].code, 0);
+  EXPECT_EQ(closed[1].code, 0);
+  EXPECT_EQ(closed[2].code, dos::PathNotFound);
+  EXPECT_EQ(closed[3].code, dos::DiskWriteError) << "the failed flush";
+  EXPECT_EQ(closed[3].reason, std::strerror(EIO)) << "its own reason";
+  EXPECT_EQ(closed[4].code, dos::DiskWriteError);
+  EXPECT_EQ(closed[0].reason, "");
   EXPECT_EQ(ReadFile("out/A.ASC"), "new");
   EXPECT_EQ(ReadFile("out/B.ASC"), "new");
   EXPECT_EQ(ReadFile("out/C.ASC"), "old");
