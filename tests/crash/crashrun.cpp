@@ -1,16 +1,22 @@
-// slvictor with its system calls counted, for the crash tests:
+// slvictor with its system calls counted, for the crash and signal tests:
 //   crashrun N [options...]
 // runs the program with the options and ends the process at once, as a kill
 // would (SIGKILL: no exit handler, no flush), at its Nth system call through
 // the platform's table; with N = 0 it runs to the end and prints
 // "calls=COUNT" on standard error.
+//   crashrun stop:N1,N2,... [options...]
+// stops the process (SIGSTOP) at each of those calls instead, so that a
+// test meets the run at known points of its work, whatever the machine's
+// speed, and lets it go on with SIGCONT.
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/posix/syscalls.h"
 #include "run/run.h"
@@ -19,11 +25,23 @@ namespace {
 
 // Atomic: the flushes of several bulletins are waited for in threads.
 long limit = 0;
+std::vector<long> stops;  // ascending
 std::atomic<long> calls{0};
 platform::SysCalls real;
 
 void Count() {
-  if (++calls == limit) ::kill(::getpid(), SIGKILL);
+  const long call = ++calls;
+  if (call == limit) ::kill(::getpid(), SIGKILL);
+  if (std::binary_search(stops.begin(), stops.end(), call)) ::kill(::getpid(), SIGSTOP);
+}
+
+// "stop:N1,N2,...": the calls to stop at.
+std::vector<long> StopsOf(const std::string& word) {
+  std::vector<long> points;
+  for (std::size_t at = word.find(':'); at != std::string::npos; at = word.find(',', at + 1))
+    points.push_back(std::atol(word.c_str() + at + 1));
+  std::sort(points.begin(), points.end());
+  return points;
 }
 
 template <typename Pointer>
@@ -48,10 +66,14 @@ void PrintCount() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: crashrun N [options...]\n");
+    std::fprintf(stderr, "usage: crashrun N|stop:N1,N2,... [options...]\n");
     return 2;
   }
-  limit = std::atol(argv[1]);
+  const std::string first = argv[1];
+  if (first.starts_with("stop:"))
+    stops = StopsOf(first);
+  else
+    limit = std::atol(argv[1]);
   real = platform::sys;
   COUNT(open);
   COUNT(close);
@@ -94,7 +116,7 @@ int main(int argc, char** argv) {
   COUNT(winsize);
   COUNT(sigaction);
   static_assert(sizeof(platform::SysCalls) == 40 * sizeof(void*), "every system call of the table is counted");
-  if (limit == 0) std::atexit(PrintCount);
+  if (limit == 0 && stops.empty()) std::atexit(PrintCount);
   argv[1] = argv[0];
   return RunProgram(argc - 1, argv + 1);
 }

@@ -218,38 +218,70 @@ std::string FakeTimeLibrary() {
   throw std::runtime_error("libfaketime.so.1 not found under /usr/lib/*/faketime (Debian's faketime)");
 }
 
+// Kills runs one at a time at random moments, kill(delay, ended) each, until
+// enough() holds: at least `least` kills, at most `most`. A moment is a
+// random fraction of an estimate of a run's length that follows the runs
+// themselves: a kill that came after the run's end shortens it, one that
+// ended the run lengthens it. So about half the kills end a run, spread
+// over all of it, however fast or loaded the machine is.
+template <typename Kill, typename Enough>
+std::vector<std::string> KillsAtRandomMoments(int least, int most, double seconds, std::uint32_t seed, Kill kill,
+                                              Enough enough) {
+  std::mt19937 random(seed);
+  std::vector<std::string> problems;
+  double estimate = seconds;
+  for (int k = 0; k < most && (k < least || !enough()); ++k) {
+    const double delay = std::uniform_real_distribution<double>(0.1, 1.0)(random) * estimate;
+    bool ended = false;
+    std::string p;
+    try {
+      p = kill(delay, ended);
+    } catch (const std::exception& e) {
+      p = std::string("test setup failed: ") + e.what();
+    }
+    estimate *= ended ? 1.25 : 0.8;
+    if (!p.empty()) problems.push_back(p);
+  }
+  return problems;
+}
+
+// The shell words that start `run` in a process group of its own, with
+// its output in out.txt, and kill the group after `delay` seconds. out.txt
+// exists before the run starts: a kill may come before the run opens it.
+// What libfaketime keeps in /dev/shm for the process is removed after it,
+// or a later faketime of the same number would fail.
+std::string KilledAfter(const std::string& run, double delay) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.4f", delay);
+  return ": > out.txt; setsid sh -c " + e2e::ShellQuote(run + " > out.txt 2>&1") + " & p=$!; sleep " + seconds +
+         "; kill -KILL -$p 2>/dev/null; wait $p; rm -f /dev/shm/faketime_shm_$p /dev/shm/sem.faketime_sem_$p; exit 0";
+}
+
 TEST(Crashes, RealKillsAtRandomMoments) {
   const World& w = TheWorld();
   ASSERT_NO_THROW(FakeTimeLibrary());
   constexpr int Kills = 12;
-  std::mt19937 random(20261222);
-  std::vector<double> moments;
-  moments.reserve(Kills);
-  for (int k = 0; k < Kills; ++k)
-    moments.push_back(std::uniform_real_distribution<double>(0.1, 1.0)(random) * w.seconds);
-  std::atomic<int> landed{0};
-  // One at a time, so that each run takes as long as the one measured.
-  const auto problems = SideBySide(Kills, 1, [&](std::size_t i) {
-    e2e::Sandbox box;
-    w.Copy(box);
-    char delay[32];
-    std::snprintf(delay, sizeof delay, "%.4f", moments[i]);
-    // libfaketime preloaded without its wrapper, so the kill takes the
-    // program alone; what libfaketime keeps in /dev/shm for the process is
-    // removed after it, or a later faketime of the same number would fail.
-    std::string run = "exec env ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:symbolize=0\" DONT_FAKE_MONOTONIC=1 FAKETIME=" +
-                      e2e::ShellQuote(e2e::Friday) + " LD_PRELOAD=" + e2e::ShellQuote(FakeTimeLibrary()) + " " +
-                      e2e::ProgramWords(SLVICTOR_BIN);
-    for (const std::string& a : With(Forms, GameOver)) run += " " + e2e::ShellQuote(a);
-    e2e::RunShell(box, "setsid sh -c " + e2e::ShellQuote(run + " > out.txt 2>&1") + " & p=$!; sleep " + delay +
-                           "; kill -KILL -$p 2>/dev/null; wait $p; "
-                           "rm -f /dev/shm/faketime_shm_$p /dev/shm/sem.faketime_sem_$p; exit 0");
-    const std::string output = ReadFile(box / "out.txt");
-    if (!Contains(output, "End SL-VICTOR Run...")) ++landed;
-    std::string p = CheckEnded(w, box, output);
-    p += CheckNextRun(w, box);
-    return p.empty() ? p : "killed after " + std::string(delay) + " s: " + p;
-  });
+  int landed = 0;
+  const auto problems = KillsAtRandomMoments(
+      Kills, 10 * Kills, w.seconds, 20261222,
+      [&](double delay, bool& ended) {
+        e2e::Sandbox box;
+        w.Copy(box);
+        // libfaketime preloaded without its wrapper, so the kill takes the
+        // program alone.
+        std::string run = "exec env ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:symbolize=0\" DONT_FAKE_MONOTONIC=1 FAKETIME=" +
+                          e2e::ShellQuote(e2e::Friday) + " LD_PRELOAD=" + e2e::ShellQuote(FakeTimeLibrary()) + " " +
+                          e2e::ProgramWords(SLVICTOR_BIN);
+        for (const std::string& a : With(Forms, GameOver)) run += " " + e2e::ShellQuote(a);
+        e2e::RunShell(box, KilledAfter(run, delay));
+        const std::string output = ReadFile(box / "out.txt");
+        ended = !Contains(output, "End SL-VICTOR Run...");
+        if (ended) ++landed;
+        std::string p = CheckEnded(w, box, output);
+        p += CheckNextRun(w, box);
+        return p.empty() ? p : "killed after " + std::to_string(delay) + " s: " + p;
+      },
+      [&] { return landed >= Kills / 3; });
   for (const std::string& p : problems) EXPECT_EQ(p, "");
   EXPECT_GE(landed, Kills / 3) << "kills that ended a run before its end";
 }
@@ -386,43 +418,40 @@ TEST(Crashes, KillsOfAHistoryRunLeaveTheHistoryOldOrWithTheWholeRun) {
   const std::string newMovers = ReadFile(timing / "SLX1MOVE.ASC");
   ASSERT_NE(oldMovers, newMovers);
 
-  // A busy machine stretches the runs unevenly: many kills, and few of them
-  // needed on either side of the commit.
   constexpr int Kills = 24;
-  std::mt19937 random(20261226);
-  std::atomic<int> landed{0}, withRun{0};
-  const auto problems = SideBySide(Kills, 1, [&](std::size_t) {
-    e2e::Sandbox box;
-    fs::copy(master.dir, box.dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    char delay[32];
-    std::snprintf(delay, sizeof delay, "%.4f", std::uniform_real_distribution<double>(0.1, 1.0)(random) * seconds);
-    std::string run = "exec env DONT_FAKE_MONOTONIC=1 FAKETIME=" + e2e::ShellQuote(e2e::Friday) +
-                      " LD_PRELOAD=" + e2e::ShellQuote(FakeTimeLibrary()) + " " + e2e::ProgramWords(SLVICTOR_BIN);
-    for (const std::string& a : options) run += " " + e2e::ShellQuote(a);
-    e2e::RunShell(box, "setsid sh -c " + e2e::ShellQuote(run + " > out.txt 2>&1") + " & p=$!; sleep " + delay +
-                           "; kill -KILL -$p 2>/dev/null; wait $p; "
-                           "rm -f /dev/shm/faketime_shm_$p /dev/shm/sem.faketime_sem_$p; exit 0");
-    if (!Contains(ReadFile(box / "out.txt"), "End SL-VICTOR Run...")) ++landed;
-    std::string p;
-    const auto query = [&](const std::string& sql) {
-      return e2e::RunShell(box, "sqlite3 SLHIST.DB " + e2e::ShellQuote(sql)).output;
-    };
-    if (query("PRAGMA integrity_check") != "ok\n") p += "database damaged; ";
-    const std::string runs = query("SELECT count(*) FROM runs");
-    if (runs == "2\n") ++withRun;
-    if (runs != "1\n" && runs != "2\n") p += "runs: " + runs + "; ";
-    if (query("SELECT count(*) FROM standings GROUP BY run") != "500\n" + std::string(runs == "2\n" ? "500\n" : ""))
-      p += "a run not whole; ";
-    const std::string movers = ReadFile(box / "SLX1MOVE.ASC");
-    if (movers != oldMovers && movers != newMovers) p += "movers neither old nor new; ";
-    auto next = e2e::RunSlvictor(box, options);
-    if (next.exitCode != 0) p += "next run exit " + std::to_string(next.exitCode) + "; ";
-    if (query("SELECT count(*) FROM runs") != std::to_string(std::stoi(runs) + 1) + "\n") p += "next run not kept; ";
-    return p.empty() ? p : "killed after " + std::string(delay) + " s: " + p;
-  });
+  int landed = 0, withRun = 0;
+  const auto problems = KillsAtRandomMoments(
+      Kills, 10 * Kills, seconds, 20261226,
+      [&](double delay, bool& ended) {
+        e2e::Sandbox box;
+        fs::copy(master.dir, box.dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        std::string run = "exec env DONT_FAKE_MONOTONIC=1 FAKETIME=" + e2e::ShellQuote(e2e::Friday) +
+                          " LD_PRELOAD=" + e2e::ShellQuote(FakeTimeLibrary()) + " " + e2e::ProgramWords(SLVICTOR_BIN);
+        for (const std::string& a : options) run += " " + e2e::ShellQuote(a);
+        e2e::RunShell(box, KilledAfter(run, delay));
+        ended = !Contains(ReadFile(box / "out.txt"), "End SL-VICTOR Run...");
+        if (ended) ++landed;
+        std::string p;
+        const auto query = [&](const std::string& sql) {
+          return e2e::RunShell(box, "sqlite3 SLHIST.DB " + e2e::ShellQuote(sql)).output;
+        };
+        if (query("PRAGMA integrity_check") != "ok\n") p += "database damaged; ";
+        const std::string runs = query("SELECT count(*) FROM runs");
+        if (ended && runs == "2\n") ++withRun;
+        if (runs != "1\n" && runs != "2\n") p += "runs: " + runs + "; ";
+        if (query("SELECT count(*) FROM standings GROUP BY run") != "500\n" + std::string(runs == "2\n" ? "500\n" : ""))
+          p += "a run not whole; ";
+        const std::string movers = ReadFile(box / "SLX1MOVE.ASC");
+        if (movers != oldMovers && movers != newMovers) p += "movers neither old nor new; ";
+        auto next = e2e::RunSlvictor(box, options);
+        if (next.exitCode != 0) p += "next run exit " + std::to_string(next.exitCode) + "; ";
+        if (query("SELECT count(*) FROM runs") != std::to_string(std::stoi(runs) + 1) + "\n") p += "next run not kept; ";
+        return p.empty() ? p : "killed after " + std::to_string(delay) + " s: " + p;
+      },
+      [&] { return landed >= 4 && withRun >= 1; });
   for (const std::string& p : problems) EXPECT_EQ(p, "");
   EXPECT_GE(landed, 4) << "kills that ended a run before its end";
-  EXPECT_GE(withRun, 1) << "kills after the history was kept";
+  EXPECT_GE(withRun, 1) << "kills that ended a run after the history was kept";
 }
 
 }  // namespace

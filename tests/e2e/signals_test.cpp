@@ -22,6 +22,13 @@ ship 2 active=1 owner=2 shipType=2
 log "a line"
 )";
 
+// The arguments with one word before them.
+std::vector<std::string> With(const std::string& first, const std::vector<std::string>& rest) {
+  std::vector<std::string> all = {first};
+  all.insert(all.end(), rest.begin(), rest.end());
+  return all;
+}
+
 struct Probed {
   e2e::RunResult run;  // the probe's own report
   std::string output;  // the program's
@@ -52,10 +59,24 @@ TEST_F(Signals, BreakKeysDuringALongRunDoNotStopIt) {
   fs::create_directory(box / "ref");
   ASSERT_EQ(e2e::RunSlvictorGuarded(box, args, e2e::Friday, "ref").exitCode, 0);
 
+  // The run stops itself at 15 points spread over its system calls, so
+  // the probe meets it in the middle of its work however fast it runs.
+  fs::create_directory(box / "count");
+  auto counted = e2e::RunShell(box, "cd count && " + e2e::ProgramCommand(CRASHRUN_BIN, With("0", args), e2e::Friday));
+  ASSERT_EQ(counted.exitCode, 0) << counted.output;
+  const auto at = counted.output.rfind("calls=");
+  ASSERT_NE(at, std::string::npos) << counted.output;
+  const long calls = std::stol(counted.output.substr(at + 6));
+  std::string stops = "stop:";
+  for (long k = 1; k <= 15; ++k) stops += std::to_string(calls * k / 16) + (k < 15 ? "," : "");
+
   fs::create_directory(box / "run");
-  auto p = RunProbe(box, "signals", "", "sh -c " + e2e::ShellQuote("cd run && exec env " + e2e::SlvictorCommand(args)));
+  auto p = RunProbe(box, "signals", "",
+                    "sh -c " + e2e::ShellQuote("cd run && exec env " +
+                                               e2e::ProgramCommand(CRASHRUN_BIN, With(stops, args), e2e::Friday)));
   EXPECT_TRUE(Contains(p.run.output, "exit=0\n")) << p.run.output << p.output;
-  // The probe found the run in the middle of its work at least once.
+  EXPECT_TRUE(Contains(p.run.output, "stops=15\n")) << p.run.output;
+  // The probe met the run in the middle of its work at least once.
   EXPECT_FALSE(Contains(p.run.output, "delivered=0\n")) << p.run.output;
   EXPECT_TRUE(p.output.ends_with("\xC2\xBB End SL-VICTOR Run...\n")) << p.output;
   for (const char* name : {"SLX1BULL.ASC", "SLX1BULL.ANS", "SLX1BULL", "SLX1JRNL.ASC", "SLX1JRNL.ANS", "SLX1JRNL"})

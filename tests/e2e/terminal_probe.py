@@ -11,13 +11,16 @@ what it did to the terminal and to its break signals.
       interrupt key, the quit key and a letter. --deleted-cwd
       starts it in a directory that has been removed.
   terminal_probe.py signals OUT -- PROGRAM ARGS...
-      Runs PROGRAM with output to OUT and, while it makes its bulletins,
-      repeatedly stops it, sends SIGINT and SIGQUIT, and lets it go on.
+      Runs PROGRAM with output to OUT. PROGRAM stops itself (SIGSTOP) at
+      known points of its work (crashrun stop:...); at each stop met while it
+      makes its bulletins, SIGINT and SIGQUIT are sent; then it goes on
+      (SIGCONT). The stops, not the machine's speed, decide when.
 
 Prints "exit=N" (-N for a death by signal N), then for pty "termios=same"
 or "termios=changed ...", and "ignored=yes|no|unseen": whether SIGINT and
 SIGQUIT were both ignored in any sample taken while the program ran; for signals
-"delivered=N", the rounds in which both signals were sent mid-run.
+"stops=N", the stops met, and "delivered=N", those in which both signals
+were sent mid-run.
 The program's output is written to OUT.
 """
 import fcntl
@@ -145,6 +148,10 @@ def run_pty(out_path, keys, deleted_cwd, argv):
     print(f"ignored={ignored}")
 
 
+def state(pid):
+    return status(pid).get("State", "Z")[:1]
+
+
 def run_signals(out_path, argv):
     with open(out_path, "wb") as out:
         pid = os.fork()
@@ -156,25 +163,23 @@ def run_signals(out_path, argv):
             signal.signal(signal.SIGINT, signal.SIG_DFL)
             signal.signal(signal.SIGQUIT, signal.SIG_DFL)
             os.execvp(argv[0], argv)
-    delivered = 0
+    delivered = stops = 0
     start = time.monotonic()
     code = None
     while code is None:
-        with open(out_path, "rb") as f:
-            text = f.read()
-        # Mid-run: collecting players, writing bulletins and journals.
-        if b"Reading and Calculating User Values" in text and b"Closing" not in text:
-            target = leaf(pid)
-            os.kill(target, signal.SIGSTOP)
-            while status(target).get("State", "Z")[:1] not in "TZ":
-                time.sleep(0.0005)
+        target = leaf(pid)
+        # The program stopped itself: the wrappers (a shell, faketime) do not.
+        if state(target) == "T":
+            stops += 1
             with open(out_path, "rb") as f:
-                still = b"Closing" not in f.read()
-            if still and status(target).get("State", "Z")[:1] == "T":
+                text = f.read()
+            # Mid-run: collecting players, writing bulletins and journals.
+            if b"Reading and Calculating User Values" in text and b"Closing" not in text:
                 os.kill(target, signal.SIGINT)
                 os.kill(target, signal.SIGQUIT)
                 delivered += 1
             os.kill(target, signal.SIGCONT)
+            # SIGCONT wakes a stopped process before kill() returns.
         if time.monotonic() - start > LIMIT:
             os.kill(pid, signal.SIGKILL)
         done, word = os.waitpid(pid, os.WNOHANG)
@@ -183,6 +188,7 @@ def run_signals(out_path, argv):
         else:
             time.sleep(0.001)
     print(f"exit={code}")
+    print(f"stops={stops}")
     print(f"delivered={delivered}")
 
 
