@@ -31,6 +31,32 @@ def need_tools(*tools):
     sys.exit(SKIP)
 
 
+def remove_stale_faketime_files():
+    """libfaketime's wrapper keeps a semaphore and a shared-memory block in
+    /dev/shm named by its process number; one killed (as the crash tests
+    kill theirs) leaves them, and a later faketime that gets the same number
+    (numbers come round again soon where pid_max is 32768) fails with
+    "sem_open: File exists". Those of ended processes go."""
+    try:
+        names = os.listdir("/dev/shm")
+    except OSError:
+        return
+    for name in names:
+        for prefix in ("faketime_shm_", "sem.faketime_sem_"):
+            pid = name[len(prefix):] if name.startswith(prefix) else ""
+            if not pid.isdigit() or len(pid) > 9:
+                continue
+            try:
+                os.kill(int(pid), 0)
+            except ProcessLookupError:
+                try:
+                    os.remove(os.path.join("/dev/shm", name))
+                except OSError:
+                    pass
+            except OSError:
+                pass
+
+
 def finish(label):
     """Prints the failures and ends the script: 1 when there were any."""
     for message in failures:

@@ -21,7 +21,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from checks import check, failures, finish, need_tools, program  # noqa: E402
+from checks import check, failures, finish, need_tools, program, remove_stale_faketime_files  # noqa: E402
 
 FRIDAY = "@2024-03-08 12:00:00"
 TIMEOUT = 20.0
@@ -201,6 +201,7 @@ class Program:
             terminal += ["sh", "-c", 'exec "$@" < /dev/null', "sh"]
         command = " ".join(shlex.quote(a) for a in
                            ["sh", os.path.join(self.dir, "run.sh"), self.dir] + terminal + self.args)
+        remove_stale_faketime_files()
         self.pane.start(command)
         if recorded:
             # Every byte written into the pane, from the program's first on.
@@ -211,6 +212,7 @@ class Program:
     def transcript(self):
         """The same run with standard output not a terminal: one line per
         line, its error lines (on standard error) in their places."""
+        remove_stale_faketime_files()
         out = subprocess.run(self.args, cwd=self.reference_dir,
                              env=dict(os.environ, LC_ALL="C", DONT_FAKE_MONOTONIC="1"),
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT).stdout
@@ -442,10 +444,11 @@ def scenario_plain(env, label, width, height, term):
             shown.pop()
         shown = shown[1:]
         want_shown = [line.rstrip() for line in lines]
+        first = next((k for k, (a, b) in enumerate(zip(shown, want_shown)) if a != b),
+                     min(len(shown), len(want_shown)))
         check(shown == want_shown, f"{label}: the terminal shows {len(shown)} lines, the transcript has "
-                                   f"{len(want_shown)}; first difference at " +
-              str(next((k for k, (a, b) in enumerate(zip(shown, want_shown)) if a != b), min(len(shown),
-                                                                                             len(want_shown)))))
+                                   f"{len(want_shown)}; first difference at {first}: the terminal shows "
+                                   f"{shown[first:first + 2]!r}, the transcript has {want_shown[first:first + 2]!r}")
         after = program.finish()
         check_restored(program, after, label)
     finally:
