@@ -445,7 +445,8 @@ TEST(Crashes, KillsOfAHistoryRunLeaveTheHistoryOldOrWithTheWholeRun) {
         if (movers != oldMovers && movers != newMovers) p += "movers neither old nor new; ";
         auto next = e2e::RunSlvictor(box, options);
         if (next.exitCode != 0) p += "next run exit " + std::to_string(next.exitCode) + "; ";
-        if (query("SELECT count(*) FROM runs") != std::to_string(std::stoi(runs) + 1) + "\n") p += "next run not kept; ";
+        if (query("SELECT count(*) FROM runs") != std::to_string(std::stoi(runs) + 1) + "\n")
+          p += "next run not kept; ";
         return p.empty() ? p : "killed after " + std::to_string(delay) + " s: " + p;
       },
       [&] { return landed >= 4 && withRun >= 1; });
