@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,16 +18,22 @@
 
 namespace {
 
+// Each name has a user record of its own, the same in every run.
+int UserOf(const std::string& name) {
+  static std::map<std::string, int> users;
+  return users.emplace(name, static_cast<int>(users.size()) + 1).first->second;
+}
+
 HistoryRun RunOf(int day, const std::vector<std::string>& names, bool over = false, const char* mode = "BYRANK") {
   HistoryRun run;
-  run.runTime = "2026-12-25 22:05:07";
-  run.gameDate = "01/01/01";
-  run.gameDay = day;
+  run.when = {"2026-12-25T22:05:07+01:00", day, "0001-01-01", "01/01/01"};
   run.mode = mode;
   run.gameOver = over;
   int rank = 1;
-  for (const std::string& name : names)
-    run.standings.push_back({rank, name, "Ensign", "Scout", 1, static_cast<std::int64_t>(1000 - 10 * rank++)});
+  for (const std::string& name : names) {
+    run.standings.push_back({rank, name, "Ensign", "Scout", 1, 1000 - 10 * rank, UserOf(name)});
+    ++rank;
+  }
   return run;
 }
 
@@ -88,7 +95,7 @@ TEST_F(Store, MoversAgainstThePreviousRunOfTheSameMode) {
 TEST(SortMoves, ClimbersNewUnchangedFallers) {
   std::vector<HistoryMove> moves;
   const int cases[][2] = {{1, 1}, {2, 5}, {3, 0}, {4, 2}, {5, 9}, {6, 0}, {7, 7}};
-  for (const auto& c : cases) moves.push_back({{c[0], "", "", "", 0, 0}, c[1]});
+  for (const auto& c : cases) moves.push_back({{c[0], "", "", "", 0, 0, c[0]}, c[1]});
   SortMoves(moves);
   std::vector<int> ranks;
   ranks.reserve(moves.size());
@@ -103,7 +110,7 @@ TEST_F(Store, ADatabaseOfAnotherSchemaIsLeftAlone) {
   sqlite3_close(db);
   const HistoryOutcome o = RecordRun(path, RunOf(400, {"Alpha"}), 100);
   EXPECT_FALSE(o.recorded);
-  EXPECT_EQ(o.problem, "not a history of this program's schema version 1");
+  EXPECT_EQ(o.problem, "not a history of this program's schema version 2");
 }
 
 // The reason is the system's own, in its own words: on Windows SQLite gives
@@ -126,7 +133,7 @@ TEST_F(Store, ChartRunsAreTheModesOwnSpreadOverTheGame) {
   HistoryOutcome o;
   for (int k = 0; k < 100; ++k) {
     HistoryRun run = RunOf(400 + k, {"Alpha", "Bravo"});
-    run.gameDate = std::to_string(1000 + k);
+    run.when.gameDateText = std::to_string(1000 + k);
     o = Record(run);
   }
   ASSERT_EQ(o.chart.gameDates.size(), static_cast<std::size_t>(ChartPoints));
@@ -138,7 +145,7 @@ TEST_F(Store, ChartRunsAreTheModesOwnSpreadOverTheGame) {
 
   for (int k = 0; k < 10; ++k) {
     HistoryRun run = RunOf(500 + k, {"Alpha"}, false, k % 2 == 0 ? "BYCALC" : "BYRANK");
-    run.gameDate = std::to_string(2000 + k);
+    run.when.gameDateText = std::to_string(2000 + k);
     o = Record(run);
   }
   EXPECT_EQ(o.chart.gameDates.size(), static_cast<std::size_t>(ChartPoints));
@@ -154,7 +161,7 @@ TEST_F(Store, ChartRunsAreTheModesOwnSpreadOverTheGame) {
 TEST_F(Store, ChartRunsPassOverRunsTakenOut) {
   for (int k = 0; k < 100; ++k) {
     HistoryRun run = RunOf(400 + k, {"Alpha", "Bravo"});
-    run.gameDate = std::to_string(1000 + k);
+    run.when.gameDateText = std::to_string(1000 + k);
     ASSERT_TRUE(Record(run).recorded);
   }
   sqlite3* db = nullptr;
@@ -165,7 +172,7 @@ TEST_F(Store, ChartRunsPassOverRunsTakenOut) {
       SQLITE_OK);
   sqlite3_close(db);
   HistoryRun run = RunOf(500, {"Alpha", "Bravo"});
-  run.gameDate = "1100";
+  run.when.gameDateText = "1100";
   const HistoryOutcome o = Record(run);
   ASSERT_GE(o.chart.gameDates.size(), 40u);
   EXPECT_LE(o.chart.gameDates.size(), static_cast<std::size_t>(ChartPoints));
