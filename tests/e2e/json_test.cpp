@@ -4,6 +4,7 @@
 // markup and @-codes in names come back as the game has them, decoded.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -141,6 +142,44 @@ TEST(Json, RunTimesCarryTheZonesOffset) {
   EXPECT_EQ(jq.output,
             "{\"runTime\":\"2026-12-25T22:05:07-05:00\",\"gameDay\":400,\"gameDate\":\"0001-02-04\","
             "\"gameDateText\":\"02/04/01\"}\n");
+}
+
+// The schemas take what the files hold and nothing else: every sandbox's
+// JSON files are validated at its end, and here each fault of a file is
+// seen by the validator.
+TEST(Json, TheSchemasRefuseWhatTheFilesMustNotHold) {
+  if (e2e::RunShell(e2e::Sandbox{}, "python3 -c 'import jsonschema'").exitCode != 0) {
+    if (std::getenv("CI") != nullptr && std::string(std::getenv("CI")) == "true")
+      FAIL() << "python3-jsonschema missing";
+    GTEST_SKIP() << "python3-jsonschema not installed";
+  }
+  e2e::Sandbox box;
+  e2e::BuildGame(box, HostileGame);
+  auto r = e2e::RunShell(box, "TZ=UTC " + e2e::SlvictorCommand({"/DP:GAME", "/DAY:A", "/ASCII", "/JSON"}));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::string ranking = ReadFile(box / "SLX1BULL.JSON");
+  struct Case {
+    const char *fault, *from, *to;
+  } cases[] = {
+      {"an older version", "\"version\":2", "\"version\":1"},
+      {"a time without its offset", "\"runTime\":\"2026-12-25T22:05:07+00:00\"", "\"runTime\":\"2026-12-25 22:05:07\""},
+      {"a date as the bulletins show it", "\"gameDate\":\"0001-02-04\"", "\"gameDate\":\"02/04/01\""},
+      {"a field of its own", "\"gameOver\":false", "\"gameOver\":false,\"extra\":1"},
+      {"a control character", "\"name\":\"Quote", "\"name\":\"\\u0001Quote"},
+      {"a standing without its record", "\"userNumber\":1,", ""},
+  };
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "SLX1BULL.JSON", ranking);
+  EXPECT_EQ(e2e::InvalidJsonFiles(dir.dir), "") << "as the run made it";
+  for (const Case& c : cases) {
+    std::string faulty = ranking;
+    const std::size_t at = faulty.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.fault;
+    faulty.replace(at, std::string(c.from).size(), c.to);
+    testsupport::WriteFile(dir / "SLX1BULL.JSON", faulty);
+    EXPECT_NE(e2e::InvalidJsonFiles(dir.dir), "") << c.fault;
+  }
+  fs::remove(dir / "SLX1BULL.JSON");
 }
 
 TEST(Json, WithoutHistoryOnlyTheRankingAndTheJournal) {
