@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e/guarded.h"
@@ -392,12 +393,15 @@ TEST(History, AVersion1HistoryIsBroughtToVersion2ByTheNextRun) {
     EXPECT_FALSE(Contains(r.output, "A new game starts")) << r.output;
     EXPECT_EQ(h.Query("PRAGMA user_version"), "2\n");
     EXPECT_EQ(h.Query("PRAGMA integrity_check"), "ok\n");
-    const std::string summer = c.summer, winter = c.winter;
-    EXPECT_EQ(h.Query("SELECT id, game, run_time, game_date, game_day, game_date_text, game_over FROM runs"),
-              "1|1|2026-06-26T21:00:00" + summer + "|0001-02-01|397|02/01/01|0\n" + "2|1|2026-12-25T22:05:07" + winter +
-                  "|0001-02-04|400|02/04/01|0\n" + "3|1|2026-12-26T08:00:00" + winter + "|0001-02-04|400|02/04/01|1\n" +
-                  "4|2|2027-01-01T09:30:00" + winter + "|0001-01-05|370|01/05/01|0\n" + "5|2|2027-01-08T04:00:00" +
-                  winter + "|0001-01-06|371|01/06/01|0\n");
+    std::string runs;
+    for (const auto& [time, zone, rest] :
+         {std::tuple{"1|1|2026-06-26T21:00:00", c.summer, "|0001-02-01|397|02/01/01|0"},
+          {"2|1|2026-12-25T22:05:07", c.winter, "|0001-02-04|400|02/04/01|0"},
+          {"3|1|2026-12-26T08:00:00", c.winter, "|0001-02-04|400|02/04/01|1"},
+          {"4|2|2027-01-01T09:30:00", c.winter, "|0001-01-05|370|01/05/01|0"},
+          {"5|2|2027-01-08T04:00:00", c.winter, "|0001-01-06|371|01/06/01|0"}})
+      ((runs += time) += zone) += std::string(rest) + "\n";
+    EXPECT_EQ(h.Query("SELECT id, game, run_time, game_date, game_day, game_date_text, game_over FROM runs"), runs);
     // Version 1's players taken over by the first of their names; the
     // second Twin is a player of his own; the NUL is a blank in the text.
     EXPECT_EQ(h.Query("SELECT id, user_number, hex(cp437), name FROM players ORDER BY id"),
