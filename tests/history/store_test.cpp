@@ -92,6 +92,27 @@ TEST_F(Store, MoversAgainstThePreviousRunOfTheSameMode) {
   EXPECT_EQ(o.movers.left[0].rank, 3);
 }
 
+// Two players of one name, records 2 and 3, change places: each keeps his
+// own previous rank and his own line of the chart.
+TEST_F(Store, PlayersNamedAlikeHaveMovesAndChartLinesOfTheirOwn) {
+  auto run = [](int day, std::int64_t first, std::int64_t third, int firstUser, int thirdUser) {
+    HistoryRun r = RunOf(day, {});
+    r.standings = {{1, "Twin", "Ensign", "Scout", 0, first, firstUser},
+                   {2, "Alpha", "Ensign", "Scout", 0, 1234, 1},
+                   {3, "Twin", "Ensign", "Scout", 0, third, thirdUser}};
+    return r;
+  };
+  Record(run(400, 3000, 500, 2, 3));
+  const HistoryOutcome o = Record(run(401, 5000, 200, 3, 2));
+  std::vector<std::pair<int, int>> moves;
+  for (const HistoryMove& m : o.movers.ranked) moves.emplace_back(m.now.user, m.previousRank);
+  EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{3, 3}, {1, 2}, {2, 1}}));
+  EXPECT_TRUE(o.movers.left.empty());
+  ASSERT_EQ(o.chart.lines.size(), 3u);
+  EXPECT_EQ(o.chart.lines[0].values, (std::vector<std::int64_t>{500, 5000}));
+  EXPECT_EQ(o.chart.lines[2].values, (std::vector<std::int64_t>{3000, 200}));
+}
+
 TEST(SortMoves, ClimbersNewUnchangedFallers) {
   std::vector<HistoryMove> moves;
   const int cases[][2] = {{1, 1}, {2, 5}, {3, 0}, {4, 2}, {5, 9}, {6, 0}, {7, 7}};
