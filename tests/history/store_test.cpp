@@ -134,6 +134,47 @@ TEST_F(Store, ADatabaseOfAnotherSchemaIsLeftAlone) {
   EXPECT_EQ(o.problem, "not a history of this program's schema version 2");
 }
 
+// A version 1 history whose run time a sysop changed by hand to a form of
+// his own: the migration cannot tell its moment, so it refuses, and the
+// database stays at version 1 as it was.
+TEST_F(Store, AVersion1RunTimeOfAnotherFormStopsTheMigration) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db,
+                   "CREATE TABLE games(id INTEGER PRIMARY KEY, final_run INTEGER REFERENCES runs(id));"
+                   "CREATE TABLE runs(id INTEGER PRIMARY KEY, game INTEGER NOT NULL REFERENCES games(id),"
+                   " run_time TEXT NOT NULL, game_date TEXT NOT NULL, game_day INTEGER NOT NULL,"
+                   " mode TEXT NOT NULL, game_over INTEGER NOT NULL);"
+                   "CREATE INDEX runs_of_game ON runs(game, mode, id);"
+                   "CREATE TABLE players(id INTEGER PRIMARY KEY, cp437 BLOB NOT NULL UNIQUE, name TEXT NOT NULL);"
+                   "CREATE TABLE labels(id INTEGER PRIMARY KEY, text TEXT NOT NULL UNIQUE);"
+                   "CREATE TABLE standings(run INTEGER NOT NULL REFERENCES runs(id), rank INTEGER NOT NULL,"
+                   " player INTEGER NOT NULL REFERENCES players(id), title INTEGER NOT NULL REFERENCES labels(id),"
+                   " corp INTEGER NOT NULL, ship INTEGER NOT NULL REFERENCES labels(id),"
+                   " value INTEGER NOT NULL, PRIMARY KEY(run, player, rank)) WITHOUT ROWID;"
+                   "CREATE VIEW ranking AS SELECT r.id AS run, s.rank FROM standings s JOIN runs r ON r.id = s.run;"
+                   "INSERT INTO games VALUES (1, NULL);"
+                   "INSERT INTO runs VALUES (1, 1, '25.12.2026 22:05', '02/01/01', 397, 'BYRANK', 0);"
+                   "PRAGMA user_version = 1;",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(db);
+  const HistoryOutcome o = RecordRun(path, RunOf(400, {"Alpha"}), 100);
+  EXPECT_FALSE(o.recorded);
+  EXPECT_EQ(o.problem, "a run of the history has the run time \"25.12.2026 22:05\", not one of version 1");
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* query = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT (SELECT user_version FROM pragma_user_version), run_time FROM runs", -1,
+                               &query, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(query, 0), 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(query, 1)), "25.12.2026 22:05");
+  sqlite3_finalize(query);
+  sqlite3_close(db);
+}
+
 // The reason is the system's own, in its own words: on Windows SQLite gives
 // a GetLastError code, which the C library's strerror would misread.
 TEST_F(Store, AHistoryThatCannotBeOpenedSaysTheSystemsReason) {
