@@ -96,25 +96,20 @@ MoversTexts TextsOf(const HistoryMovers& movers) {
   return texts;
 }
 
-// The first column of a movers line, six wide: an arrow is one character
-// on the screen, whatever its bytes.
-void MoveColumn(Page& page, const std::string& move, std::size_t bytesOfArrow) {
-  const std::size_t width = move.size() - bytesOfArrow + (bytesOfArrow > 0 ? 1 : 0);
-  page.text += std::string(width < 6 ? 6 - width : 0, ' ');
+// The first column of a movers line, six wide.
+void MoveColumn(Page& page, const std::string& move) {
+  page.text += std::string(move.size() < 6 ? 6 - move.size() : 0, ' ');
   page.text += move;
   page.text += "  ";
 }
 
 }  // namespace
 
-std::string MoveText(const FormRow& row, int previousRank, int rank) {
+std::string MoveText(int previousRank, int rank) {
   if (previousRank == 0) return "new";
   if (previousRank == rank) return "=";
   const int places = previousRank > rank ? previousRank - rank : rank - previousRank;
-  if (row.colour == nullptr) return (previousRank > rank ? "+" : "-") + std::to_string(places);
-  const bool page = row.form == Form::Html;
-  const char* arrow = previousRank > rank ? (page ? "\u2191" : "\x18") : (page ? "\u2193" : "\x19");
-  return arrow + std::to_string(places);
+  return (previousRank > rank ? "+" : "-") + std::to_string(places);
 }
 
 namespace {
@@ -136,10 +131,7 @@ std::string MoversPage(Form form, const HistoryMovers& movers, const MoversTexts
     const HistoryMove& m = movers.ranked[k];
     const bool up = m.previousRank > m.now.rank, down = m.previousRank != 0 && m.previousRank < m.now.rank;
     page.Paint(m.previousRank == 0 ? Yellow : up ? LightGreen : down ? LightRed : LightGray);
-    const std::size_t arrowBytes = page.row.colour == nullptr || !(up || down) ? 0
-                                   : page.row.form == Form::Html               ? 3
-                                                                               : 1;
-    MoveColumn(page, MoveText(page.row, m.previousRank, m.now.rank), arrowBytes);
+    MoveColumn(page, MoveText(m.previousRank, m.now.rank));
     PlayerColumns(page, texts.ranked[k]);
     page.End();
   }
@@ -148,7 +140,7 @@ std::string MoversPage(Form form, const HistoryMovers& movers, const MoversTexts
     page.Line(White, "Left the ranking (with their rank then):");
     for (const PlayerTexts& t : texts.left) {
       page.Paint(LightRed);
-      MoveColumn(page, "left", 0);
+      MoveColumn(page, "left");
       PlayerColumns(page, t);
       page.End();
     }
