@@ -94,6 +94,7 @@ void HtmlColour(std::string& out, Colour c) {
 
 void AnsiHead(std::string& out, std::string_view) {
   out += AnsiClearScreenCode;
+  out += AnsiHomeCode;
   out += "\r\n";
 }
 
