@@ -62,8 +62,11 @@ struct PlayerTexts {
   std::string rank, name, title, value;
 };
 
+// After the eight columns of a movers or hall-of-fame line's first column.
 PlayerTexts TextsOf(const HistoryStanding& p) {
-  return {IntToText(p.rank, 4) + "  ", PadText(p.name, 30, true), " " + PadText(p.title, 20, true), ValueText(p.value)};
+  PlayerTexts t{IntToText(p.rank, 4) + "  ", PadText(p.name, 30, true), " " + PadText(p.title, 20, true), {}};
+  t.value = FitLastColumn(ValueText(p.value), 9 + t.rank.size() + t.name.size() + t.title.size(), false);
+  return t;
 }
 
 std::vector<PlayerTexts> TextsOf(const std::vector<HistoryStanding>& players) {
