@@ -29,6 +29,11 @@ constexpr std::array<Colour, 20> ShipColours = {{
 
 const std::string& Paint(Form form, Colour c) { return ColourText(form, c); }
 
+// A ship field whose colour has a background of its own.
+bool ShipOnBackground(const ShipRecord& ship) {
+  return ship.active == 1 && ship.shipType < ShipColours.size() && ShipColours[ship.shipType].background != 0;
+}
+
 }  // namespace
 
 void ReportBulletinFailure(const std::string& line, const std::string& fileName) {
@@ -138,6 +143,10 @@ void AppendRankingLine(std::string& out, Form form, const RankingLineTexts& t) {
     out += t.value;
   } else {
     out += ShipField(t.ship, form, t.lastColumn);
+    // A terminal paints the row a line end scrolls in with the background
+    // of the moment (xterm.js, and every terminal that erases in the
+    // current colour): the next line would show it past its end.
+    if (ShipOnBackground(t.ship)) out += Paint(form, LightGray);
   }
 }
 

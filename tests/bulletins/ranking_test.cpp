@@ -75,16 +75,19 @@ TEST(RankingLine, ByTitleShiftsForLongTitlesNamesAndCorporations) {
 
 // A line pushed past column 79 by a long title, a corporation of three
 // digits or a long name loses the padding of its last column there, never
-// its text.
+// its text. A ship on a background of its own is followed by the board's
+// light grey on black, which the row a line end scrolls in is painted in.
 TEST(RankingLine, PaddingEndsAtColumn79) {
   UserRecord u = ActiveUser("Charlie");
   u.experience = 2048;  // the 21-character "Chief Warrant Officer"
   EXPECT_EQ(RankingLine(Form::Ansi, RankingMode::byTitle, 1, u, Ship(9), 0),
             Green + "  1 " + WhiteOnBlue + "Chief Warrant Officer " + LightCyan + " " + LightBlue + "** " + LightCyan +
-                "Charlie" + B(24) + "\x1B[0;1;36;44mImperial StarShip" + B(1));
+                "Charlie" + B(24) + "\x1B[0;1;36;44mImperial StarShip" + B(1) + "\x1B[0;37;40m");
   u.corpNumber = 100;
   EXPECT_EQ(RankingLine(Form::PcBoard, RankingMode::byTitle, 1, u, Ship(9), 0),
-            "@X02  1 @X1FChief Warrant Officer @X0B @X02100 @X0BCharlie" + B(24) + "@X1BImperial StarShip");
+            "@X02  1 @X1FChief Warrant Officer @X0B @X02100 @X0BCharlie" + B(24) + "@X1BImperial StarShip@X07");
+  EXPECT_EQ(RankingLine(Form::Ascii, RankingMode::byTitle, 1, u, Ship(9), 0),
+            "  1 Chief Warrant Officer  100 Charlie" + B(24) + "Imperial StarShip");
   // By value the column is right-aligned: its padding gives way if it can
   // bring the line back to column 79, and the line keeps it if not.
   u.name = std::string(33, 'N');
