@@ -73,6 +73,24 @@ struct FormFiles {
 const FormFiles AllForms[] = {{"/ASCII", ".ASC", "asc"}, {"/ANSI", ".ANS", "ans"}, {"/PCB", "", "pcb"},
                               {"/CTRLA", ".MSG", "msg"}, {"/HTML", ".HTM", "htm"}, {"/WC", "", "wc"}};
 
+// The first control character of a bulletin that is not its form's own (an
+// escape sequence of the ANSI form, a Ctrl-A code, a line end); npos for
+// none. Boards and terminals drop or act on any other.
+std::size_t ForeignControl(const std::string& text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c == '\x1B' && at + 1 < text.size() && text[at + 1] == '[') {
+      at = text.find_first_not_of("0123456789;", at + 2);
+      if (at == std::string::npos || std::string("mJH").find(text[at]) == std::string::npos) return at;
+    } else if (c == '\x01' || c == '\r' || c == '\n') {
+      at += c == '\x01' ? 1 : 0;
+    } else if (c < 32 || c == 127) {
+      return at;
+    }
+  }
+  return std::string::npos;
+}
+
 // Runs the whole story once for the forms given (the two @-code forms
 // share their names, so they take a story each).
 void Story(Scene& h, const std::vector<const FormFiles*>& forms) {
@@ -88,9 +106,9 @@ void Story(Scene& h, const std::vector<const FormFiles*>& forms) {
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_FALSE(Contains(r.output, "A new game starts")) << r.output;
   for (const FormFiles* f : forms) {
-    EXPECT_EQ(ReadFile(h.box / (std::string("SLX1MOVE") + f->extension)),
-              Expected(std::string("movers.") + f->expected))
-        << f->option;
+    const std::string movers = ReadFile(h.box / (std::string("SLX1MOVE") + f->extension));
+    EXPECT_EQ(movers, Expected(std::string("movers.") + f->expected)) << f->option;
+    EXPECT_EQ(ForeignControl(movers), std::string::npos) << f->option;
     EXPECT_EQ(ReadFile(h.box / (std::string("SLX1FAME") + f->extension)),
               Expected(std::string("fame_none.") + f->expected))
         << f->option;

@@ -357,9 +357,9 @@ log "~cHi \x1B[5m\x01Z`[x\xFA[y\x7F\x00 ~Bthere\x0D\x0Aforged"
       for (std::size_t at = text.find('\x1B'); at != std::string::npos; at = text.find('\x1B', at)) {
         const std::size_t end = text.find_first_not_of("[0123456789;", at + 1);
         ASSERT_TRUE(std::string(extension) == ".ANS" && end != std::string::npos &&
-                    (text[end] == 'm' || text.compare(at, 4, "\x1B[2J") == 0))
+                    (text[end] == 'm' || text.compare(at, 4, "\x1B[2J") == 0 || text.compare(at, 3, "\x1B[H") == 0))
             << name << ": " << text.substr(at, 12);
-        // Clear screen is the bulletin's own head, once, at the start.
+        // Clear screen and home are the bulletin's own head, once, at the start.
         ASSERT_TRUE(text[end] == 'm' || at == 0) << name;
         text.erase(at, end + 1 - at);
       }
