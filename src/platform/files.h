@@ -73,9 +73,13 @@ enum class OpenMode {
 // everywhere: a link is followed only when it belongs to the running user or
 // to the owner of the directory that holds it. A link refused gives 5 (access
 // denied) and a warning (see SetNoticeHook) that names it and its owner.
+// Every call that opens a file follows the rule unless told otherwise; a
+// caller that asks for Any says why. The rule is judged on the link itself as
+// it was opened, not looked up again by name, so a link swapped in meanwhile
+// is judged by its own owner.
 enum class Links {
   Any,        // as the system follows them
-  Trusted,    // by the rule
+  Trusted,    // by the rule: what every call gets without asking
   NotShared,  // by the rule, and none in a directory that others may write
 };
 
@@ -92,11 +96,11 @@ void SetNoticeHook(NoticeHook hook);
 // group when the process runs as root (so a root run leaves no file in the
 // board's directories that the board's user cannot write); so do the new
 // files of ReplaceFileContents, CreateWithContents and ReplaceWhole.
-[[nodiscard]] int OpenFile(const std::string& dosName, OpenMode mode, File& file);
-// OpenFile with the symbolic links the rule allows.
+[[nodiscard]] int OpenFile(const std::string& dosName, OpenMode mode, File& file, Links links = Links::Trusted);
+// OpenFile with the links named first.
 [[nodiscard]] int OpenGuardedFile(const std::string& dosName, OpenMode mode, Links links, File& file);
 // OpenFile of a host path ResolveDosName or ResolveDosNameIn gave.
-[[nodiscard]] int OpenHostFile(const std::string& hostPath, OpenMode mode, File& file);
+[[nodiscard]] int OpenHostFile(const std::string& hostPath, OpenMode mode, File& file, Links links = Links::Trusted);
 [[nodiscard]] int CloseFile(File& file);
 [[nodiscard]] int FileSize(const File& file, std::uint64_t& size);
 // Reads exactly count bytes at offset; fewer available gives 100.
@@ -194,7 +198,7 @@ struct TextOut {
   std::unique_ptr<Replacement, DropReplacement> replacing;
 };
 [[nodiscard]] int CreateTextOut(const std::string& dosName, TextOut& out, TextOutMode mode = TextOutMode::InPlace,
-                                Links links = Links::Any);
+                                Links links = Links::Trusted);
 void WriteText(TextOut& out, std::string_view text);
 // For a writer of many short pieces: build(std::string&) appends its text
 // to an empty string, which then goes to the file as if given to WriteText.
@@ -250,7 +254,7 @@ struct TextIn {
   bool atEnd = false;
   int error = 0;
 };
-[[nodiscard]] int OpenTextIn(const std::string& dosName, TextIn& in, Links links = Links::Any);
+[[nodiscard]] int OpenTextIn(const std::string& dosName, TextIn& in, Links links = Links::Trusted);
 [[nodiscard]] bool ReadTextLine(TextIn& in, std::string& line, std::size_t maxKeep);
 void CloseTextIn(TextIn& in);
 

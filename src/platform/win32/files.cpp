@@ -299,15 +299,15 @@ std::string ResolveDosNameIn(const std::string& hostDirectory, const std::string
 // Names differ in case only on POSIX file systems.
 void ReportCaseTwins(const std::string&) {}
 
-int OpenFile(const std::string& dosName, OpenMode mode, File& file) {
-  return OpenPath(ResolveDosName(dosName), mode, file);
+int OpenFile(const std::string& dosName, OpenMode mode, File& file, Links links) {
+  return OpenHostFile(ResolveDosName(dosName), mode, file, links);
 }
 
-int OpenGuardedFile(const std::string& dosName, OpenMode mode, Links links, File& file) {
+int OpenHostFile(const std::string& hostPath, OpenMode mode, File& file, Links links) {
   NativeFile::Set(file, INVALID_HANDLE_VALUE);
-  if (links == Links::Any) return OpenFile(dosName, mode, file);
+  if (links == Links::Any) return OpenPath(hostPath, mode, file);
   std::string target;
-  if (const int code = FollowLinks(ResolveDosName(dosName), links, target); code != 0) return code;
+  if (const int code = FollowLinks(hostPath, links, target); code != 0) return code;
   // The name followed to its end is opened as it is: a link put in its
   // place since is refused, a file a cloud service keeps opened as a file.
   if (const int code = OpenPath(target, mode, file, FILE_FLAG_OPEN_REPARSE_POINT); code != 0) return code;
@@ -321,7 +321,9 @@ int OpenGuardedFile(const std::string& dosName, OpenMode mode, Links links, File
   return OpenPath(target, mode, file);
 }
 
-int OpenHostFile(const std::string& hostPath, OpenMode mode, File& file) { return OpenPath(hostPath, mode, file); }
+int OpenGuardedFile(const std::string& dosName, OpenMode mode, Links links, File& file) {
+  return OpenFile(dosName, mode, file, links);
+}
 
 int CloseFile(File& file) {
   if (!IsOpen(file)) return InvalidHandle;
