@@ -13,11 +13,22 @@ platform::File held;
 
 std::string OwnLine() { return LockLine(platform::HostName(), platform::ProcessId(), platform::BootId()); }
 
+// Written over the old line, never emptied first, then cut to its length:
+// a run killed in between leaves a whole line at the start (the new one,
+// or the old one that is taken over again), never an empty lock that no
+// run may take over. The tail of a longer old line behind it is not read.
 void WriteOwnLine(const platform::File& file) {
   const std::string line = OwnLine();
-  // The line only helps a later run judge a lock left behind: a full disk
-  // leaves the file empty, which a later run respects as a lock all the same.
-  if (platform::SetFileSize(file, 0) == 0) static_cast<void>(platform::WriteAt(file, 0, line.data(), line.size()));
+  if (platform::WriteAt(file, 0, line.data(), line.size()) == 0)
+    static_cast<void>(platform::SetFileSize(file, line.size()));
+}
+
+// The first line of a lock file, with its line end: what a taking over run
+// killed before the cut left behind it is not part of it.
+std::string FirstLine(const char* text, std::size_t got) {
+  const std::string whole(text, got);
+  const std::size_t end = whole.find("\r\n");
+  return end == std::string::npos ? whole : whole.substr(0, end + 2);
 }
 
 void Hold(platform::File& file) {
@@ -52,7 +63,7 @@ bool TakeOverStale(long& formerOwner) {
   std::size_t got = 0;
   std::string host, bootId;
   const bool stale = platform::ReadSome(file, 0, text, sizeof text, got) == 0 &&
-                     ParseLockLine(std::string(text, got), host, formerOwner, bootId) && host == platform::HostName() &&
+                     ParseLockLine(FirstLine(text, got), host, formerOwner, bootId) && host == platform::HostName() &&
                      LeftBehind(file, lockWorks, locked, bootId, formerOwner) &&
                      platform::NamesFile(LockFileName, file);
   if (!stale) {
