@@ -1,5 +1,7 @@
 #include "run/lock.h"
 
+#include <algorithm>
+
 #include "console/end.h"
 #include "console/report.h"
 #include "platform/files.h"
@@ -14,21 +16,17 @@ platform::File held;
 std::string OwnLine() { return LockLine(platform::HostName(), platform::ProcessId(), platform::BootId()); }
 
 // Written over the old line, never emptied first, then cut to its length:
-// a run killed in between leaves a whole line at the start (the new one,
-// or the old one that is taken over again), never an empty lock that no
-// run may take over. The tail of a longer old line behind it is not read.
-void WriteOwnLine(const platform::File& file) {
-  const std::string line = OwnLine();
+// a run killed in between leaves a whole line (the old one, taken over
+// again by the next run, or the new one), never an empty lock that no run
+// may take over. The process number is given leading zeros where the old
+// line was longer, so that no tail of it is left behind the new one.
+void WriteOwnLine(const platform::File& file, std::size_t oldLength) {
+  std::string line = OwnLine();
+  const std::size_t digits = std::to_string(platform::ProcessId()).size();  // of the nine a line may hold
+  if (line.size() < oldLength && digits < 9)
+    line.insert(platform::HostName().size() + 1, std::min(oldLength - line.size(), 9 - digits), '0');
   if (platform::WriteAt(file, 0, line.data(), line.size()) == 0)
     static_cast<void>(platform::SetFileSize(file, line.size()));
-}
-
-// The first line of a lock file, with its line end: what a taking over run
-// killed before the cut left behind it is not part of it.
-std::string FirstLine(const char* text, std::size_t got) {
-  const std::string whole(text, got);
-  const std::size_t end = whole.find("\r\n");
-  return end == std::string::npos ? whole : whole.substr(0, end + 2);
 }
 
 void Hold(platform::File& file) {
@@ -63,14 +61,14 @@ bool TakeOverStale(long& formerOwner) {
   std::size_t got = 0;
   std::string host, bootId;
   const bool stale = platform::ReadSome(file, 0, text, sizeof text, got) == 0 &&
-                     ParseLockLine(FirstLine(text, got), host, formerOwner, bootId) && host == platform::HostName() &&
+                     ParseLockLine(std::string(text, got), host, formerOwner, bootId) && host == platform::HostName() &&
                      LeftBehind(file, lockWorks, locked, bootId, formerOwner) &&
                      platform::NamesFile(LockFileName, file);
   if (!stale) {
     static_cast<void>(platform::CloseFile(file));  // and with it the advisory lock
     return false;
   }
-  WriteOwnLine(file);
+  WriteOwnLine(file, got);
   Hold(file);
   return true;
 }
