@@ -115,6 +115,20 @@ void SetNoticeHook(NoticeHook hook);
 // writer has appended behind it.
 [[nodiscard]] int AppendRecord(const File& file, const void* buffer, std::size_t count);
 
+// The name to hand a library that opens a file and the files beside it by
+// name itself (SQLite: a database and its NAME-wal, NAME-shm and
+// NAME-journal), once this door has judged them by its rules: hostPath's
+// links followed by the rule of links, the directories on the way given as
+// the names they stand for (so a library told to follow no link meets
+// none), the file and each companion (its name and a suffix) that exists a
+// regular file and no link. A missing file is created empty here, so that a
+// root run's belongs to the directory's owner and group (a library that
+// gives its companions the owner of the file gives them that owner too).
+// A failure gives its code and why, a text for the report: a link refused,
+// a device or a pipe, or the system's reason.
+[[nodiscard]] int JudgeLibraryFile(const std::string& hostPath, std::span<const std::string_view> companionSuffixes,
+                                   std::string& judged, std::string& why, Links links = Links::Trusted);
+
 [[nodiscard]] int DeleteFile(const std::string& dosName);
 // True when the name is an existing entry that is not a directory.
 [[nodiscard]] bool IsExistingFile(const std::string& dosName);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -497,6 +498,63 @@ int AppendRecord(const File& file, const void* buffer, std::size_t count) {
   if (n < 0) return WriteErrorOf(writeErrno);
   if (static_cast<std::size_t>(n) != count) return DiskWriteError;
   if (restored != 0) return DosErrorOf(restoreErrno);
+  return 0;
+}
+
+namespace {
+
+// A name a library will open, as it is: absent, or a regular file; why
+// says what else it is, of the name told (its own: "it").
+int JudgeLibraryName(const std::string& path, const std::string& told, std::string& why) {
+  struct stat st;
+  if (RetryOnInterrupt([&] { return sys.lstat(path.c_str(), &st); }) != 0) {
+    if (errno == ENOENT) return 0;
+    const int code = NameErrorOf(path, errno);
+    why = SystemErrorText();
+    return code;
+  }
+  if (S_ISREG(st.st_mode)) return 0;
+  why = told + (S_ISLNK(st.st_mode) ? " is a symbolic link" : " is not a regular file") + ", so it is not written";
+  backend::Notice(path + (S_ISLNK(st.st_mode) ? " is a symbolic link" : " is not a regular file") +
+                  ", so it is not written...");
+  return AccessDenied;
+}
+
+}  // namespace
+
+int JudgeLibraryFile(const std::string& hostPath, std::span<const std::string_view> companionSuffixes,
+                     std::string& judged, std::string& why, Links links) {
+  judged.clear();
+  why.clear();
+  ClearSystemError();
+  std::string target;
+  if (const int code = FollowLinks(hostPath, links, target); code != 0) {
+    why = code == AccessDenied ? "its symbolic link is not followed" : SystemErrorText();
+    return code;
+  }
+  const std::string dir = DirectoryOf(target);
+  std::array<char, PATH_MAX> resolved{};
+  if (sys.realpath(dir.empty() ? "." : dir.c_str(), resolved.data()) == nullptr) {
+    const int code = NameErrorOf(target, errno);
+    why = SystemErrorText();
+    return code;
+  }
+  const std::string base = BaseOf(target), path = JoinPath(resolved.data(), base);
+  File created;
+  const int code = OpenWithFlags(path, OpenMode::CreateExclusive, O_NOFOLLOW, created);
+  if (code == 0) static_cast<void>(CloseFile(created));
+  if (code != 0 && code != FileExists) {
+    why = SystemErrorText();
+    return code;
+  }
+  if (const int judgedCode = JudgeLibraryName(path, "it", why); judgedCode != 0) return judgedCode;
+  for (const std::string_view suffix : companionSuffixes) {
+    const std::string companion = base + std::string(suffix);
+    if (const int companionCode = JudgeLibraryName(JoinPath(resolved.data(), companion), companion, why);
+        companionCode != 0)
+      return companionCode;
+  }
+  judged = path;
   return 0;
 }
 

@@ -399,6 +399,56 @@ int AppendRecord(const File& file, const void* buffer, std::size_t count) {
   return n == count ? 0 : DiskWriteError;
 }
 
+namespace {
+
+// A name a library will open, as it is: absent, or a file that is no link,
+// junction or directory; why says what else it is, of the name told (its
+// own: "it").
+int JudgeLibraryName(const std::string& path, const std::string& told, std::string& why) {
+  const DWORD attributes = AttributesOf(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return 0;
+    const int code = DosErrorOf(error);
+    why = SystemErrorText();
+    return code;
+  }
+  if ((attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0) return 0;
+  const std::string what = (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ? " is a link" : " is not a file";
+  why = told + what + ", so it is not written";
+  backend::Notice(path + what + ", so it is not written...");
+  return AccessDenied;
+}
+
+}  // namespace
+
+int JudgeLibraryFile(const std::string& hostPath, std::span<const std::string_view> companionSuffixes,
+                     std::string& judged, std::string& why, Links links) {
+  judged.clear();
+  why.clear();
+  ClearSystemError();
+  std::string target;
+  if (const int code = FollowLinks(hostPath, links, target); code != 0) {
+    why = code == AccessDenied ? "its link is not followed" : SystemErrorText();
+    return code;
+  }
+  File created;
+  const int code = OpenPath(target, OpenMode::CreateExclusive, created);
+  if (code == 0) static_cast<void>(CloseFile(created));
+  if (code != 0 && code != FileExists) {
+    why = SystemErrorText();
+    return code;
+  }
+  if (const int judgedCode = JudgeLibraryName(target, "it", why); judgedCode != 0) return judgedCode;
+  for (const std::string_view suffix : companionSuffixes) {
+    const std::string companion = BaseOf(target) + std::string(suffix);
+    if (const int companionCode = JudgeLibraryName(target + std::string(suffix), companion, why); companionCode != 0)
+      return companionCode;
+  }
+  judged = target;
+  return 0;
+}
+
 int DeleteFile(const std::string& dosName) {
   return ::DeleteFileW(Wide(ResolveDosName(dosName)).c_str()) ? 0 : LastError();
 }
