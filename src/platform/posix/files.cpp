@@ -540,13 +540,6 @@ int JudgeLibraryFile(const std::string& hostPath, std::span<const std::string_vi
     return code;
   }
   const std::string base = BaseOf(target), path = JoinPath(resolved.data(), base);
-  File created;
-  const int code = OpenWithFlags(path, OpenMode::CreateExclusive, O_NOFOLLOW, created);
-  if (code == 0) static_cast<void>(CloseFile(created));
-  if (code != 0 && code != FileExists) {
-    why = SystemErrorText();
-    return code;
-  }
   if (const int judgedCode = JudgeLibraryName(path, "it", why); judgedCode != 0) return judgedCode;
   for (const std::string_view suffix : companionSuffixes) {
     const std::string companion = base + std::string(suffix);
@@ -554,6 +547,17 @@ int JudgeLibraryFile(const std::string& hostPath, std::span<const std::string_vi
         companionCode != 0)
       return companionCode;
   }
+  // Made only once all of them are judged: a refused name leaves nothing new.
+  File created;
+  const int code = OpenWithFlags(path, OpenMode::CreateExclusive, O_NOFOLLOW, created);
+  if (code == 0) static_cast<void>(CloseFile(created));
+  if (code != 0 && code != FileExists) {
+    why = SystemErrorText();
+    return code;
+  }
+  // One put in its place meanwhile is judged as well.
+  if (code == FileExists)
+    if (const int again = JudgeLibraryName(path, "it", why); again != 0) return again;
   judged = path;
   return 0;
 }

@@ -432,6 +432,13 @@ int JudgeLibraryFile(const std::string& hostPath, std::span<const std::string_vi
     why = code == AccessDenied ? "its link is not followed" : SystemErrorText();
     return code;
   }
+  if (const int judgedCode = JudgeLibraryName(target, "it", why); judgedCode != 0) return judgedCode;
+  for (const std::string_view suffix : companionSuffixes) {
+    const std::string companion = BaseOf(target) + std::string(suffix);
+    if (const int companionCode = JudgeLibraryName(target + std::string(suffix), companion, why); companionCode != 0)
+      return companionCode;
+  }
+  // Made only once all of them are judged: a refused name leaves nothing new.
   File created;
   const int code = OpenPath(target, OpenMode::CreateExclusive, created);
   if (code == 0) static_cast<void>(CloseFile(created));
@@ -439,12 +446,9 @@ int JudgeLibraryFile(const std::string& hostPath, std::span<const std::string_vi
     why = SystemErrorText();
     return code;
   }
-  if (const int judgedCode = JudgeLibraryName(target, "it", why); judgedCode != 0) return judgedCode;
-  for (const std::string_view suffix : companionSuffixes) {
-    const std::string companion = BaseOf(target) + std::string(suffix);
-    if (const int companionCode = JudgeLibraryName(target + std::string(suffix), companion, why); companionCode != 0)
-      return companionCode;
-  }
+  // One put in its place meanwhile is judged as well.
+  if (code == FileExists)
+    if (const int again = JudgeLibraryName(target, "it", why); again != 0) return again;
   judged = target;
   return 0;
 }
