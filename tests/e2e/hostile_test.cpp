@@ -2,6 +2,7 @@
 // directories a run works in (links, pipes, names in the way, twin
 // directories), and a run whose output or file size is cut off.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,6 +88,13 @@ TEST_F(Hostile, AnotherUsersLinkIsNotFollowed) {
       {"SLVICTOR.VAL", true, Forms, "ERROR: Unable to open calculation values file.\n"},
       {"ENDGAME.$$$", true, With(Forms, {"/MODE:BYCALC", "/ENDBYSCORE:1"}), "The game is over"},
       {"PADLOCK.$$$", true, Forms, "Bulletins are LOCKED by another node...\n"},
+      {"SLX1BULL.JSON", true, With(Forms, {"/JSON"}), "ERROR: Unable to create JSON Ranking file.\n"},
+      {"SLX1JRNL.JSON", false, With(Forms, {"/JSON"}), "ERROR: Unable to create JSON Journal file.\n"},
+      {"SLHIST.DB", true, With(Forms, {"/HISTORY"}),
+       "ERROR: Unable to keep the history in SLHIST.DB: its symbolic link is not followed\n"},
+      // (One that leads nowhere would have the named file made.)
+      {"SLHIST.DB", false, With(Forms, {"/HISTORY"}),
+       "ERROR: Unable to keep the history in SLHIST.DB: its symbolic link is not followed\n"},
   };
   for (const fs::perms mode : {fs::perms(01777), fs::perms(0777)}) {
     for (const Case& c : cases) {
@@ -445,3 +453,90 @@ TEST_F(Hostile, EachNewFileReachesTheDiskBeforeItsName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The owner and group of a file, as "UID:GID".
+std::string OwnerOf(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return "none";
+  return std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid);
+}
+
+}  // namespace
+
+// A history database, or a file beside it, that is no regular file: a pipe,
+// the running user's own link to a device, a link where SQLite would put
+// its shared memory. Nothing of it is written or made, the bulletins are,
+// and the run ends with 73 saying why.
+TEST_F(Hostile, AHistoryThatIsNoRegularFileIsNeitherWrittenNorMade) {
+  testsupport::WriteFile(box / "victim", "kept\n");
+  const struct {
+    const char* what;
+    const char* make;  // shell words, in run/
+    const char* why;
+  } cases[] = {
+      {"a pipe", "mkfifo SLHIST.DB", "it is not a regular file, so it is not written"},
+      {"a link of the running user's to a device", "ln -s /dev/null SLHIST.DB",
+       "it is not a regular file, so it is not written"},
+      {"a pipe as its log", "mkfifo SLHIST.DB-wal", "SLHIST.DB-wal is not a regular file, so it is not written"},
+      {"a link as its shared memory", "ln -s ../victim SLHIST.DB-shm",
+       "SLHIST.DB-shm is a symbolic link, so it is not written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(box / "run");
+    fs::create_directory(box / "run");
+    ASSERT_EQ(e2e::RunShell(box, std::string("cd run && ") + c.make).exitCode, 0);
+    std::map<std::string, fs::file_type> before;
+    for (const auto& entry : fs::directory_iterator(box / "run"))
+      before[entry.path().filename().string()] = entry.symlink_status().type();
+    auto r = Run(With(Forms, {"/HISTORY"}));
+    EXPECT_EQ(r.exitCode, 73) << r.output;
+    EXPECT_TRUE(Contains(r.output, std::string("ERROR: Unable to keep the history in SLHIST.DB: ") + c.why + "\n"))
+        << r.output;
+    EXPECT_EQ(testsupport::ReadFile(box / "run/SLX1BULL.ASC"), Reference("SLX1BULL.ASC"));
+    for (const auto& [name, kind] : before) {
+      EXPECT_EQ(fs::symlink_status(box / "run" / name).type(), kind) << name;
+    }
+    for (const char* name : {"SLHIST.DB", "SLHIST.DB-wal", "SLHIST.DB-shm", "SLHIST.DB-journal"})
+      EXPECT_EQ(fs::exists(fs::symlink_status(box / "run" / name)), before.contains(name)) << name;
+    EXPECT_EQ(testsupport::ReadFile(box / "victim"), "kept\n");
+  }
+}
+
+// Another program's database where the history should be: refused before
+// anything is written to it, not even the mode of its log.
+TEST_F(Hostile, AnotherProgramsDatabaseIsLeftByteForByte) {
+  ASSERT_EQ(e2e::RunShell(box, "command -v sqlite3").exitCode, 0) << "sqlite3 is missing";
+  ASSERT_EQ(e2e::RunShell(box,
+                          "sqlite3 run/SLHIST.DB 'CREATE TABLE accounts(name, balance); "
+                          "INSERT INTO accounts VALUES (1, 2)'")
+                .exitCode,
+            0);
+  const std::string before = testsupport::ReadFile(box / "run/SLHIST.DB");
+  auto r = Run(With(Forms, {"/HISTORY"}));
+  EXPECT_EQ(r.exitCode, 73) << r.output;
+  EXPECT_TRUE(Contains(r.output, "not a history of this program's schema version")) << r.output;
+  EXPECT_EQ(testsupport::ReadFile(box / "run/SLHIST.DB"), before);
+  EXPECT_FALSE(fs::exists(box / "run/SLHIST.DB-wal"));
+}
+
+// A root run's history belongs to the board's user, who owns the
+// directory, as every other file a root run makes: the user's own run
+// after it keeps the history on.
+TEST_F(Hostile, ARootRunsHistoryIsTheBoardUsers) {
+  NeedRootAndNobody();
+  ASSERT_EQ(e2e::RunShell(box, "chown 65534:65534 run").exitCode, 0);
+  auto r = Run(With(Forms, {"/HISTORY"}));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  for (const char* name : {"SLHIST.DB", "SLHIST.DB-wal", "SLHIST.DB-shm", "SLX1BULL.ASC"})
+    EXPECT_EQ(OwnerOf(box / "run" / name), "65534:65534") << name;
+  auto theirs = e2e::RunShell(
+      box, std::string(AsNobody) + "sh -c " +
+               e2e::ShellQuote("cd run && timeout -k 5 20 env " + e2e::SlvictorCommand(With(Forms, {"/HISTORY"}))));
+  EXPECT_EQ(theirs.exitCode, 0) << theirs.output;
+  EXPECT_FALSE(Contains(theirs.output, "ERROR")) << theirs.output;
+  auto runs = e2e::RunShell(box, "sqlite3 run/SLHIST.DB 'SELECT count(*) FROM runs'");
+  EXPECT_EQ(runs.output, "2\n");
+}
