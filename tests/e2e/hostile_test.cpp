@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -539,4 +540,42 @@ TEST_F(Hostile, ARootRunsHistoryIsTheBoardUsers) {
   EXPECT_FALSE(Contains(theirs.output, "ERROR")) << theirs.output;
   auto runs = e2e::RunShell(box, "sqlite3 run/SLHIST.DB 'SELECT count(*) FROM runs'");
   EXPECT_EQ(runs.output, "2\n");
+}
+
+// A run killed while it takes over a lock left behind, at the write of its
+// line or at the cut after it: the lock it leaves still holds a whole line,
+// so the next run takes it over and makes the bulletins.
+TEST_F(Hostile, ARunKilledTakingOverALockLeavesOneTheNextRunTakesOver) {
+  ASSERT_EQ(e2e::RunShell(box, "command -v strace").exitCode, 0) << "strace is missing";
+  char name[256] = {};
+  ::gethostname(name, sizeof name - 1);
+  const std::string boot = testsupport::ReadFile("/proc/sys/kernel/random/boot_id").substr(0, 36);
+  // Of a process that lives and holds no lock on it: taken over.
+  const std::string stale = std::string(name) + " " + std::to_string(::getpid()) + " " + boot + "\r\n";
+  // The values file is there already, so the lock's are the run's first
+  // writes: the line beside the lock's name (the first), the taking over
+  // (the second), the cut after it.
+  for (const char* killedAt : {"pwrite64:signal=KILL:when=2", "ftruncate:signal=KILL:when=1"}) {
+    SCOPED_TRACE(killedAt);
+    fs::remove_all(box / "run");
+    fs::create_directory(box / "run");
+    fs::copy_file(box / "ref/SLVICTOR.VAL", box / "run/SLVICTOR.VAL");
+    testsupport::WriteFile(box / "run/PADLOCK.$$$", stale);
+    const fs::path trace = box / "trace";
+    auto killed = e2e::RunShell(box,
+                                "export ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" && cd run && "
+                                "timeout -k 5 60 strace -f -qq -e trace=pwrite64,ftruncate -o " +
+                                    e2e::ShellQuote(trace.string()) + " -e inject=" + killedAt + " env " +
+                                    e2e::SlvictorCommand(Forms));
+    EXPECT_TRUE(Contains(testsupport::ReadFile(trace), "+++ killed by SIGKILL +++")) << killed.output;
+    EXPECT_FALSE(Contains(killed.output, "Taking over")) << killed.output;
+    EXPECT_FALSE(fs::exists(box / "run/SLX1BULL.ASC"));
+    const std::string left = testsupport::ReadFile(box / "run/PADLOCK.$$$");
+    EXPECT_TRUE(left.starts_with(std::string(name) + " ") && left.ends_with(" " + boot + "\r\n")) << left;
+    auto r = Run(Forms);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(Contains(r.output, "Taking over the lock left by process")) << r.output;
+    EXPECT_EQ(testsupport::ReadFile(box / "run/SLX1BULL.ASC"), Reference("SLX1BULL.ASC"));
+    EXPECT_FALSE(fs::exists(box / "run/PADLOCK.$$$"));
+  }
 }
