@@ -579,3 +579,45 @@ TEST_F(Hostile, ARunKilledTakingOverALockLeavesOneTheNextRunTakesOver) {
     EXPECT_FALSE(fs::exists(box / "run/PADLOCK.$$$"));
   }
 }
+
+// The root user's link to a bulletin, in a directory another user may
+// write, exchanged again and again for her own link to a file of root's
+// while runs go: each link is judged by its own owner, so every run writes
+// through root's link or refuses hers, and her file is never replaced.
+TEST_F(Hostile, ALinkExchangedForAnothersWhileRunsGoIsJudgedByItsOwnOwner) {
+  NeedRootAndNobody();
+  fs::permissions(box / "run", fs::perms(0777));
+  fs::create_directory(box / "secret");
+  fs::permissions(box / "secret", fs::perms(0700));
+  testsupport::WriteFile(box / "secret/victim", "root's own\n");
+  fs::permissions(box / "secret/victim", fs::perms(0600));
+  fs::create_directory(box / "web");
+  testsupport::WriteFile(box / "web/ranks.asc", "last week's");
+  fs::create_symlink("../web/ranks.asc", box / "run/SLX1BULL.ASC");
+  AsNobodyRun("ln -s " + e2e::ShellQuote((box / "secret/victim").string()) + " run/decoy");
+  // Up to 300 runs, for 40 seconds at most: what is decided is what they
+  // did, however many there were.
+  const std::string runs = "cd run && (" + std::string(AsNobody) + e2e::ProgramWords(SWAPLINKS_BIN) +
+                           " SLX1BULL.ASC decoy ../stop ready &) && "
+                           "for i in $(seq 500); do [ -e ready ] && break; sleep 0.02; done && [ -e ready ] && "
+                           "start=$(date +%s) && n=0 && "
+                           "while [ $n -lt 300 ] && [ $(($(date +%s) - start)) -lt 40 ]; do "
+                           "timeout -k 5 20 env " +
+                           e2e::SlvictorCommand({"/DP:../GAME", "/ASCII"}) +
+                           " >> ../runs.log 2>&1; n=$((n + 1)); done; touch ../stop; echo runs=$n";
+  auto r = e2e::RunShell(box, runs);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::string log = testsupport::ReadFile(box / "runs.log");
+  std::size_t made = 0, refused = 0;
+  for (std::size_t at = 0; (at = log.find("Made 1 bulletin (ASCII)", at)) != std::string::npos; ++at) ++made;
+  const std::string refusal = "Symbolic link SLX1BULL.ASC of nobody (uid 65534) not followed";
+  for (std::size_t at = 0; (at = log.find(refusal, at)) != std::string::npos; ++at) ++refused;
+  const int count = std::stoi(r.output.substr(r.output.find("runs=") + 5));
+  RecordProperty("runs", count);
+  RecordProperty("refused", static_cast<int>(refused));
+  EXPECT_GE(count, 20) << r.output;
+  EXPECT_EQ(made + refused, static_cast<std::size_t>(count)) << log.substr(0, 4000);
+  EXPECT_EQ(testsupport::ReadFile(box / "secret/victim"), "root's own\n");
+  const std::string page = testsupport::ReadFile(box / "web/ranks.asc");
+  EXPECT_TRUE(page == "last week's" || page == Reference("SLX1BULL.ASC"));
+}
