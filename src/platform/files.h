@@ -152,8 +152,11 @@ void SetNoticeHook(NoticeHook hook);
 // full disk leaves it empty.
 [[nodiscard]] int CreateWithContents(const std::string& dosName, const void* buffer, std::size_t count);
 // The same, and the new file stays open in held with an advisory lock on
-// it that was taken before the name appeared (where the file system has
-// them): no one finds the name without the lock.
+// it (where the file system has them), taken before the name appeared, so
+// no one finds the name without the lock; on Windows, which cannot give a
+// name to an open file, just after: a run that finds the name in between
+// finds its contents, and should it take the lock first, the name is taken
+// (dos::FileExists).
 [[nodiscard]] int CreateHeldWithContents(const std::string& dosName, const void* buffer, std::size_t count, File& held);
 
 // Removes the name of a file that CreateHeldWithContents gave (or that was

@@ -527,16 +527,34 @@ bool LockHeld(const File& file) {
 
 }  // namespace
 
-// Created under its own name and locked at once, then written: a file
-// renamed while open would keep its old name for the delete at close on
-// some systems (wine). Whoever finds the name in the moment before the lock
-// finds it empty, and an empty lock file names no run: it is respected.
+// Written under a temporary name beside it and closed, then moved to its
+// own name by a move that never replaces, and opened and locked there:
+// whoever finds the name finds its contents, and a run killed before the
+// lock leaves a line that no one holds, which a later run takes over (made
+// under its own name first, a killed run left it empty, a lock no run took
+// over). The file is never moved while open: some systems (wine) keep its
+// old name for the delete at close. Should another run take the name over
+// between the move and the lock, the lock is that run's: the name is then
+// taken (FileExists).
 int CreateHeldWithContents(const std::string& dosName, const void* buffer, std::size_t count, File& held) {
   NativeFile::Set(held, INVALID_HANDLE_VALUE);
+  const std::string path = ResolveDosName(dosName);
+  std::string temporary;
   File file;
-  if (const int code = OpenPath(ResolveDosName(dosName), OpenMode::CreateExclusive, file); code != 0) return code;
-  LockHeld(file);
+  if (const int code = OpenUniqueTemporary(path, temporary, file); code != 0) return code;
   static_cast<void>(WriteAt(file, 0, buffer, count));  // a full disk leaves it empty
+  static_cast<void>(CloseFile(file));
+  if (!::MoveFileExW(FullPath(temporary).c_str(), FullPath(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    const int code = LastError();
+    ::DeleteFileW(Wide(temporary).c_str());
+    return code;
+  }
+  if (const int code = OpenPath(path, OpenMode::ReadWrite, file); code != 0) return code;
+  // (Where the file system has no locks, the name alone locks.)
+  if (!LockHeld(file) && (::GetLastError() == ERROR_LOCK_VIOLATION || ::GetLastError() == ERROR_IO_PENDING)) {
+    static_cast<void>(CloseFile(file));
+    return FileExists;
+  }
   held = file;
   return 0;
 }
