@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <stdexcept>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -537,13 +538,38 @@ void CopyLogWhenLong(sqlite3* db, int logPages) {
   sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
+// The files SQLite keeps beside a database.
+constexpr std::string_view DatabaseCompanions[] = {"-wal", "-shm", "-journal"};
+
+// The database's name once platform/ has judged it and its companions by
+// the rules every file of a run follows (no device, no pipe, no link the
+// rule refuses; made by the door when missing); SQLite, told to follow no
+// link, then opens only what was judged.
+std::string JudgedDatabaseName(const std::string& hostPath) {
+  std::string judged, why;
+  if (platform::JudgeLibraryFile(hostPath, DatabaseCompanions, judged, why) != 0) throw std::runtime_error(why);
+  return judged;
+}
+
+// Before the first write (the write-ahead log's mode is written into the
+// file): a database of another program, or of a later schema, is left as
+// it was.
+void RefuseForeignDatabase(sqlite3* db) {
+  const std::int64_t version = SingleInt(db, "PRAGMA user_version");
+  if (version > 0 && version <= HistorySchemaVersion) return;
+  if (version != 0 || SingleInt(db, "SELECT count(*) FROM sqlite_schema") != 0)
+    throw std::runtime_error("not a history of this program's schema version " + std::to_string(HistorySchemaVersion));
+}
+
 }  // namespace
 
 HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int busyMilliseconds) {
   HistoryOutcome outcome;
   Database d;
   try {
-    if (sqlite3_open_v2(hostPath.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    const std::string name = JudgedDatabaseName(hostPath);
+    if (sqlite3_open_v2(name.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) != SQLITE_OK) {
       if (d.db == nullptr) throw std::runtime_error("out of memory");
       Fail(d.db);
     }
@@ -554,6 +580,7 @@ HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int
     // not at every close. A killed run or a power cut loses at most the
     // runs not yet synced, whole, and never leaves a half run.
     sqlite3_db_config(d.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    RefuseForeignDatabase(d.db);
     Execute(d.db, "PRAGMA journal_mode = WAL");
     Execute(d.db, "PRAGMA synchronous = NORMAL");
     // The pages in the log after the commit (this hook replaces the

@@ -175,8 +175,8 @@ TEST_F(Store, AVersion1RunTimeOfAnotherFormStopsTheMigration) {
   sqlite3_close(db);
 }
 
-// The reason is the system's own, in its own words: on Windows SQLite gives
-// a GetLastError code, which the C library's strerror would misread.
+// The reason is the system's own, in its own words: on Windows a
+// GetLastError code, which the C library's strerror would misread.
 TEST_F(Store, AHistoryThatCannotBeOpenedSaysTheSystemsReason) {
 #ifdef _WIN32
   constexpr int pathNotFound = 3;  // ERROR_PATH_NOT_FOUND
@@ -185,7 +185,7 @@ TEST_F(Store, AHistoryThatCannotBeOpenedSaysTheSystemsReason) {
 #endif
   const HistoryOutcome o = RecordRun((dir.dir / "NODIR" / "SLHIST.DB").string(), RunOf(400, {"Alpha"}), 100);
   EXPECT_FALSE(o.recorded);
-  EXPECT_EQ(o.problem, "unable to open database file (" + platform::SystemErrorTextOf(pathNotFound) + ")");
+  EXPECT_EQ(o.problem, platform::SystemErrorTextOf(pathNotFound));
 }
 
 // The chart's runs, spread over the game from its first run to this one:
