@@ -28,8 +28,8 @@ rm -f SLHIST.DB SLHIST.DB-wal SLHIST.DB-shm
 # The first run copied 3,649 times: the same players, the values growing.
 sqlite3 SLHIST.DB "
   WITH RECURSIVE n(k) AS (SELECT 2 UNION ALL SELECT k + 1 FROM n WHERE k < 3650)
-  INSERT INTO runs(id, game, run_time, game_date, game_day, mode, game_over)
-    SELECT k, game, run_time, game_date, game_day, mode, 0 FROM n, runs WHERE runs.id = 1;
+  INSERT INTO runs(id, game, run_time, game_date, game_day, mode, game_over, game_date_text)
+    SELECT k, game, run_time, game_date, game_day, mode, 0, game_date_text FROM n, runs WHERE runs.id = 1;
   INSERT INTO standings
     SELECT r.id, s.rank, s.player, s.title, s.corp, s.ship, s.value + r.id
     FROM runs r, standings s WHERE s.run = 1 AND r.id > 1 ORDER BY r.id, s.player, s.rank;"

@@ -1,6 +1,10 @@
 # Installation and the Debian package: the two programs, their man pages,
 # the licence, and the examples (the sample game, systemd units).
-# A Windows build makes the release zip instead.
+# A Windows build makes the release zip instead. Both carry the JSON
+# Schema of each JSON file the program writes.
+set(SLV_JSON_SCHEMAS
+    schemas/slvictor-ranking.schema.json schemas/slvictor-journal.schema.json schemas/slvictor-movers.schema.json
+    schemas/slvictor-halloffame.schema.json)
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows/packaging.cmake)
   return()
@@ -44,6 +48,7 @@ install(FILES cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Lintian tags that do not apply to this package (the file says why).
 install(FILES cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME slvictor
         COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${SLV_JSON_SCHEMAS} DESTINATION ${CMAKE_INSTALL_DATADIR}/slvictor/schemas)
 install(FILES sample/sample.game docs/examples/slvictor.service docs/examples/slvictor.timer
               docs/examples/slvictor.opt
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

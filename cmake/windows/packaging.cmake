@@ -3,6 +3,7 @@
 # programs and, with CR LF line ends, the README for Windows, the licence,
 # the sample game and the timed event's batch with its options file. The
 # batch finds SLVICTOR.EXE beside itself, so everything stays in one folder.
+# The JSON Schemas, as they are, in its folder schemas.
 set(texts
     "packaging/windows/README.TXT README.TXT"
     "LICENSE LICENSE.TXT"
@@ -27,6 +28,7 @@ add_custom_target(windows_texts ALL DEPENDS ${converted})
 
 install(TARGETS slvictor slgame RUNTIME DESTINATION .)
 install(FILES ${converted} DESTINATION .)
+install(FILES ${SLV_JSON_SCHEMAS} DESTINATION schemas)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(windows_bits win64)

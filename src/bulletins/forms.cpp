@@ -33,8 +33,10 @@ void MakeColourTexts(const FormRow& row, ColourTexts& texts) {
 }
 
 // The page's own style: the 16 colours of the PC palette, a black page, a
-// monospace font, lines that wrap at 80 columns as on a caller's screen,
-// and blink that stops for readers who ask for less motion.
+// monospace font, and blink that stops for readers who ask for less motion.
+// A line never wraps: in a box 80ch wide the eighty cells of a line's runs
+// do not always fit (the glyphs' advance is rounded), and a line longer
+// than 80 is the caller's line too. A narrow screen scrolls sideways.
 constexpr const char* PaletteHex[16] = {"#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA",
                                         "#AA5500", "#AAAAAA", "#555555", "#5555FF", "#55FF55", "#55FFFF",
                                         "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
@@ -42,7 +44,7 @@ constexpr const char* PaletteHex[16] = {"#000000", "#0000AA", "#00AA00", "#00AAA
 std::string HtmlStyle() {
   std::string style =
       "body{margin:0;background:#000000}\n"
-      "pre{margin:0;padding:8px;width:80ch;white-space:break-spaces;word-break:break-all;"
+      "pre{margin:0;padding:8px;white-space:pre;"
       "font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",Menlo,Consolas,\"Courier New\",monospace;"
       "font-size:16px;line-height:1.2}\n";
   for (int k = 0; k < 16; ++k) style += ".f" + std::to_string(k) + "{color:" + PaletteHex[k] + "}\n";
@@ -94,6 +96,7 @@ void HtmlColour(std::string& out, Colour c) {
 
 void AnsiHead(std::string& out, std::string_view) {
   out += AnsiClearScreenCode;
+  out += AnsiHomeCode;
   out += "\r\n";
 }
 

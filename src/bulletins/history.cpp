@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 
 #include "bulletins/ranking.h"
 #include "console/report.h"
@@ -62,8 +61,11 @@ struct PlayerTexts {
   std::string rank, name, title, value;
 };
 
+// After the eight columns of a movers or hall-of-fame line's first column.
 PlayerTexts TextsOf(const HistoryStanding& p) {
-  return {IntToText(p.rank, 4) + "  ", PadText(p.name, 30, true), " " + PadText(p.title, 20, true), ValueText(p.value)};
+  PlayerTexts t{IntToText(p.rank, 4) + "  ", PadText(p.name, 30, true), " " + PadText(p.title, 20, true), {}};
+  t.value = FitLastColumn(ValueText(p.value), 9 + t.rank.size() + t.name.size() + t.title.size(), false);
+  return t;
 }
 
 std::vector<PlayerTexts> TextsOf(const std::vector<HistoryStanding>& players) {
@@ -96,25 +98,20 @@ MoversTexts TextsOf(const HistoryMovers& movers) {
   return texts;
 }
 
-// The first column of a movers line, six wide: an arrow is one character
-// on the screen, whatever its bytes.
-void MoveColumn(Page& page, const std::string& move, std::size_t bytesOfArrow) {
-  const std::size_t width = move.size() - bytesOfArrow + (bytesOfArrow > 0 ? 1 : 0);
-  page.text += std::string(width < 6 ? 6 - width : 0, ' ');
+// The first column of a movers line, six wide.
+void MoveColumn(Page& page, const std::string& move) {
+  page.text += std::string(move.size() < 6 ? 6 - move.size() : 0, ' ');
   page.text += move;
   page.text += "  ";
 }
 
 }  // namespace
 
-std::string MoveText(const FormRow& row, int previousRank, int rank) {
+std::string MoveText(int previousRank, int rank) {
   if (previousRank == 0) return "new";
   if (previousRank == rank) return "=";
   const int places = previousRank > rank ? previousRank - rank : rank - previousRank;
-  if (row.colour == nullptr) return (previousRank > rank ? "+" : "-") + std::to_string(places);
-  const bool page = row.form == Form::Html;
-  const char* arrow = previousRank > rank ? (page ? "\u2191" : "\x18") : (page ? "\u2193" : "\x19");
-  return arrow + std::to_string(places);
+  return (previousRank > rank ? "+" : "-") + std::to_string(places);
 }
 
 namespace {
@@ -136,10 +133,7 @@ std::string MoversPage(Form form, const HistoryMovers& movers, const MoversTexts
     const HistoryMove& m = movers.ranked[k];
     const bool up = m.previousRank > m.now.rank, down = m.previousRank != 0 && m.previousRank < m.now.rank;
     page.Paint(m.previousRank == 0 ? Yellow : up ? LightGreen : down ? LightRed : LightGray);
-    const std::size_t arrowBytes = page.row.colour == nullptr || !(up || down) ? 0
-                                   : page.row.form == Form::Html               ? 3
-                                                                               : 1;
-    MoveColumn(page, MoveText(page.row, m.previousRank, m.now.rank), arrowBytes);
+    MoveColumn(page, MoveText(m.previousRank, m.now.rank));
     PlayerColumns(page, texts.ranked[k]);
     page.End();
   }
@@ -148,7 +142,7 @@ std::string MoversPage(Form form, const HistoryMovers& movers, const MoversTexts
     page.Line(White, "Left the ranking (with their rank then):");
     for (const PlayerTexts& t : texts.left) {
       page.Paint(LightRed);
-      MoveColumn(page, "left", 0);
+      MoveColumn(page, "left");
       PlayerColumns(page, t);
       page.End();
     }
@@ -188,7 +182,29 @@ std::string HallOfFameText(Form form, const std::vector<FinishedGame>& hall, con
 
 namespace {
 
-constexpr const char* LineColours[ChartLeaders] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e"};
+// The page's own colours: its palette's yellow, light red, light green,
+// light magenta and light cyan on its black, text in its light grey.
+constexpr const char* LineColours[ChartLeaders] = {"#FFFF55", "#FF5555", "#55FF55", "#FF55FF", "#55FFFF"};
+constexpr const char* ChartBackground = "#000000";
+constexpr const char* ChartInk = "#AAAAAA";
+constexpr const char* ChartTitleInk = "#FFFFFF";
+// The page's font; a cell of the monospace fonts it names is at most
+// 0.62em wide, so a label of n characters takes at most n * CharWidth.
+constexpr const char* ChartFont = "'DejaVu Sans Mono','Liberation Mono',Menlo,Consolas,'Courier New',monospace";
+constexpr double FontSize = 16, CharWidth = 10;
+constexpr std::size_t ValueChars = 14;  // "-2,147,483,648", the widest value
+
+// The chart's text is the page's: a name as the bulletin writes it, a
+// value grouped as in its table.
+void ChartText(std::string& svg, std::string_view text) { AppendGameName(svg, FormOf(Form::Html), text); }
+std::string ChartValue(std::int64_t value) { return TrimLeft(ValueText(value)); }
+
+std::string Whole(double v) { return std::to_string(static_cast<long long>(v)); }
+
+// A text element at (x, y) with its anchor and colour, without its end.
+std::string TextAt(double x, double y, const char* anchor, const char* ink) {
+  return "<text x=\"" + Whole(x) + "\" y=\"" + Whole(y) + "\" text-anchor=\"" + anchor + "\" fill=\"" + ink + "\">";
+}
 
 // A coordinate as printf's "%.1f" writes it, at a fraction of its cost: a
 // chart has hundreds of them.
@@ -215,7 +231,9 @@ std::string Marker(std::size_t line, double x, double y, const char* colour) {
 }  // namespace
 
 std::string LeadersChartSvg(const HistoryChart& chart) {
-  constexpr double Left = 90, Top = 30, Width = 520, Height = 220;
+  // The values' labels fit left of the plot, the legend below it.
+  constexpr double Left = 16 + CharWidth * ValueChars, Top = 40, Width = 520, Height = 220;
+  constexpr double LegendTop = Top + Height + 48, LegendRow = 22;
   std::int64_t low = 0, high = 1;
   for (const ChartLine& line : chart.lines) {
     for (std::size_t k = 0; k < line.values.size(); ++k) {
@@ -231,25 +249,25 @@ std::string LeadersChartSvg(const HistoryChart& chart) {
   auto yOf = [&](std::int64_t v) {
     return Top + Height - Height * static_cast<double>(v - low) / static_cast<double>(high - low);
   };
-  std::string svg =
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"780\" height=\"300\" viewBox=\"0 0 780 300\" role=\"img\">";
+  std::size_t nameChars = 0;
+  for (const ChartLine& line : chart.lines) nameChars = std::max(nameChars, TrimRight(line.name).size());
+  const double svgWidth = std::max(780.0, Left + 24 + CharWidth * static_cast<double>(nameChars) + 8);
+  const double svgHeight = LegendTop + LegendRow * static_cast<double>(chart.lines.size());
+  const std::string width = Whole(svgWidth), height = Whole(svgHeight);
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
+                    "\" viewBox=\"0 0 " + width + " " + height + "\" style=\"font-family:" + ChartFont +
+                    ";font-size:" + Whole(FontSize) + "px\" role=\"img\">";
   svg += "<title>The leaders' values over the game</title>";
-  svg += "<rect width=\"780\" height=\"300\" fill=\"#ffffff\"/>";
-  svg += "<text x=\"390\" y=\"18\" text-anchor=\"middle\" fill=\"#000000\">The leaders' values over the game</text>";
-  char buf[256];
-  std::snprintf(buf, sizeof buf,
-                "<path d=\"M%.0f %.0fV%.0fH%.0f\" fill=\"none\" stroke=\"#000000\"/>"
-                "<text x=\"%.0f\" y=\"%.0f\" text-anchor=\"end\" fill=\"#000000\">%lld</text>"
-                "<text x=\"%.0f\" y=\"%.0f\" text-anchor=\"end\" fill=\"#000000\">%lld</text>",
-                Left, Top, Top + Height, Left + Width, Left - 6, Top + 4, static_cast<long long>(high), Left - 6,
-                Top + Height + 4, static_cast<long long>(low));
-  svg += buf;
+  svg += "<rect width=\"" + width + "\" height=\"" + height + "\" fill=\"" + ChartBackground + "\"/>";
+  svg += TextAt(svgWidth / 2, 22, "middle", ChartTitleInk) + "The leaders' values over the game</text>";
+  svg += "<path d=\"M" + Whole(Left) + " " + Whole(Top) + "V" + Whole(Top + Height) + "H" + Whole(Left + Width) +
+         "\" fill=\"none\" stroke=\"" + ChartInk + "\"/>";
+  svg += TextAt(Left - 8, Top + 5, "end", ChartInk) + ChartValue(high) + "</text>";
+  svg += TextAt(Left - 8, Top + Height + 5, "end", ChartInk) + ChartValue(low) + "</text>";
   if (runs > 0) {
     auto dateLabel = [&](std::size_t k, const char* anchor) {
-      svg += "<text x=\"" + std::to_string(static_cast<int>(xOf(k))) + "\" y=\"" +
-             std::to_string(static_cast<int>(Top + Height + 18)) + "\" text-anchor=\"" + anchor +
-             "\" fill=\"#000000\">";
-      HtmlText(svg, chart.gameDates[k]);
+      svg += TextAt(xOf(k), Top + Height + 22, anchor, ChartInk);
+      ChartText(svg, chart.gameDates[k]);
       svg += "</text>";
     };
     dateLabel(0, runs < 2 ? "middle" : "start");
@@ -280,12 +298,11 @@ std::string LeadersChartSvg(const HistoryChart& chart) {
     svg += colour;
     svg += "\" stroke-width=\"2\"/>";
     svg += markers;
-    // The legend: marker, name and the last value.
-    const double y = Top + 10 + 22 * static_cast<double>(n);
-    svg += Marker(n, Left + Width + 16, y, colour);
-    std::snprintf(buf, sizeof buf, "<text x=\"%.0f\" y=\"%.0f\" fill=\"#000000\">", Left + Width + 26, y + 4);
-    svg += buf;
-    HtmlText(svg, TrimRight(line.name));
+    // The legend: the line's marker and its leader's name.
+    const double y = LegendTop + LegendRow * static_cast<double>(n);
+    svg += Marker(n, Left + 8, y - 5, colour);
+    svg += TextAt(Left + 24, y, "start", ChartInk);
+    ChartText(svg, TrimRight(line.name));
     svg += "</text>";
   }
   svg += "</svg>\n";

@@ -18,9 +18,10 @@ struct HistoryBulletinNames {
 std::string MoversText(Form form, const HistoryMovers& movers, const std::string& mode, const std::string& stamp);
 // The text of a whole hall-of-fame bulletin in one form.
 std::string HallOfFameText(Form form, const std::vector<FinishedGame>& hall, const std::string& stamp);
-// How a change of rank is shown: "+3", "-2", "new", "=" without colours;
-// the arrows of code page 437 (in HTML their Unicode characters) with them.
-std::string MoveText(const FormRow& row, int previousRank, int rank);
+// How a change of rank is shown in every form, in the form's colour of a
+// climb or a fall: "+3", "-2", "new", "=". CP437's arrows are C0 codes
+// (0x18, 0x19) that terminals and boards drop or act on.
+std::string MoveText(int previousRank, int rank);
 // The chart of the leaders' values as inline SVG: no script and no style
 // sheet, a marker shape and a label of its own on every line.
 std::string LeadersChartSvg(const HistoryChart& chart);

@@ -1,22 +1,11 @@
 #include "bulletins/json.h"
 
-#include <cstdio>
-
 #include "bulletins/journal.h"
 #include "bulletins/markup.h"
 #include "host/datafiles.h"
 #include "host/records.h"
-#include "platform/screen.h"
 
 namespace {
-
-// The opening of every file: what it is and which version of its schema.
-std::string Opening(const char* kind, const std::string& stamp) {
-  std::string out = "{\"schema\":\"slvictor-" + std::string(kind) +
-                    "\",\"version\":" + std::to_string(JsonSchemaVersion) + ",\"stamp\":";
-  AppendJsonString(out, stamp);
-  return out;
-}
 
 void Field(std::string& out, const char* name, std::int64_t value) {
   out += ",\"";
@@ -32,8 +21,37 @@ void Field(std::string& out, const char* name, std::string_view cp437) {
   AppendJsonString(out, cp437);
 }
 
+// The fields of a run's time and game date, after the opening brace.
+void WhenFields(std::string& out, const RunWhen& when) {
+  out += "\"runTime\":";
+  AppendJsonString(out, when.runTime);
+  Field(out, "gameDay", when.gameDay);
+  Field(out, "gameDate", when.gameDate);
+  Field(out, "gameDateText", when.gameDateText);
+}
+
+// The opening of every file: what it is, which version of its schema, and
+// the run it is of.
+std::string Opening(const char* kind, const RunWhen& when, const std::string& stamp) {
+  std::string out =
+      "{\"schema\":\"slvictor-" + std::string(kind) + "\",\"version\":" + std::to_string(JsonSchemaVersion) + ",";
+  WhenFields(out, when);
+  Field(out, "stampText", stamp);
+  return out;
+}
+
+void RunField(std::string& out, const char* name, const RunWhen& when) {
+  out += ",\"";
+  out += name;
+  out += "\":{";
+  WhenFields(out, when);
+  out += '}';
+}
+
 void Standing(std::string& out, const HistoryStanding& p) {
   out += "{\"rank\":" + std::to_string(p.rank);
+  // null: recorded before the history kept the user records.
+  out += ",\"userNumber\":" + (p.user == 0 ? std::string("null") : std::to_string(p.user));
   Field(out, "name", p.name);
   Field(out, "title", p.title);
   Field(out, "corporation", p.corp);
@@ -53,27 +71,17 @@ void ColourFields(std::string& out, const Colour& c) {
 
 void AppendJsonString(std::string& out, std::string_view cp437) {
   out += '"';
-  for (char ch : cp437) {
-    const auto code = static_cast<std::uint8_t>(ch);
-    if (ch == '"' || ch == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (code < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", code);
-      out += escaped;
-    } else {
-      out += platform::Cp437ToUtf8(code);
-    }
+  // No byte of a character beyond ASCII in UTF-8 is a quote or a backslash.
+  for (char ch : Cp437AsUtf8(std::string(cp437))) {
+    if (ch == '"' || ch == '\\') out += '\\';
+    out += ch;
   }
   out += '"';
 }
 
 std::string RankingJson(const HistoryRun& run, const std::string& stamp) {
-  std::string out = Opening("ranking", stamp);
+  std::string out = Opening("ranking", run.when, stamp);
   Field(out, "mode", run.mode);
-  Field(out, "gameDate", run.gameDate);
-  Field(out, "gameDay", run.gameDay);
   out += ",\"gameOver\":";
   out += run.gameOver ? "true" : "false";
   out += ",\"players\":[";
@@ -86,8 +94,9 @@ std::string RankingJson(const HistoryRun& run, const std::string& stamp) {
   return out;
 }
 
-GameFileFailure JournalJson(Game& game, const std::string& stamp, std::uint32_t lines, std::string& out) {
-  out = Opening("journal", stamp) + ",\"lines\":[";
+GameFileFailure JournalJson(Game& game, const RunWhen& when, const std::string& stamp, std::uint32_t lines,
+                            std::string& out) {
+  out = Opening("journal", when, stamp) + ",\"lines\":[";
   if (GameFileFailure failure = OpenLogFile(game)) return failure;
   const std::uint32_t count = LogRecordCount(game);
   const std::uint32_t start = JournalWindowStart(count, lines);
@@ -114,13 +123,15 @@ GameFileFailure JournalJson(Game& game, const std::string& stamp, std::uint32_t 
   return CloseLogFile(game);
 }
 
-std::string MoversJson(const HistoryMovers& movers, const std::string& mode, const std::string& stamp) {
-  std::string out = Opening("movers", stamp);
+std::string MoversJson(const HistoryMovers& movers, const std::string& mode, const RunWhen& when,
+                       const std::string& stamp) {
+  std::string out = Opening("movers", when, stamp);
   Field(out, "mode", mode);
-  if (movers.hasPrevious) {
-    Field(out, "previousGameDate", movers.previousDate);
-    Field(out, "previousRunTime", movers.previousTime);
-  }
+  // null: the first run of this game and mode.
+  if (movers.hasPrevious)
+    RunField(out, "previousRun", movers.previous);
+  else
+    out += ",\"previousRun\":null";
   out += ",\"players\":[";
   for (std::size_t k = 0; k < movers.ranked.size(); ++k) {
     const HistoryMove& m = movers.ranked[k];
@@ -140,16 +151,14 @@ std::string MoversJson(const HistoryMovers& movers, const std::string& mode, con
   return out;
 }
 
-std::string HallOfFameJson(const std::vector<FinishedGame>& hall, const std::string& stamp) {
-  std::string out = Opening("halloffame", stamp) + ",\"games\":[";
+std::string HallOfFameJson(const std::vector<FinishedGame>& hall, const RunWhen& when, const std::string& stamp) {
+  std::string out = Opening("halloffame", when, stamp) + ",\"games\":[";
   for (std::size_t k = 0; k < hall.size(); ++k) {
     const FinishedGame& g = hall[k];
     out += k == 0 ? "\n{\"game\":" : ",\n{\"game\":";
     out += std::to_string(g.number);
-    Field(out, "firstGameDate", g.firstDate);
-    Field(out, "lastGameDate", g.lastDate);
-    Field(out, "firstRunTime", g.firstTime);
-    Field(out, "lastRunTime", g.lastTime);
+    RunField(out, "firstRun", g.first);
+    RunField(out, "lastRun", g.last);
     out += ",\"top\":[";
     for (std::size_t n = 0; n < g.top.size(); ++n) {
       if (n > 0) out += ',';

@@ -29,6 +29,11 @@ constexpr std::array<Colour, 20> ShipColours = {{
 
 const std::string& Paint(Form form, Colour c) { return ColourText(form, c); }
 
+// A ship field whose colour has a background of its own.
+bool ShipOnBackground(const ShipRecord& ship) {
+  return ship.active == 1 && ship.shipType < ShipColours.size() && ShipColours[ship.shipType].background != 0;
+}
+
 }  // namespace
 
 void ReportBulletinFailure(const std::string& line, const std::string& fileName) {
@@ -88,14 +93,14 @@ std::string CorpField(const UserRecord& user, Form form) {
   return field;
 }
 
-std::string ShipField(const ShipRecord& ship, Form form) {
+std::string ShipField(const ShipRecord& ship, Form form, std::size_t start) {
   if (ship.active != 1)
     return Paint(form, LightBlue) + "# " + Paint(form, Red) + "Ship Destroyed " + Paint(form, LightBlue) + "#";
   if (ship.shipType >= ShipTypeNames.size()) return {};
   const std::string name = ShipTypeNames[ship.shipType];
   // Without colours the line ends with the name; with them the column keeps its width.
   if (FormOf(form).colour == nullptr) return TrimRight(name);
-  return Paint(form, ShipColours[ship.shipType]) + PadText(TrimRight(name), 19, true);
+  return Paint(form, ShipColours[ship.shipType]) + FitLastColumn(PadText(TrimRight(name), 19, true), start, true);
 }
 
 RankingLineTexts MakeRankingLineTexts(RankingMode mode, int counter, const UserRecord& user, const ShipRecord& ship,
@@ -110,8 +115,11 @@ RankingLineTexts MakeRankingLineTexts(RankingMode mode, int counter, const UserR
     t.columns = PadText(RankTitle(user.experience, user.alignment), 20, true);
   t.corpNumber = user.corpNumber;
   t.name = PadText(user.name, 30, true);
+  // Counter, blank, columns, two blanks, corporation, blank, name, blank.
+  const std::size_t corpWidth = user.corpNumber == 0 ? 2 : IntToText(user.corpNumber, 2).size();
+  t.lastColumn = t.counter.size() + t.columns.size() + corpWidth + t.name.size() + 6;
   t.byValue = mode == RankingMode::byCalc;
-  if (t.byValue) t.value = GroupThousands(IntToText(value, 17));
+  if (t.byValue) t.value = FitLastColumn(GroupThousands(IntToText(value, 17)), t.lastColumn, false);
   t.ship = ship;
   return t;
 }
@@ -134,7 +142,11 @@ void AppendRankingLine(std::string& out, Form form, const RankingLineTexts& t) {
     out += Paint(form, Green);
     out += t.value;
   } else {
-    out += ShipField(t.ship, form);
+    out += ShipField(t.ship, form, t.lastColumn);
+    // A terminal paints the row a line end scrolls in with the background
+    // of the moment (xterm.js, and every terminal that erases in the
+    // current colour): the next line would show it past its end.
+    if (ShipOnBackground(t.ship)) out += Paint(form, LightGray);
   }
 }
 

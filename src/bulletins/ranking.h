@@ -46,7 +46,9 @@ std::string BulletinFileName(const std::string& directory, const std::string& ba
 extern const std::string BulletinSeparator;
 
 std::string CorpField(const UserRecord& user, Form form);
-std::string ShipField(const ShipRecord& ship, Form form);
+// start: the column the field starts in, from 1; its padding ends by
+// column 79 (FitLastColumn).
+std::string ShipField(const ShipRecord& ship, Form form, std::size_t start = 61);
 // One ranking line without its line end; appended to out for a writer of
 // many lines.
 void AppendRankingLine(std::string& out, Form form, RankingMode mode, int counter, const UserRecord& user,
@@ -58,7 +60,8 @@ struct RankingLineTexts {
   bool goodAlignment = true;
   std::uint8_t corpNumber = 0;
   bool byValue = false;
-  ShipRecord ship;  // shown unless by value
+  ShipRecord ship;             // shown unless by value
+  std::size_t lastColumn = 0;  // where the value or the ship starts, from 1
 };
 RankingLineTexts MakeRankingLineTexts(RankingMode mode, int counter, const UserRecord& user, const ShipRecord& ship,
                                       std::int32_t value);

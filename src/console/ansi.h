@@ -30,6 +30,8 @@ void StatusLine(const std::string& text);
 // and background (0-7); other values fold into those.
 std::string AnsiColourText(int foreground, int background);
 constexpr const char* AnsiClearScreenCode = "\x1B[2J";
+// VT terminals clear without moving the cursor; ANSI.SYS homes it anyway.
+constexpr const char* AnsiHomeCode = "\x1B[H";
 std::string AnsiGreen();
 std::string AnsiLightBlue();
 std::string AnsiLightGreen();

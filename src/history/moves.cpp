@@ -22,6 +22,12 @@ void SortMoves(std::vector<HistoryMove>& moves) {
 std::string Cp437AsUtf8(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (char ch : text) out += platform::Cp437ToUtf8(static_cast<std::uint8_t>(ch));
+  for (char ch : text) {
+    const auto code = static_cast<std::uint8_t>(ch);
+    if (code < 32 || code == 127)
+      out += ' ';
+    else
+      out += platform::Cp437ToUtf8(code);
+  }
   return out;
 }

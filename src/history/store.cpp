@@ -3,22 +3,33 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <stdexcept>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "host/titles.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "platform/system.h"
+#include "util/dates.h"
 
 namespace {
 
 // Names and labels are kept once and referred to by number: ten years of
-// nightly runs of 500 players stay well under 100 MB.
-constexpr const char* Schema = R"(
+// nightly runs of 500 players stay well under 100 MB. Times and dates are
+// kept as programs read them (RFC 3339, ISO 8601), with the game date as
+// the bulletins showed it beside them. Each object is made by one
+// statement, which a migration of version 1 takes too: a migrated database
+// has the very schema of a new one.
+constexpr const char* GamesTable = R"(
 CREATE TABLE games(
   id INTEGER PRIMARY KEY,
-  final_run INTEGER REFERENCES runs(id));
+  final_run INTEGER REFERENCES runs(id));)";
+constexpr const char* RunsTable = R"(
 CREATE TABLE runs(
   id INTEGER PRIMARY KEY,
   game INTEGER NOT NULL REFERENCES games(id),
@@ -26,12 +37,19 @@ CREATE TABLE runs(
   game_date TEXT NOT NULL,
   game_day INTEGER NOT NULL,
   mode TEXT NOT NULL,
-  game_over INTEGER NOT NULL);
-CREATE INDEX runs_of_game ON runs(game, mode, id);
+  game_over INTEGER NOT NULL,
+  game_date_text TEXT NOT NULL);
+CREATE INDEX runs_of_game ON runs(game, mode, id);)";
+// user_number NULL: a player recorded by version 1, which did not keep the
+// record; the first player of that name a later run ranks takes it over.
+constexpr const char* PlayersTable = R"(
 CREATE TABLE players(
   id INTEGER PRIMARY KEY,
-  cp437 BLOB NOT NULL UNIQUE,
-  name TEXT NOT NULL);
+  user_number INTEGER,
+  cp437 BLOB NOT NULL,
+  name TEXT NOT NULL,
+  UNIQUE(user_number, cp437));)";
+constexpr const char* LabelsAndStandings = R"(
 CREATE TABLE labels(
   id INTEGER PRIMARY KEY,
   text TEXT NOT NULL UNIQUE);
@@ -43,14 +61,13 @@ CREATE TABLE standings(
   corp INTEGER NOT NULL,
   ship INTEGER NOT NULL REFERENCES labels(id),
   value INTEGER NOT NULL,
-  PRIMARY KEY(run, player, rank)) WITHOUT ROWID;
+  PRIMARY KEY(run, player, rank)) WITHOUT ROWID;)";
+constexpr const char* RankingView = R"(
 CREATE VIEW ranking AS
-  SELECT r.id AS run, r.game, r.run_time, r.game_date, r.game_day, r.mode, s.rank, p.name,
-         t.text AS title, s.corp, sh.text AS ship, s.value
+  SELECT r.id AS run, r.game, r.run_time, r.game_date, r.game_day, r.mode, s.rank, s.player, p.user_number, p.name,
+         t.text AS title, s.corp, sh.text AS ship, s.value, r.game_date_text
   FROM standings s JOIN runs r ON r.id = s.run JOIN players p ON p.id = s.player
-       JOIN labels t ON t.id = s.title JOIN labels sh ON sh.id = s.ship;
-PRAGMA user_version = 1;
-)";
+       JOIN labels t ON t.id = s.title JOIN labels sh ON sh.id = s.ship;)";
 
 // The database's message, and the system's reason when a file operation
 // failed under it ("disk I/O error" alone does not tell a full disk).
@@ -113,32 +130,98 @@ std::int64_t SingleInt(sqlite3* db, const char* sql) {
   return s.Step() ? s.Int(0) : 0;
 }
 
+std::string Utf8AsCp437(const std::string& text);
+
+// A run time as version 1 kept it, "YYYY-MM-DD HH:MM:SS" of the local clock
+// without its zone, in RFC 3339: the offset is the one this computer's zone
+// has at that time (version 1 did not say which zone it ran in).
+std::string MigratedRunTime(const std::string& local) {
+  platform::CalendarDate date;
+  platform::TimeOfDayParts time;
+  char end = 0;
+  if (local.size() != 19 || std::sscanf(local.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &date.year, &date.month, &date.day,
+                                        &time.hour, &time.minute, &time.second, &end) != 6)
+    throw std::runtime_error("a run of the history has the run time \"" + local + "\", not one of version 1");
+  return Rfc3339Text(date, time, platform::UtcOffsetAt(date, time));
+}
+
+// Version 1 to 2: the runs' times and game dates in the forms for programs
+// (the game date as the bulletins showed it kept beside them), the players
+// by their user record and name (their records unknown yet), and their
+// names under the rule of every text. The old tables are renamed away
+// without their references being rewritten, so that the new ones are made
+// by the statements of a new database.
+void MigrateFromVersion1(sqlite3* db) {
+  Execute(db, "PRAGMA legacy_alter_table = ON");
+  Execute(db,
+          "DROP VIEW ranking; ALTER TABLE runs RENAME TO runs_v1; ALTER TABLE players RENAME TO players_v1; "
+          "DROP INDEX IF EXISTS runs_of_game");
+  Execute(db, RunsTable);
+  Execute(db, PlayersTable);
+  Execute(db, RankingView);
+  Execute(db, "PRAGMA legacy_alter_table = OFF");
+  {
+    Statement old(db, "SELECT id, game, run_time, game_day, mode, game_over, game_date FROM runs_v1 ORDER BY id");
+    Statement add(db,
+                  "INSERT INTO runs(id, game, run_time, game_date, game_day, mode, game_over, game_date_text) "
+                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    while (old.Step()) {
+      add.Reset();
+      add.Bind(1, old.Int(0)).Bind(2, old.Int(1)).Bind(3, MigratedRunTime(old.Text(2)));
+      add.Bind(4, GameDateIso(static_cast<std::int16_t>(old.Int(3)))).Bind(5, old.Int(3)).Bind(6, old.Text(4));
+      add.Bind(7, old.Int(5)).Bind(8, old.Text(6)).Step();
+    }
+    Statement players(db, "SELECT id, cp437 FROM players_v1 ORDER BY id");
+    Statement addPlayer(db, "INSERT INTO players(id, user_number, cp437, name) VALUES (?, NULL, ?, ?)");
+    while (players.Step()) {
+      addPlayer.Reset();
+      addPlayer.Bind(1, players.Int(0)).BindBlob(2, players.Text(1)).Bind(3, Cp437AsUtf8(players.Text(1))).Step();
+    }
+  }
+  Execute(db, "DROP TABLE runs_v1; DROP TABLE players_v1");
+}
+
 void EnsureSchema(sqlite3* db) {
   const std::int64_t version = SingleInt(db, "PRAGMA user_version");
   if (version == HistorySchemaVersion) return;
-  if (version != 0 || SingleInt(db, "SELECT count(*) FROM sqlite_schema") != 0)
+  if (version == 1) {
+    MigrateFromVersion1(db);
+  } else if (version != 0 || SingleInt(db, "SELECT count(*) FROM sqlite_schema") != 0) {
     throw std::runtime_error("not a history of this program's schema version " + std::to_string(HistorySchemaVersion));
-  Execute(db, Schema);
+  } else {
+    for (const char* sql : {GamesTable, RunsTable, PlayersTable, LabelsAndStandings, RankingView}) Execute(db, sql);
+  }
+  Execute(db, ("PRAGMA user_version = " + std::to_string(HistorySchemaVersion)).c_str());
 }
 
-// The players' names and the labels (titles and ship types) by number
-// and back, read once per run: a run looks up hundreds of them.
+// The players and the labels (titles and ship types) by number and back,
+// read once per run: a run looks up hundreds of them.
 struct Catalogue {
   std::unordered_map<std::string, std::int64_t> number;  // code page 437
   std::unordered_map<std::int64_t, std::string> text;
 };
-struct Names {
-  Catalogue players, labels;
+// A player is his user record and his name's bytes together.
+std::string PlayerKey(std::int64_t user, const std::string& cp437) { return std::to_string(user) + ':' + cp437; }
+struct PlayerCatalogue {
+  std::unordered_map<std::string, std::int64_t> number;     // by PlayerKey
+  std::unordered_map<std::int64_t, std::string> name;       // code page 437
+  std::unordered_map<std::int64_t, std::int64_t> user;      // 0: recorded by version 1
+  std::unordered_map<std::string, std::int64_t> unclaimed;  // version 1's, by name
 };
-
-std::string Utf8AsCp437(const std::string& text);
+struct Names {
+  PlayerCatalogue players;
+  Catalogue labels;
+};
 
 Names ReadNames(sqlite3* db) {
   Names names;
-  Statement players(db, "SELECT id, cp437 FROM players");
+  Statement players(db, "SELECT id, user_number, cp437 FROM players");
   while (players.Step()) {
-    names.players.number[players.Text(1)] = players.Int(0);
-    names.players.text[players.Int(0)] = players.Text(1);
+    const std::int64_t id = players.Int(0), user = players.Int(1);
+    names.players.number[PlayerKey(user, players.Text(2))] = id;
+    names.players.name[id] = players.Text(2);
+    names.players.user[id] = user;
+    if (user == 0) names.players.unclaimed[players.Text(2)] = id;
   }
   Statement labels(db, "SELECT id, text FROM labels");
   while (labels.Step()) {
@@ -149,18 +232,37 @@ Names ReadNames(sqlite3* db) {
   return names;
 }
 
-// The number of a player's name or a label, added when new.
-std::int64_t NumberOf(sqlite3* db, Catalogue& c, Statement& add, const std::string& cp437, bool player) {
+// The number of a label, added when new.
+std::int64_t LabelNumber(sqlite3* db, Catalogue& c, Statement& add, const std::string& cp437) {
   if (auto it = c.number.find(cp437); it != c.number.end()) return it->second;
   add.Reset();
-  if (player)
-    add.BindBlob(1, cp437).Bind(2, Cp437AsUtf8(cp437));
-  else
-    add.Bind(1, Cp437AsUtf8(cp437));
-  add.Step();
+  add.Bind(1, Cp437AsUtf8(cp437)).Step();
   const std::int64_t id = sqlite3_last_insert_rowid(db);
   c.text[id] = cp437;
   return c.number[cp437] = id;
+}
+
+// The number of a player, added when new. A player of that name recorded
+// by version 1, before the records were kept, is taken over by the first
+// of the name (the best ranked) instead: the movers go on across the
+// upgrade.
+std::int64_t PlayerNumber(sqlite3* db, PlayerCatalogue& c, Statement& add, Statement& claim, const HistoryStanding& p) {
+  const std::string key = PlayerKey(p.user, p.name);
+  if (auto it = c.number.find(key); it != c.number.end()) return it->second;
+  std::int64_t id = 0;
+  if (auto old = c.unclaimed.find(p.name); old != c.unclaimed.end() && p.user != 0) {
+    id = old->second;
+    c.unclaimed.erase(old);
+    claim.Reset();
+    claim.Bind(1, p.user).Bind(2, id).Step();
+  } else {
+    add.Reset();
+    add.Bind(1, p.user).BindBlob(2, p.name).Bind(3, Cp437AsUtf8(p.name)).Step();
+    id = sqlite3_last_insert_rowid(db);
+  }
+  c.name[id] = p.name;
+  c.user[id] = p.user;
+  return c.number[key] = id;
 }
 
 struct LastRun {
@@ -182,7 +284,7 @@ LastRun LastRecordedRun(sqlite3* db) {
 // sysop has started the game anew.
 std::int64_t GameOfRun(sqlite3* db, const HistoryRun& run, bool& newGame) {
   const LastRun last = LastRecordedRun(db);
-  newGame = last.game == 0 || (!run.gameOver && run.gameDay < last.gameDay);
+  newGame = last.game == 0 || (!run.gameOver && run.when.gameDay < last.gameDay);
   if (!newGame) return last.game;
   Execute(db, "INSERT INTO games(final_run) VALUES (NULL)");
   return sqlite3_last_insert_rowid(db);
@@ -191,20 +293,23 @@ std::int64_t GameOfRun(sqlite3* db, const HistoryRun& run, bool& newGame) {
 // The run's number, and in players the number of each ranked player's name.
 std::int64_t InsertRun(sqlite3* db, Names& names, std::int64_t game, const HistoryRun& run,
                        std::vector<std::int64_t>& players) {
-  Statement s(db, "INSERT INTO runs(game, run_time, game_date, game_day, mode, game_over) VALUES (?, ?, ?, ?, ?, ?)");
-  s.Bind(1, game).Bind(2, run.runTime).Bind(3, Cp437AsUtf8(run.gameDate)).Bind(4, run.gameDay).Bind(5, run.mode);
-  s.Bind(6, run.gameOver ? 1 : 0).Step();
+  Statement s(db,
+              "INSERT INTO runs(game, run_time, game_date, game_day, mode, game_over, game_date_text) "
+              "VALUES (?, ?, ?, ?, ?, ?, ?)");
+  s.Bind(1, game).Bind(2, run.when.runTime).Bind(3, run.when.gameDate).Bind(4, run.when.gameDay).Bind(5, run.mode);
+  s.Bind(6, run.gameOver ? 1 : 0).Bind(7, Cp437AsUtf8(run.when.gameDateText)).Step();
   const std::int64_t id = sqlite3_last_insert_rowid(db);
-  Statement addPlayer(db, "INSERT INTO players(cp437, name) VALUES (?, ?)");
+  Statement addPlayer(db, "INSERT INTO players(user_number, cp437, name) VALUES (?, ?, ?)");
+  Statement claimPlayer(db, "UPDATE players SET user_number = ? WHERE id = ?");
   Statement addLabel(db, "INSERT INTO labels(text) VALUES (?)");
   Statement add(db, "INSERT INTO standings VALUES (?, ?, ?, ?, ?, ?, ?)");
   players.clear();
   for (const HistoryStanding& p : run.standings) {
-    players.push_back(NumberOf(db, names.players, addPlayer, p.name, true));
+    players.push_back(PlayerNumber(db, names.players, addPlayer, claimPlayer, p));
     add.Reset();
     add.Bind(1, id).Bind(2, p.rank).Bind(3, players.back());
-    add.Bind(4, NumberOf(db, names.labels, addLabel, p.title, false)).Bind(5, p.corp);
-    add.Bind(6, NumberOf(db, names.labels, addLabel, p.ship, false)).Bind(7, p.value).Step();
+    add.Bind(4, LabelNumber(db, names.labels, addLabel, p.title)).Bind(5, p.corp);
+    add.Bind(6, LabelNumber(db, names.labels, addLabel, p.ship)).Bind(7, p.value).Step();
   }
   // The first run that declares the game over gives its result.
   if (run.gameOver) {
@@ -231,12 +336,30 @@ std::vector<StoredStanding> StoredStandingsOf(sqlite3* db, std::int64_t run, int
 }
 
 HistoryStanding Decoded(const Names& names, const StoredStanding& s) {
-  auto text = [](const Catalogue& c, std::int64_t id) {
-    const auto it = c.text.find(id);
-    return it == c.text.end() ? std::string() : it->second;
+  auto find = [](const auto& map, std::int64_t id) {
+    const auto it = map.find(id);
+    return it == map.end() ? typename std::decay_t<decltype(map)>::mapped_type{} : it->second;
   };
-  return {static_cast<int>(s.rank),   text(names.players, s.player), text(names.labels, s.title),
-          text(names.labels, s.ship), static_cast<int>(s.corp),      s.value};
+  return {static_cast<int>(s.rank),
+          find(names.players.name, s.player),
+          find(names.labels.text, s.title),
+          find(names.labels.text, s.ship),
+          static_cast<int>(s.corp),
+          s.value,
+          static_cast<int>(find(names.players.user, s.player))};
+}
+
+// The clock's text of an RFC 3339 run time as the bulletins show it:
+// 2027-01-08 04:00:00.
+std::string RunTimeText(const std::string& runTime) {
+  std::string text = runTime.substr(0, 19);
+  if (text.size() > 10) text[10] = ' ';
+  return text;
+}
+
+// The run time, game day, game date and its text, at four columns from k.
+RunWhen WhenOf(Statement& s, int k) {
+  return {s.Text(k), static_cast<int>(s.Int(k + 1)), s.Text(k + 2), Utf8AsCp437(s.Text(k + 3))};
 }
 
 std::vector<HistoryStanding> StandingsOf(sqlite3* db, const Names& names, std::int64_t run, int most) {
@@ -251,15 +374,16 @@ HistoryMovers MoversOf(sqlite3* db, const Names& names, std::int64_t game, std::
                        const std::vector<std::int64_t>& players) {
   HistoryMovers m;
   Statement previous(db,
-                     "SELECT id, game_date, run_time FROM runs WHERE game = ? AND mode = ? AND id < ? "
-                     "ORDER BY id DESC LIMIT 1");
+                     "SELECT id, run_time, game_day, game_date, game_date_text FROM runs "
+                     "WHERE game = ? AND mode = ? AND id < ? ORDER BY id DESC LIMIT 1");
   previous.Bind(1, game).Bind(2, run.mode).Bind(3, thisRun);
   std::unordered_map<std::int64_t, int> rankThen;
   std::vector<StoredStanding> then;
   if (previous.Step()) {
     m.hasPrevious = true;
-    m.previousDate = Utf8AsCp437(previous.Text(1));
-    m.previousTime = previous.Text(2);
+    m.previous = WhenOf(previous, 1);
+    m.previousDate = m.previous.gameDateText;
+    m.previousTime = RunTimeText(m.previous.runTime);
     then = StoredStandingsOf(db, previous.Int(0), 0);
     for (const StoredStanding& p : then) rankThen.emplace(p.player, static_cast<int>(p.rank));
   }
@@ -277,18 +401,20 @@ HistoryMovers MoversOf(sqlite3* db, const Names& names, std::int64_t game, std::
 
 std::vector<FinishedGame> HallOfFame(sqlite3* db, const Names& names) {
   Statement games(db,
-                  "SELECT g.id, g.final_run, f.game_date, f.run_time, "
-                  "(SELECT game_date FROM runs WHERE game = g.id ORDER BY id LIMIT 1), "
-                  "(SELECT run_time FROM runs WHERE game = g.id ORDER BY id LIMIT 1) "
-                  "FROM games g JOIN runs f ON f.id = g.final_run ORDER BY g.id DESC");
+                  "SELECT g.id, g.final_run, f.run_time, f.game_day, f.game_date, f.game_date_text, "
+                  "s.run_time, s.game_day, s.game_date, s.game_date_text "
+                  "FROM games g JOIN runs f ON f.id = g.final_run "
+                  "JOIN runs s ON s.id = (SELECT min(id) FROM runs WHERE game = g.id) ORDER BY g.id DESC");
   std::vector<FinishedGame> hall;
   while (games.Step()) {
     FinishedGame g;
     g.number = games.Int(0);
-    g.lastDate = Utf8AsCp437(games.Text(2));
-    g.lastTime = games.Text(3);
-    g.firstDate = Utf8AsCp437(games.Text(4));
-    g.firstTime = games.Text(5);
+    g.last = WhenOf(games, 2);
+    g.first = WhenOf(games, 6);
+    g.lastDate = g.last.gameDateText;
+    g.lastTime = RunTimeText(g.last.runTime);
+    g.firstDate = g.first.gameDateText;
+    g.firstTime = RunTimeText(g.first.runTime);
     g.top = StandingsOf(db, names, games.Int(1), 3);
     hall.push_back(std::move(g));
   }
@@ -341,9 +467,9 @@ std::vector<std::int64_t> ChartRunsOf(sqlite3* db, std::int64_t game, const std:
   return chosen;
 }
 
-HistoryChart ChartOf(sqlite3* db, const Names& names, std::int64_t game, const HistoryRun& run) {
+HistoryChart ChartOf(sqlite3* db, std::int64_t game, const HistoryRun& run, const std::vector<std::int64_t>& players) {
   HistoryChart chart;
-  Statement date(db, "SELECT game_date FROM runs WHERE id = ?");
+  Statement date(db, "SELECT game_date_text FROM runs WHERE id = ?");
   std::map<std::int64_t, std::size_t> column;
   for (const std::int64_t id : ChartRunsOf(db, game, run.mode)) {
     date.Reset();
@@ -358,8 +484,7 @@ HistoryChart ChartOf(sqlite3* db, const Names& names, std::int64_t game, const H
   for (std::size_t k = 0; k < leaders; ++k) {
     ChartLine line{run.standings[k].name, std::vector<std::int64_t>(chart.gameDates.size()),
                    std::vector<bool>(chart.gameDates.size())};
-    const auto known = names.players.number.find(line.name);
-    const std::int64_t id = known == names.players.number.end() ? 0 : known->second;
+    const std::int64_t id = players[k];
     for (const auto& [runId, at] : column) {
       values.Reset();
       values.Bind(1, runId).Bind(2, id);
@@ -413,13 +538,38 @@ void CopyLogWhenLong(sqlite3* db, int logPages) {
   sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
+// The files SQLite keeps beside a database.
+constexpr std::string_view DatabaseCompanions[] = {"-wal", "-shm", "-journal"};
+
+// The database's name once platform/ has judged it and its companions by
+// the rules every file of a run follows (no device, no pipe, no link the
+// rule refuses; made by the door when missing); SQLite, told to follow no
+// link, then opens only what was judged.
+std::string JudgedDatabaseName(const std::string& hostPath) {
+  std::string judged, why;
+  if (platform::JudgeLibraryFile(hostPath, DatabaseCompanions, judged, why) != 0) throw std::runtime_error(why);
+  return judged;
+}
+
+// Before the first write (the write-ahead log's mode is written into the
+// file): a database of another program, or of a later schema, is left as
+// it was.
+void RefuseForeignDatabase(sqlite3* db) {
+  const std::int64_t version = SingleInt(db, "PRAGMA user_version");
+  if (version > 0 && version <= HistorySchemaVersion) return;
+  if (version != 0 || SingleInt(db, "SELECT count(*) FROM sqlite_schema") != 0)
+    throw std::runtime_error("not a history of this program's schema version " + std::to_string(HistorySchemaVersion));
+}
+
 }  // namespace
 
 HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int busyMilliseconds) {
   HistoryOutcome outcome;
   Database d;
   try {
-    if (sqlite3_open_v2(hostPath.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    const std::string name = JudgedDatabaseName(hostPath);
+    if (sqlite3_open_v2(name.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) != SQLITE_OK) {
       if (d.db == nullptr) throw std::runtime_error("out of memory");
       Fail(d.db);
     }
@@ -430,6 +580,7 @@ HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int
     // not at every close. A killed run or a power cut loses at most the
     // runs not yet synced, whole, and never leaves a half run.
     sqlite3_db_config(d.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    RefuseForeignDatabase(d.db);
     Execute(d.db, "PRAGMA journal_mode = WAL");
     Execute(d.db, "PRAGMA synchronous = NORMAL");
     // The pages in the log after the commit (this hook replaces the
@@ -452,7 +603,7 @@ HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int
       const std::int64_t id = InsertRun(d.db, names, game, run, players);
       outcome.movers = MoversOf(d.db, names, game, id, run, players);
       outcome.hall = HallOfFame(d.db, names);
-      outcome.chart = ChartOf(d.db, names, game, run);
+      outcome.chart = ChartOf(d.db, game, run, players);
       Execute(d.db, "COMMIT");
       CopyLogWhenLong(d.db, logPages);
     } catch (const std::runtime_error&) {

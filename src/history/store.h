@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-// The schema's version, in PRAGMA user_version; a database of another
-// version is not touched.
-constexpr int HistorySchemaVersion = 1;
+// The schema's version, in PRAGMA user_version: a database of version 1
+// is brought to it in the run's transaction; one of another version is not
+// touched.
+constexpr int HistorySchemaVersion = 2;
 // How long a run waits for a database another process writes.
 constexpr int HistoryBusyMilliseconds = 5000;
 // The pages the write-ahead log may hold before a run copies it into the
@@ -18,17 +19,25 @@ constexpr int HistoryBusyMilliseconds = 5000;
 constexpr int HistoryLogPages = 100;
 
 // One ranked player of a run; name and labels in code page 437 as the
-// game has them.
+// game has them. A player is his user record and his name together: a
+// record renamed, or taken by a new player of a restarted game, is another
+// player.
 struct HistoryStanding {
   int rank = 0;
   std::string name, title, ship;
   int corp = 0;
   std::int64_t value = 0;
+  int user = 0;  // the user record; 0: unknown (recorded by version 1)
+};
+// When a run was made: the forms for programs, and the bulletins' texts.
+struct RunWhen {
+  std::string runTime;  // the computer's clock, RFC 3339: 2027-01-08T04:00:00+01:00
+  int gameDay = 0;
+  std::string gameDate;      // ISO 8601, of the game's calendar: 0001-02-01
+  std::string gameDateText;  // as the bulletins show it: 02/01/01
 };
 struct HistoryRun {
-  std::string runTime;   // "YYYY-MM-DD HH:MM:SS", the computer's clock
-  std::string gameDate;  // as the bulletins show it
-  int gameDay = 0;
+  RunWhen when;
   std::string mode;  // BYRANK, BYTITLE or BYCALC
   bool gameOver = false;
   std::vector<HistoryStanding> standings;  // best first
@@ -42,6 +51,8 @@ struct HistoryMove {
 };
 struct HistoryMovers {
   bool hasPrevious = false;  // false: the first run of this game and mode
+  RunWhen previous;
+  // As the bulletins show them: the game date, the clock's YYYY-MM-DD HH:MM:SS.
   std::string previousDate, previousTime;
   std::vector<HistoryMove> ranked;    // biggest climbers first
   std::vector<HistoryStanding> left;  // ranked then, not now; by their old rank
@@ -52,8 +63,9 @@ void SortMoves(std::vector<HistoryMove>& moves);
 
 struct FinishedGame {
   std::int64_t number = 0;
-  std::string firstDate, lastDate;   // game dates of its first and final runs
-  std::string firstTime, lastTime;   // and their clock times
+  RunWhen first, last;               // its first and its final run
+  std::string firstDate, lastDate;   // their game dates as the bulletins show them
+  std::string firstTime, lastTime;   // and their clock times, YYYY-MM-DD HH:MM:SS
   std::vector<HistoryStanding> top;  // the best three of its final run
 };
 
@@ -85,5 +97,8 @@ struct HistoryOutcome {
 // Records the run in the database at hostPath (created when missing) and
 // reads what the history bulletins show, all in one transaction.
 HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int busyMilliseconds);
-// The text in UTF-8: code page 437 decoded.
+// The text in UTF-8 for programs (the database's texts, the JSON files):
+// code page 437 decoded, and its control characters (0-31 and 127, which
+// Unicode's table of the code page maps to U+0000-U+001F and U+007F)
+// blanked, as the bulletins blank them.
 std::string Cp437AsUtf8(const std::string& text);

@@ -67,6 +67,12 @@ std::string GameDateText(std::int16_t gameDay) {
   return stamp;
 }
 
+std::string GameDateIso(std::int16_t gameDay) {
+  std::int16_t day, month, year;
+  DateOfDayNumber(static_cast<std::int16_t>(gameDay - 365), day, month, year);
+  return IsoDateText(day, month, year);
+}
+
 std::string TimeStampTextOf(const std::string& nowText) {
   constexpr int HoursMinutesSecondsTwelveHour = 1 + 2 + 4 + 16 + 32;
   return CountryUpperText(FormatTime(nowText, HoursMinutesSecondsTwelveHour));

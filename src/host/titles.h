@@ -16,6 +16,9 @@ std::string RankTitle(std::int32_t experience, std::int32_t alignment);
 // The game date of a game day, as the stamps of the messages and bulletins
 // show it.
 std::string GameDateText(std::int16_t gameDay);
+// The same date of the game's calendar as ISO 8601 writes it, for programs:
+// 0001-02-01 for game day 397.
+std::string GameDateIso(std::int16_t gameDay);
 std::string TimeStampText();
 // The stamp for a time of day given as NowText gives it.
 std::string TimeStampTextOf(const std::string& nowText);

@@ -73,9 +73,13 @@ enum class OpenMode {
 // everywhere: a link is followed only when it belongs to the running user or
 // to the owner of the directory that holds it. A link refused gives 5 (access
 // denied) and a warning (see SetNoticeHook) that names it and its owner.
+// Every call that opens a file follows the rule unless told otherwise; a
+// caller that asks for Any says why. The rule is judged on the link itself as
+// it was opened, not looked up again by name, so a link swapped in meanwhile
+// is judged by its own owner.
 enum class Links {
   Any,        // as the system follows them
-  Trusted,    // by the rule
+  Trusted,    // by the rule: what every call gets without asking
   NotShared,  // by the rule, and none in a directory that others may write
 };
 
@@ -92,11 +96,11 @@ void SetNoticeHook(NoticeHook hook);
 // group when the process runs as root (so a root run leaves no file in the
 // board's directories that the board's user cannot write); so do the new
 // files of ReplaceFileContents, CreateWithContents and ReplaceWhole.
-[[nodiscard]] int OpenFile(const std::string& dosName, OpenMode mode, File& file);
-// OpenFile with the symbolic links the rule allows.
+[[nodiscard]] int OpenFile(const std::string& dosName, OpenMode mode, File& file, Links links = Links::Trusted);
+// OpenFile with the links named first.
 [[nodiscard]] int OpenGuardedFile(const std::string& dosName, OpenMode mode, Links links, File& file);
 // OpenFile of a host path ResolveDosName or ResolveDosNameIn gave.
-[[nodiscard]] int OpenHostFile(const std::string& hostPath, OpenMode mode, File& file);
+[[nodiscard]] int OpenHostFile(const std::string& hostPath, OpenMode mode, File& file, Links links = Links::Trusted);
 [[nodiscard]] int CloseFile(File& file);
 [[nodiscard]] int FileSize(const File& file, std::uint64_t& size);
 // Reads exactly count bytes at offset; fewer available gives 100.
@@ -110,6 +114,20 @@ void SetNoticeHook(NoticeHook hook);
 // A record stored only in part (a full disk) is cut off again unless another
 // writer has appended behind it.
 [[nodiscard]] int AppendRecord(const File& file, const void* buffer, std::size_t count);
+
+// The name to hand a library that opens a file and the files beside it by
+// name itself (SQLite: a database and its NAME-wal, NAME-shm and
+// NAME-journal), once this door has judged them by its rules: hostPath's
+// links followed by the rule of links, the directories on the way given as
+// the names they stand for (so a library told to follow no link meets
+// none), the file and each companion (its name and a suffix) that exists a
+// regular file and no link. A missing file is created empty here, so that a
+// root run's belongs to the directory's owner and group (a library that
+// gives its companions the owner of the file gives them that owner too).
+// A failure gives its code and why, a text for the report: a link refused,
+// a device or a pipe, or the system's reason.
+[[nodiscard]] int JudgeLibraryFile(const std::string& hostPath, std::span<const std::string_view> companionSuffixes,
+                                   std::string& judged, std::string& why, Links links = Links::Trusted);
 
 [[nodiscard]] int DeleteFile(const std::string& dosName);
 // True when the name is an existing entry that is not a directory.
@@ -134,8 +152,11 @@ void SetNoticeHook(NoticeHook hook);
 // full disk leaves it empty.
 [[nodiscard]] int CreateWithContents(const std::string& dosName, const void* buffer, std::size_t count);
 // The same, and the new file stays open in held with an advisory lock on
-// it that was taken before the name appeared (where the file system has
-// them): no one finds the name without the lock.
+// it (where the file system has them), taken before the name appeared, so
+// no one finds the name without the lock; on Windows, which cannot give a
+// name to an open file, just after: a run that finds the name in between
+// finds its contents, and should it take the lock first, the name is taken
+// (dos::FileExists).
 [[nodiscard]] int CreateHeldWithContents(const std::string& dosName, const void* buffer, std::size_t count, File& held);
 
 // Removes the name of a file that CreateHeldWithContents gave (or that was
@@ -194,7 +215,7 @@ struct TextOut {
   std::unique_ptr<Replacement, DropReplacement> replacing;
 };
 [[nodiscard]] int CreateTextOut(const std::string& dosName, TextOut& out, TextOutMode mode = TextOutMode::InPlace,
-                                Links links = Links::Any);
+                                Links links = Links::Trusted);
 void WriteText(TextOut& out, std::string_view text);
 // For a writer of many short pieces: build(std::string&) appends its text
 // to an empty string, which then goes to the file as if given to WriteText.
@@ -250,7 +271,7 @@ struct TextIn {
   bool atEnd = false;
   int error = 0;
 };
-[[nodiscard]] int OpenTextIn(const std::string& dosName, TextIn& in, Links links = Links::Any);
+[[nodiscard]] int OpenTextIn(const std::string& dosName, TextIn& in, Links links = Links::Trusted);
 [[nodiscard]] bool ReadTextLine(TextIn& in, std::string& line, std::size_t maxKeep);
 void CloseTextIn(TextIn& in);
 

@@ -18,6 +18,19 @@ struct TimeOfDayParts {
 [[nodiscard]] TimeOfDayParts TimeOfDay();
 [[nodiscard]] std::uint32_t ClockSeed();  // for seeding the random numbers
 
+// The clock's local time and how far the local zone is from UTC then, read
+// at one moment: what a time written for programs needs.
+struct LocalClock {
+  CalendarDate date;
+  TimeOfDayParts time;
+  int utcOffsetMinutes = 0;  // east of UTC positive: +60 in Central Europe's winter
+};
+[[nodiscard]] LocalClock ClockNow();
+// The offset from UTC, in minutes, that the local zone has at a local time,
+// for a time recorded without one; for a time the zone skips or repeats
+// (at a change to or from summer time) one of the two offsets around it.
+[[nodiscard]] int UtcOffsetAt(const CalendarDate& date, const TimeOfDayParts& time);
+
 // The country settings the program uses, read from the locale.
 // dateFormat: 0 month-day-year, 1 day-month-year, 2 year-month-day.
 struct CountryInfo {

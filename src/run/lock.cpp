@@ -1,5 +1,7 @@
 #include "run/lock.h"
 
+#include <algorithm>
+
 #include "console/end.h"
 #include "console/report.h"
 #include "platform/files.h"
@@ -13,11 +15,18 @@ platform::File held;
 
 std::string OwnLine() { return LockLine(platform::HostName(), platform::ProcessId(), platform::BootId()); }
 
-void WriteOwnLine(const platform::File& file) {
-  const std::string line = OwnLine();
-  // The line only helps a later run judge a lock left behind: a full disk
-  // leaves the file empty, which a later run respects as a lock all the same.
-  if (platform::SetFileSize(file, 0) == 0) static_cast<void>(platform::WriteAt(file, 0, line.data(), line.size()));
+// Written over the old line, never emptied first, then cut to its length:
+// a run killed in between leaves a whole line (the old one, taken over
+// again by the next run, or the new one), never an empty lock that no run
+// may take over. The process number is given leading zeros where the old
+// line was longer, so that no tail of it is left behind the new one.
+void WriteOwnLine(const platform::File& file, std::size_t oldLength) {
+  std::string line = OwnLine();
+  const std::size_t digits = std::to_string(platform::ProcessId()).size();  // of the nine a line may hold
+  if (line.size() < oldLength && digits < 9)
+    line.insert(platform::HostName().size() + 1, std::min(oldLength - line.size(), 9 - digits), '0');
+  if (platform::WriteAt(file, 0, line.data(), line.size()) == 0)
+    static_cast<void>(platform::SetFileSize(file, line.size()));
 }
 
 void Hold(platform::File& file) {
@@ -59,7 +68,7 @@ bool TakeOverStale(long& formerOwner) {
     static_cast<void>(platform::CloseFile(file));  // and with it the advisory lock
     return false;
   }
-  WriteOwnLine(file);
+  WriteOwnLine(file, got);
   Hold(file);
   return true;
 }

@@ -1,7 +1,5 @@
 #include "run/record.h"
 
-#include <cstdio>
-
 #include "bulletins/json.h"
 #include "console/report.h"
 #include "host/datafiles.h"
@@ -9,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/system.h"
 #include "run/settings.h"
+#include "util/dates.h"
 #include "util/text.h"
 
 namespace {
@@ -21,13 +20,10 @@ const char* ModeWord(RankingMode mode) {
   }
 }
 
+// The clock's time with the zone's offset, read at one moment.
 std::string ClockText() {
-  const platform::CalendarDate date = platform::Today();
-  const platform::TimeOfDayParts time = platform::TimeOfDay();
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", date.year, date.month, date.day, time.hour,
-                time.minute, time.second);
-  return stamp;
+  const platform::LocalClock now = platform::ClockNow();
+  return Rfc3339Text(now.date, now.time, now.utcOffsetMinutes);
 }
 
 GameFileFailure ShipText(const Game& game, std::uint16_t shipNumber, std::uint32_t shipsInFile, std::string& text) {
@@ -44,9 +40,7 @@ GameFileFailure ShipText(const Game& game, std::uint16_t shipNumber, std::uint32
 
 // The ranking as the bulletins show it, from what CollectPlayers kept.
 GameFileFailure ThisRun(const Game& game, const Ranking& ranking, RankingMode mode, bool gameOver, HistoryRun& run) {
-  run.runTime = ClockText();
-  run.gameDate = GameDateText(game.config.gameDay);
-  run.gameDay = game.config.gameDay;
+  run.when = {ClockText(), game.config.gameDay, GameDateIso(game.config.gameDay), GameDateText(game.config.gameDay)};
   run.mode = ModeWord(mode);
   run.gameOver = gameOver;
   const std::uint32_t shipsInFile = WholeRecordCount(game, HostFile::Ships);
@@ -56,8 +50,8 @@ GameFileFailure ThisRun(const Game& game, const Ranking& ranking, RankingMode mo
     const RankedUser& kept = ranking.users[entry.userNumber - 1u];
     std::string ship;
     if (GameFileFailure failure = ShipText(game, kept.shipNumber, shipsInFile, ship)) return failure;
-    run.standings.push_back(
-        {rank++, TrimRight(kept.name), RankTitle(kept.experience, kept.alignment), ship, kept.corpNumber, entry.value});
+    run.standings.push_back({rank++, TrimRight(kept.name), RankTitle(kept.experience, kept.alignment), ship,
+                             kept.corpNumber, entry.value, entry.userNumber});
   }
   return {};
 }
@@ -124,13 +118,14 @@ GameFileFailure WriteJsonFiles(const RunHistory& history, Game& game, const RunS
   WriteWholeFile(JsonName(settings, settings.bulletinName), "Ranking", RankingJson(history.run, stamp), made, failed);
   if (settings.journalWanted) {
     std::string journal;
-    if (GameFileFailure failure = JournalJson(game, stamp, settings.journalLines, journal)) return failure;
+    if (GameFileFailure failure = JournalJson(game, history.run.when, stamp, settings.journalLines, journal))
+      return failure;
     WriteWholeFile(JsonName(settings, settings.journalName), "Journal", journal, made, failed);
   }
   if (!history.outcome.recorded) return {};
-  WriteWholeFile(JsonName(settings, settings.moversName), "Movers", MoversJson(history.outcome.movers, mode, stamp),
-                 made, failed);
-  WriteWholeFile(JsonName(settings, settings.fameName), "Hall of Fame", HallOfFameJson(history.outcome.hall, stamp),
-                 made, failed);
+  WriteWholeFile(JsonName(settings, settings.moversName), "Movers",
+                 MoversJson(history.outcome.movers, mode, history.run.when, stamp), made, failed);
+  WriteWholeFile(JsonName(settings, settings.fameName), "Hall of Fame",
+                 HallOfFameJson(history.outcome.hall, history.run.when, stamp), made, failed);
   return {};
 }

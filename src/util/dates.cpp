@@ -1,5 +1,8 @@
 #include "util/dates.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "util/text.h"
 
 DateSettings Dates;
@@ -187,4 +190,19 @@ std::string FormatTime(const std::string& text, int flags) {
   if (flags & 16) result += suffix;
   if (!result.empty() && (result[0] == Dates.timeSeparator || result[0] == Dates.decimalSeparator)) result.erase(0, 1);
   return result;
+}
+
+std::string IsoDateText(int day, int month, int year) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%s%04d-%02d-%02d", year < 0 ? "-" : "", std::abs(year), month, day);
+  return text;
+}
+
+std::string Rfc3339Text(const platform::CalendarDate& date, const platform::TimeOfDayParts& time,
+                        int utcOffsetMinutes) {
+  const int offset = std::abs(utcOffsetMinutes);
+  char text[40];
+  std::snprintf(text, sizeof text, "%sT%02d:%02d:%02d%c%02d:%02d", IsoDateText(date.day, date.month, date.year).c_str(),
+                time.hour, time.minute, time.second, utcOffsetMinutes < 0 ? '-' : '+', offset / 60, offset % 60);
+  return text;
 }

@@ -38,3 +38,9 @@ std::string CompactDate(std::int32_t n);
 std::string SeparatedDate(const std::string& text);
 int DayOfWeek(std::int32_t n);
 std::string FormatTime(const std::string& text, int flags);
+// A date as ISO 8601 writes it, the year in four digits (a year before 1
+// with a minus: -0001-12-31): 0001-02-01.
+std::string IsoDateText(int day, int month, int year);
+// A local time and its zone's offset from UTC as RFC 3339 writes them, to
+// the second: 2027-01-08T04:00:00+01:00.
+std::string Rfc3339Text(const platform::CalendarDate& date, const platform::TimeOfDayParts& time, int utcOffsetMinutes);

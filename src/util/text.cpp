@@ -76,6 +76,19 @@ std::string TrimLeft(const std::string& text) {
   return text.substr(start);
 }
 
+std::string FitLastColumn(const std::string& padded, std::size_t start, bool padRight) {
+  constexpr std::size_t LastColumn = 79;
+  const std::size_t end = start + padded.size() - 1;  // the column of its last character
+  if (padded.empty() || end <= LastColumn) return padded;
+  const std::size_t excess = end - LastColumn;
+  if (padRight) {
+    const std::size_t text = padded.find_last_not_of(' ') + 1;  // npos + 1: all blanks
+    return padded.substr(0, std::max(text, padded.size() - std::min(excess, padded.size())));
+  }
+  const std::size_t blanks = std::min(padded.find_first_not_of(' '), padded.size());
+  return blanks >= excess ? padded.substr(excess) : padded;
+}
+
 std::string PadText(const std::string& text, int width, bool padRight) {
   const int wanted = LimitWidth(width);
   if (static_cast<long long>(text.size()) >= wanted) return text;

@@ -19,6 +19,14 @@ std::string CenterText(const std::string& text, int width);
 std::string IntToText(std::int32_t value, int width);
 std::string RealToText(double value, int width, int decimals);
 std::string GroupThousands(const std::string& numberText);
+// The last column of a line, padded to its width and starting at column
+// start (from 1), as it fits a screen of 80 columns: padding does not push
+// the line past column 79 (an ANSI-BBS terminal wraps on writing column 80,
+// and the line end then leaves an empty row). Trailing padding past column
+// 79 goes; the leading padding of a right-aligned column gives way only
+// when it can bring the line back to column 79 whole, so a number stays at
+// its column's right edge or where it was. The text itself is never cut.
+std::string FitLastColumn(const std::string& padded, std::size_t start, bool padRight);
 std::int32_t TextToInt(const std::string& text);
 // The number that digits (base 10 or 16, no sign) spell; false for no
 // digits, a character that is not one, or a value above limit.

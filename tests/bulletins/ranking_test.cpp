@@ -73,6 +73,32 @@ TEST(RankingLine, ByTitleShiftsForLongTitlesNamesAndCorporations) {
             "@02@  2 @0C@Nuisance 3rd Class" + B(3) + "@0B@ @09@** @0B@Al" + B(29) + "@89@*** Escape Pod ***" + B(1));
 }
 
+// A line pushed past column 79 by a long title, a corporation of three
+// digits or a long name loses the padding of its last column there, never
+// its text. A ship on a background of its own is followed by the board's
+// light grey on black, which the row a line end scrolls in is painted in.
+TEST(RankingLine, PaddingEndsAtColumn79) {
+  UserRecord u = ActiveUser("Charlie");
+  u.experience = 2048;  // the 21-character "Chief Warrant Officer"
+  EXPECT_EQ(RankingLine(Form::Ansi, RankingMode::byTitle, 1, u, Ship(9), 0),
+            Green + "  1 " + WhiteOnBlue + "Chief Warrant Officer " + LightCyan + " " + LightBlue + "** " + LightCyan +
+                "Charlie" + B(24) + "\x1B[0;1;36;44mImperial StarShip" + B(1) + "\x1B[0;37;40m");
+  u.corpNumber = 100;
+  EXPECT_EQ(RankingLine(Form::PcBoard, RankingMode::byTitle, 1, u, Ship(9), 0),
+            "@X02  1 @X1FChief Warrant Officer @X0B @X02100 @X0BCharlie" + B(24) + "@X1BImperial StarShip@X07");
+  EXPECT_EQ(RankingLine(Form::Ascii, RankingMode::byTitle, 1, u, Ship(9), 0),
+            "  1 Chief Warrant Officer  100 Charlie" + B(24) + "Imperial StarShip");
+  // By value the column is right-aligned: its padding gives way if it can
+  // bring the line back to column 79, and the line keeps it if not.
+  u.name = std::string(33, 'N');
+  const std::string front = "  1 Chief Warrant Officer  100 " + u.name + B(1);
+  EXPECT_EQ(RankingLine(Form::Ascii, RankingMode::byCalc, 1, u, Ship(1), 3000), front + B(9) + "3,000");
+  EXPECT_EQ(RankingLine(Form::Ascii, RankingMode::byCalc, 1, u, Ship(1), INT32_MIN), front + "-2,147,483,648");
+  u.name += 'N';
+  EXPECT_EQ(RankingLine(Form::Ascii, RankingMode::byCalc, 1, u, Ship(1), INT32_MIN),
+            "  1 Chief Warrant Officer  100 " + u.name + B(4) + "-2,147,483,648");
+}
+
 TEST(RankingLine, NamesMakeNoMacroButInThePage) {
   UserRecord u = Zed();
   u.name = "@INCLUDE:/etc/passwd@";

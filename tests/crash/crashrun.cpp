@@ -100,6 +100,10 @@ int main(int argc, char** argv) {
   COUNT(link);
   COUNT(geteuid);
   COUNT(lstat);
+  COUNT(openat);
+  COUNT(fstatat);
+  COUNT(readlinkat);
+  COUNT(realpath);
   COUNT(readlink);
   COUNT(faccessat);
   COUNT(getrandom);
@@ -115,7 +119,7 @@ int main(int argc, char** argv) {
   COUNT(tcsetattr);
   COUNT(winsize);
   COUNT(sigaction);
-  static_assert(sizeof(platform::SysCalls) == 40 * sizeof(void*), "every system call of the table is counted");
+  static_assert(sizeof(platform::SysCalls) == 44 * sizeof(void*), "every system call of the table is counted");
   if (limit == 0 && stops.empty()) std::atexit(PrintCount);
   argv[1] = argv[0];
   return RunProgram(argc - 1, argv + 1);

@@ -3,7 +3,10 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -106,6 +109,32 @@ std::string ProgramCommand(const std::string& program, const std::vector<std::st
 RunResult RunSlvictor(const Sandbox& box, const std::vector<std::string>& args, const std::string& date,
                       const std::string& dir) {
   return RunShell(box, "cd " + ShellQuote((box.dir / dir).string()) + " && " + SlvictorCommand(args, date));
+}
+
+std::string InvalidJsonFiles(const fs::path& dir) {
+  std::string files;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file() && it->path().extension() == ".JSON") files += " " + ShellQuote(it->path().string());
+  if (files.empty()) return {};
+  const fs::path source(SOURCE_DIR);
+  const std::string command = "python3 " + ShellQuote((source / "tests/support/validate_json.py").string()) + " " +
+                              ShellQuote((source / "schemas").string()) + files + " 2>&1";
+  std::string report;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) report.append(buffer, n);
+    const int status = ::pclose(pipe);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == 0 || code == 77) return {};  // valid, or no validator outside CI
+    return report.empty() ? "the validator ended with " + std::to_string(code) : report;
+  }
+  return "the validator could not be started";
+}
+
+Sandbox::~Sandbox() {
+  const std::string invalid = InvalidJsonFiles(dir);
+  if (!invalid.empty()) ADD_FAILURE() << "JSON files not valid by their schemas:\n" << invalid;
 }
 
 void BuildGame(const Sandbox& box, const std::string& description, const std::string& gameDir) {

@@ -13,8 +13,18 @@ struct RunResult {
   std::string output;  // standard output and standard error
 };
 
-// The directory a test builds its game in and runs the programs in.
-using Sandbox = testsupport::TempDir;
+// The directory a test builds its game in and runs the programs in. At its
+// end every JSON file the programs left in it is validated against its
+// JSON Schema (schemas/), a failure of the test where one is not valid.
+struct Sandbox : testsupport::TempDir {
+  Sandbox() = default;
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+};
+// Validates the JSON files (*.JSON) below dir: the validator's report, ""
+// when every one is valid (or there is none).
+std::string InvalidJsonFiles(const std::filesystem::path& dir);
 
 // A Friday, a Tuesday: dates the tests run on ("YYYY-MM-DD HH:MM:SS").
 constexpr const char* Friday = "2026-12-25 22:05:07";

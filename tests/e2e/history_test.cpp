@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e/guarded.h"
@@ -71,6 +73,24 @@ struct FormFiles {
 const FormFiles AllForms[] = {{"/ASCII", ".ASC", "asc"}, {"/ANSI", ".ANS", "ans"}, {"/PCB", "", "pcb"},
                               {"/CTRLA", ".MSG", "msg"}, {"/HTML", ".HTM", "htm"}, {"/WC", "", "wc"}};
 
+// The first control character of a bulletin that is not its form's own (an
+// escape sequence of the ANSI form, a Ctrl-A code, a line end); npos for
+// none. Boards and terminals drop or act on any other.
+std::size_t ForeignControl(const std::string& text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c == '\x1B' && at + 1 < text.size() && text[at + 1] == '[') {
+      at = text.find_first_not_of("0123456789;", at + 2);
+      if (at == std::string::npos || std::string("mJH").find(text[at]) == std::string::npos) return at;
+    } else if (c == '\x01' || c == '\r' || c == '\n') {
+      at += c == '\x01' ? 1 : 0;
+    } else if (c < 32 || c == 127) {
+      return at;
+    }
+  }
+  return std::string::npos;
+}
+
 // Runs the whole story once for the forms given (the two @-code forms
 // share their names, so they take a story each).
 void Story(Scene& h, const std::vector<const FormFiles*>& forms) {
@@ -86,9 +106,9 @@ void Story(Scene& h, const std::vector<const FormFiles*>& forms) {
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_FALSE(Contains(r.output, "A new game starts")) << r.output;
   for (const FormFiles* f : forms) {
-    EXPECT_EQ(ReadFile(h.box / (std::string("SLX1MOVE") + f->extension)),
-              Expected(std::string("movers.") + f->expected))
-        << f->option;
+    const std::string movers = ReadFile(h.box / (std::string("SLX1MOVE") + f->extension));
+    EXPECT_EQ(movers, Expected(std::string("movers.") + f->expected)) << f->option;
+    EXPECT_EQ(ForeignControl(movers), std::string::npos) << f->option;
     EXPECT_EQ(ReadFile(h.box / (std::string("SLX1FAME") + f->extension)),
               Expected(std::string("fame_none.") + f->expected))
         << f->option;
@@ -130,7 +150,7 @@ TEST(History, RunsModesAndARestartedGameInEveryForm) {
   Scene s;
   Story(s, {&AllForms[0], &AllForms[1], &AllForms[2], &AllForms[3], &AllForms[4]});
   // What the manual's queries give.
-  EXPECT_EQ(s.Query("PRAGMA user_version"), "1\n");
+  EXPECT_EQ(s.Query("PRAGMA user_version"), "2\n");
   EXPECT_EQ(s.Query("PRAGMA integrity_check"), "ok\n");
   EXPECT_EQ(s.Query("SELECT game, mode, count(*) FROM runs GROUP BY game, mode ORDER BY game, mode"),
             "1|BYCALC|1\n1|BYRANK|3\n2|BYRANK|1\n");
@@ -138,15 +158,8 @@ TEST(History, RunsModesAndARestartedGameInEveryForm) {
                     "AND rank <= 2 ORDER BY rank"),
             "1|Foxtrot|5000\n2|Charlie|3000\n");
   EXPECT_EQ(s.Query("SELECT count(*) FROM games WHERE final_run IS NOT NULL"), "1\n");
-  // The queries of the README and the manual, as written there.
-  EXPECT_EQ(s.Query("SELECT game, count(*), min(game_date), max(game_date) FROM runs GROUP BY game"),
-            "1|4|02/01/01|02/04/01\n2|1|01/05/01|01/05/01\n");
-  EXPECT_EQ(s.Query("SELECT g.id, r.rank, r.name, r.value FROM games g JOIN ranking r ON r.run = g.final_run "
-                    "WHERE r.rank <= 3 ORDER BY g.id DESC, r.rank"),
-            "1|1|Foxtrot|5000\n1|2|Charlie|3000\n1|3|Alpha|1234\n");
-  EXPECT_EQ(s.Query("SELECT game_date, rank, value FROM ranking WHERE name = 'Foxtrot' AND mode = 'BYRANK' "
-                    "ORDER BY run"),
-            "02/01/01|4|64\n02/04/01|1|5000\n02/04/01|1|5000\n01/05/01|4|64\n");
+  EXPECT_EQ(s.Query("SELECT game, min(game_date), max(game_date), min(game_date_text) FROM runs GROUP BY game"),
+            "1|0001-02-01|0001-02-04|02/01/01\n2|0001-01-05|0001-01-05|01/05/01\n");
 }
 
 TEST(History, WildCatFormOfTheSameStory) {
@@ -243,6 +256,177 @@ TEST(History, ADatabaseThatCannotBeKeptCostsOnlyTheHistory) {
     else
       EXPECT_EQ(h.Query("SELECT count(*) FROM runs"), "1\n") << "the history as it was";
     EXPECT_FALSE(Contains(ReadFile(h.box / "SLX1BULL.HTM"), "<svg")) << "no chart from a history not read";
+  }
+}
+
+// The queries of the man page's Queries section, as written there but for
+// roff's escapes.
+std::vector<std::string> ManualQueries() {
+  const std::string page = ReadFile(fs::path(SOURCE_DIR) / "docs/slvictor.1");
+  const std::size_t from = page.find(".SS Queries\n"), to = page.find("\n.SH", from);
+  std::string section = page.substr(from, to - from);
+  for (std::size_t at = section.find("\\-"); at != std::string::npos; at = section.find("\\-", at))
+    section.replace(at, 2, "-");
+  std::vector<std::string> queries;
+  const std::string command = "sqlite3 SLHIST.DB \"";
+  for (std::size_t at = section.find(command); at != std::string::npos; at = section.find(command, at)) {
+    at += command.size();
+    const std::size_t end = section.find('"', at);
+    std::string query = section.substr(at, end - at);
+    std::replace(query.begin(), query.end(), '\n', ' ');
+    queries.push_back(query);
+    at = end;
+  }
+  return queries;
+}
+
+// Runs on the sample game, the game ended and started anew, in New York:
+// each query of the man page gives the machine forms it says.
+TEST(History, TheManualsQueriesAsWrittenThere) {
+  e2e::Sandbox box;
+  const std::string sample = ReadFile(fs::path(SOURCE_DIR) / "sample/sample.game");
+  auto game = [&](const char* from, const char* to) {
+    std::string text = sample;
+    text.replace(text.find(from), std::string(from).size(), to);
+    fs::remove_all(box / "GAME");
+    e2e::BuildGame(box, text);
+  };
+  auto run = [&](const char* date, std::vector<std::string> more) {
+    std::vector<std::string> options{"/DP:GAME", "/DAY:A", "/ASCII", "/HISTORY", "/MODE:BYCALC"};
+    options.insert(options.end(), more.begin(), more.end());
+    const auto r = e2e::RunShell(box, "TZ=America/New_York " + e2e::SlvictorCommand(options, date));
+    ASSERT_LE(r.exitCode, 1) << r.output;
+  };
+  game("gameDay=400", "gameDay=400");
+  run("2026-07-03 21:00:00", {});
+  game("gameDay=400", "gameDay=403");
+  run("2026-12-25 22:05:07", {"/ENDBYDATE:2020-01-01"});
+  fs::remove(box / "ENDGAME.$$$");
+  game("gameDay=400", "gameDay=380");
+  run("2027-01-01 09:30:00", {});
+  const std::vector<std::string> queries = ManualQueries();
+  const std::vector<std::string> expected = {
+      "1|2|0001-02-04|0001-02-07|2026-07-04 01:00:00|2026-12-26 03:05:07\n"
+      "2|1|0001-01-15|0001-01-15|2027-01-01 14:30:00|2027-01-01 14:30:00\n",
+      "5|3|Vox\n",
+      "0001-02-04|2026-07-03T21:00:00-04:00|5|46330\n"
+      "0001-02-07|2026-12-25T22:05:07-05:00|5|46330\n"
+      "0001-01-15|2027-01-01T09:30:00-05:00|5|46330\n",
+      "1|1|Luma Corsair|5369084\n"
+      "1|2|Orin Quasar the Magnificent Terror of the Outer Rim|2658806\n"
+      "1|3|Brak Vance|65877\n",
+  };
+  ASSERT_EQ(queries.size(), expected.size());
+  for (std::size_t k = 0; k < queries.size(); ++k) {
+    auto r = e2e::RunShell(box, "sqlite3 SLHIST.DB " + e2e::ShellQuote(queries[k]));
+    EXPECT_EQ(r.exitCode, 0) << queries[k] << r.output;
+    EXPECT_EQ(r.output, expected[k]) << queries[k];
+  }
+}
+
+// Players told apart by their records: a shorthand of the movers file,
+// each player's record, rank and rank at the previous run, then who left.
+std::string MoversOf(Scene& h) {
+  auto r = e2e::RunShell(h.box,
+                         "jq -c '[[.players[] | [.standing.userNumber, .standing.rank, .previousRank]], "
+                         "[.left[] | [.userNumber, .name, .rank]]]' SLX1MOVE.JSON");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  return r.output;
+}
+
+constexpr const char* Twins = R"(config fallbackDay=366 gameDay=397
+user 1 name="Alpha" active=1 experience=1234 shipNumber=1
+user 2 name="Twin" active=1 experience=3000 shipNumber=2
+user 3 name="Twin" active=1 experience=500 shipNumber=3
+ship 1 active=1 owner=1 shipType=7
+ship 2 active=1 owner=2 shipType=9
+ship 3 active=1 owner=3 shipType=1
+)";
+
+// Two traders of one name are two players, each with his own moves; a
+// record renamed is a new player, and the old name leaves.
+TEST(History, PlayersNamedAlikeMoveEachOnTheirOwn) {
+  Scene h;
+  h.Game(Twins);
+  ASSERT_EQ(h.Run({"/ASCII", "/JSON"}).exitCode, 0);
+  std::string game = Twins;
+  game.replace(game.find("gameDay=397"), 11, "gameDay=398");
+  game.replace(game.find("experience=3000"), 15, "experience=200");
+  game.replace(game.find("experience=500"), 14, "experience=5000");
+  h.Game(game);
+  ASSERT_EQ(h.Run({"/ASCII", "/JSON"}).exitCode, 0);
+  EXPECT_EQ(MoversOf(h), "[[[3,1,3],[1,2,2],[2,3,1]],[]]\n");
+  const std::string movers = ReadFile(h.box / "SLX1MOVE.ASC");
+  EXPECT_TRUE(Contains(movers, "    +2  ")) << movers;
+  EXPECT_TRUE(Contains(movers, "    -2  ")) << movers;
+  game.replace(game.find("gameDay=398"), 11, "gameDay=399");
+  game.replace(game.find("\"Alpha\""), 7, "\"Alfa\"");
+  h.Game(game);
+  ASSERT_EQ(h.Run({"/ASCII", "/JSON"}).exitCode, 0);
+  EXPECT_EQ(MoversOf(h), "[[[1,2,null],[3,1,1],[2,3,3]],[[1,\"Alpha\",2]]]\n");
+  EXPECT_EQ(h.Query("SELECT id, user_number, name FROM players ORDER BY id"),
+            "1|2|Twin\n2|1|Alpha\n3|3|Twin\n4|1|Alfa\n");
+}
+
+// A history of version 1, made by slvictor 1.3 before version 2 (built
+// from the sources of that time): in New York, a summer and a winter run of
+// game 1, the run that ended it, and the first run of game 2, a restart.
+// Its players: "Twin" of records 2 and 3, whom version 1 took for one, and
+// "Nul\x00Byte\x7F", whose name version 1 kept without the NUL.
+constexpr const char* Version1Game = R"(config fallbackDay=366 gameDay=371
+user 1 name="Alpha" active=1 experience=1234 shipNumber=1
+user 2 name="Twin" active=1 experience=3000 shipNumber=2
+user 3 name="Twin" active=1 experience=500 shipNumber=3
+user 4 name="Nul\x00Byte\x7F" active=1 experience=800 shipNumber=4
+ship 1 active=1 owner=1 shipType=7
+ship 2 active=1 owner=2 shipType=9
+ship 3 active=1 owner=3 shipType=1
+ship 4 active=1 owner=4 shipType=2
+)";
+
+// The schema as sqlite3 shows it, object by object.
+std::string SchemaOf(Scene& h) { return h.Query("SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY name"); }
+
+// The next run brings it to version 2: the times get the offset of the
+// zone it runs in, the game dates their ISO form beside the texts shown,
+// the players their records from the run, and the schema is a new one's.
+TEST(History, AVersion1HistoryIsBroughtToVersion2ByTheNextRun) {
+  Scene fresh;
+  ASSERT_EQ(fresh.Run({"/ASCII"}).exitCode, 0);
+  struct Case {
+    const char* zone;
+    const char* summer;
+    const char* winter;
+  } cases[] = {{"America/New_York", "-04:00", "-05:00"}, {"UTC", "+00:00", "+00:00"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    Scene h;
+    h.Game(Version1Game);
+    fs::copy_file(fs::path(SOURCE_DIR) / "tests/e2e/games/history-v1.db", h.box / "SLHIST.DB");
+    fs::permissions(h.box / "SLHIST.DB", fs::perms::owner_read | fs::perms::owner_write);
+    auto r = e2e::RunShell(
+        h.box, std::string("TZ=") + c.zone + " " +
+                   e2e::SlvictorCommand({"/DP:GAME", "/DAY:A", "/HISTORY", "/ASCII", "/JSON"}, "2027-01-08 04:00:00"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(Contains(r.output, "A new game starts")) << r.output;
+    EXPECT_EQ(h.Query("PRAGMA user_version"), "2\n");
+    EXPECT_EQ(h.Query("PRAGMA integrity_check"), "ok\n");
+    std::string runs;
+    for (const auto& [time, zone, rest] :
+         {std::tuple{"1|1|2026-06-26T21:00:00", c.summer, "|0001-02-01|397|02/01/01|0"},
+          {"2|1|2026-12-25T22:05:07", c.winter, "|0001-02-04|400|02/04/01|0"},
+          {"3|1|2026-12-26T08:00:00", c.winter, "|0001-02-04|400|02/04/01|1"},
+          {"4|2|2027-01-01T09:30:00", c.winter, "|0001-01-05|370|01/05/01|0"},
+          {"5|2|2027-01-08T04:00:00", c.winter, "|0001-01-06|371|01/06/01|0"}})
+      ((runs += time) += zone) += std::string(rest) + "\n";
+    EXPECT_EQ(h.Query("SELECT id, game, run_time, game_date, game_day, game_date_text, game_over FROM runs"), runs);
+    // Version 1's players taken over by the first of their names; the
+    // second Twin is a player of his own; the NUL is a blank in the text.
+    EXPECT_EQ(h.Query("SELECT id, user_number, hex(cp437), name FROM players ORDER BY id"),
+              "1|2|5477696E|Twin\n2|1|416C706861|Alpha\n3|4|4E756C00427974657F|Nul Byte \n4|3|5477696E|Twin\n");
+    EXPECT_EQ(MoversOf(h), "[[[3,4,null],[2,1,1],[1,2,2],[4,3,3]],[]]\n");
+    EXPECT_EQ(SchemaOf(h), SchemaOf(fresh));
+    EXPECT_EQ(h.Query("SELECT count(*) FROM games WHERE final_run = 3"), "1\n");
   }
 }
 

@@ -2,10 +2,12 @@
 // directories a run works in (links, pipes, names in the way, twin
 // directories), and a run whose output or file size is cut off.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -87,6 +89,13 @@ TEST_F(Hostile, AnotherUsersLinkIsNotFollowed) {
       {"SLVICTOR.VAL", true, Forms, "ERROR: Unable to open calculation values file.\n"},
       {"ENDGAME.$$$", true, With(Forms, {"/MODE:BYCALC", "/ENDBYSCORE:1"}), "The game is over"},
       {"PADLOCK.$$$", true, Forms, "Bulletins are LOCKED by another node...\n"},
+      {"SLX1BULL.JSON", true, With(Forms, {"/JSON"}), "ERROR: Unable to create JSON Ranking file.\n"},
+      {"SLX1JRNL.JSON", false, With(Forms, {"/JSON"}), "ERROR: Unable to create JSON Journal file.\n"},
+      {"SLHIST.DB", true, With(Forms, {"/HISTORY"}),
+       "ERROR: Unable to keep the history in SLHIST.DB: its symbolic link is not followed\n"},
+      // (One that leads nowhere would have the named file made.)
+      {"SLHIST.DB", false, With(Forms, {"/HISTORY"}),
+       "ERROR: Unable to keep the history in SLHIST.DB: its symbolic link is not followed\n"},
   };
   for (const fs::perms mode : {fs::perms(01777), fs::perms(0777)}) {
     for (const Case& c : cases) {
@@ -357,9 +366,9 @@ log "~cHi \x1B[5m\x01Z`[x\xFA[y\x7F\x00 ~Bthere\x0D\x0Aforged"
       for (std::size_t at = text.find('\x1B'); at != std::string::npos; at = text.find('\x1B', at)) {
         const std::size_t end = text.find_first_not_of("[0123456789;", at + 1);
         ASSERT_TRUE(std::string(extension) == ".ANS" && end != std::string::npos &&
-                    (text[end] == 'm' || text.compare(at, 4, "\x1B[2J") == 0))
+                    (text[end] == 'm' || text.compare(at, 4, "\x1B[2J") == 0 || text.compare(at, 3, "\x1B[H") == 0))
             << name << ": " << text.substr(at, 12);
-        // Clear screen is the bulletin's own head, once, at the start.
+        // Clear screen and home are the bulletin's own head, once, at the start.
         ASSERT_TRUE(text[end] == 'm' || at == 0) << name;
         text.erase(at, end + 1 - at);
       }
@@ -445,3 +454,170 @@ TEST_F(Hostile, EachNewFileReachesTheDiskBeforeItsName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The owner and group of a file, as "UID:GID".
+std::string OwnerOf(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return "none";
+  return std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid);
+}
+
+}  // namespace
+
+// A history database, or a file beside it, that is no regular file: a pipe,
+// the running user's own link to a device, a link where SQLite would put
+// its shared memory. Nothing of it is written or made, the bulletins are,
+// and the run ends with 73 saying why.
+TEST_F(Hostile, AHistoryThatIsNoRegularFileIsNeitherWrittenNorMade) {
+  testsupport::WriteFile(box / "victim", "kept\n");
+  const struct {
+    const char* what;
+    const char* make;  // shell words, in run/
+    const char* why;
+  } cases[] = {
+      {"a pipe", "mkfifo SLHIST.DB", "it is not a regular file, so it is not written"},
+      {"a link of the running user's to a device", "ln -s /dev/null SLHIST.DB",
+       "it is not a regular file, so it is not written"},
+      {"a pipe as its log", "mkfifo SLHIST.DB-wal", "SLHIST.DB-wal is not a regular file, so it is not written"},
+      {"a link as its shared memory", "ln -s ../victim SLHIST.DB-shm",
+       "SLHIST.DB-shm is a symbolic link, so it is not written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(box / "run");
+    fs::create_directory(box / "run");
+    ASSERT_EQ(e2e::RunShell(box, std::string("cd run && ") + c.make).exitCode, 0);
+    std::map<std::string, fs::file_type> before;
+    for (const auto& entry : fs::directory_iterator(box / "run"))
+      before[entry.path().filename().string()] = entry.symlink_status().type();
+    auto r = Run(With(Forms, {"/HISTORY"}));
+    EXPECT_EQ(r.exitCode, 73) << r.output;
+    EXPECT_TRUE(Contains(r.output, std::string("ERROR: Unable to keep the history in SLHIST.DB: ") + c.why + "\n"))
+        << r.output;
+    EXPECT_EQ(testsupport::ReadFile(box / "run/SLX1BULL.ASC"), Reference("SLX1BULL.ASC"));
+    for (const auto& [name, kind] : before) {
+      EXPECT_EQ(fs::symlink_status(box / "run" / name).type(), kind) << name;
+    }
+    for (const char* name : {"SLHIST.DB", "SLHIST.DB-wal", "SLHIST.DB-shm", "SLHIST.DB-journal"})
+      EXPECT_EQ(fs::exists(fs::symlink_status(box / "run" / name)), before.contains(name)) << name;
+    EXPECT_EQ(testsupport::ReadFile(box / "victim"), "kept\n");
+  }
+}
+
+// Another program's database where the history should be: refused before
+// anything is written to it, not even the mode of its log.
+TEST_F(Hostile, AnotherProgramsDatabaseIsLeftByteForByte) {
+  ASSERT_EQ(e2e::RunShell(box, "command -v sqlite3").exitCode, 0) << "sqlite3 is missing";
+  ASSERT_EQ(e2e::RunShell(box,
+                          "sqlite3 run/SLHIST.DB 'CREATE TABLE accounts(name, balance); "
+                          "INSERT INTO accounts VALUES (1, 2)'")
+                .exitCode,
+            0);
+  const std::string before = testsupport::ReadFile(box / "run/SLHIST.DB");
+  auto r = Run(With(Forms, {"/HISTORY"}));
+  EXPECT_EQ(r.exitCode, 73) << r.output;
+  EXPECT_TRUE(Contains(r.output, "not a history of this program's schema version")) << r.output;
+  EXPECT_EQ(testsupport::ReadFile(box / "run/SLHIST.DB"), before);
+  EXPECT_FALSE(fs::exists(box / "run/SLHIST.DB-wal"));
+}
+
+// A root run's history belongs to the board's user, who owns the
+// directory, as every other file a root run makes: the user's own run
+// after it keeps the history on.
+TEST_F(Hostile, ARootRunsHistoryIsTheBoardUsers) {
+  NeedRootAndNobody();
+  ASSERT_EQ(e2e::RunShell(box, "chown 65534:65534 run").exitCode, 0);
+  auto r = Run(With(Forms, {"/HISTORY"}));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  for (const char* name : {"SLHIST.DB", "SLHIST.DB-wal", "SLHIST.DB-shm", "SLX1BULL.ASC"})
+    EXPECT_EQ(OwnerOf(box / "run" / name), "65534:65534") << name;
+  auto theirs = e2e::RunShell(
+      box, std::string(AsNobody) + "sh -c " +
+               e2e::ShellQuote("cd run && timeout -k 5 20 env " + e2e::SlvictorCommand(With(Forms, {"/HISTORY"}))));
+  EXPECT_EQ(theirs.exitCode, 0) << theirs.output;
+  EXPECT_FALSE(Contains(theirs.output, "ERROR")) << theirs.output;
+  auto runs = e2e::RunShell(box, "sqlite3 run/SLHIST.DB 'SELECT count(*) FROM runs'");
+  EXPECT_EQ(runs.output, "2\n");
+}
+
+// A run killed while it takes over a lock left behind, at the write of its
+// line or at the cut after it: the lock it leaves still holds a whole line,
+// so the next run takes it over and makes the bulletins.
+TEST_F(Hostile, ARunKilledTakingOverALockLeavesOneTheNextRunTakesOver) {
+  ASSERT_EQ(e2e::RunShell(box, "command -v strace").exitCode, 0) << "strace is missing";
+  char name[256] = {};
+  ::gethostname(name, sizeof name - 1);
+  const std::string boot = testsupport::ReadFile("/proc/sys/kernel/random/boot_id").substr(0, 36);
+  // Of a process that lives and holds no lock on it: taken over.
+  const std::string stale = std::string(name) + " " + std::to_string(::getpid()) + " " + boot + "\r\n";
+  // The values file is there already, so the lock's are the run's first
+  // writes: the line beside the lock's name (the first), the taking over
+  // (the second), the cut after it.
+  for (const char* killedAt : {"pwrite64:signal=KILL:when=2", "ftruncate:signal=KILL:when=1"}) {
+    SCOPED_TRACE(killedAt);
+    fs::remove_all(box / "run");
+    fs::create_directory(box / "run");
+    fs::copy_file(box / "ref/SLVICTOR.VAL", box / "run/SLVICTOR.VAL");
+    testsupport::WriteFile(box / "run/PADLOCK.$$$", stale);
+    const fs::path trace = box / "trace";
+    auto killed = e2e::RunShell(box,
+                                "export ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" && cd run && "
+                                "timeout -k 5 60 strace -f -qq -e trace=pwrite64,ftruncate -o " +
+                                    e2e::ShellQuote(trace.string()) + " -e inject=" + killedAt + " env " +
+                                    e2e::SlvictorCommand(Forms));
+    EXPECT_TRUE(Contains(testsupport::ReadFile(trace), "+++ killed by SIGKILL +++")) << killed.output;
+    EXPECT_FALSE(Contains(killed.output, "Taking over")) << killed.output;
+    EXPECT_FALSE(fs::exists(box / "run/SLX1BULL.ASC"));
+    const std::string left = testsupport::ReadFile(box / "run/PADLOCK.$$$");
+    EXPECT_TRUE(left.starts_with(std::string(name) + " ") && left.ends_with(" " + boot + "\r\n")) << left;
+    auto r = Run(Forms);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(Contains(r.output, "Taking over the lock left by process")) << r.output;
+    EXPECT_EQ(testsupport::ReadFile(box / "run/SLX1BULL.ASC"), Reference("SLX1BULL.ASC"));
+    EXPECT_FALSE(fs::exists(box / "run/PADLOCK.$$$"));
+  }
+}
+
+// The root user's link to a bulletin, in a directory another user may
+// write, exchanged again and again for her own link to a file of root's
+// while runs go: each link is judged by its own owner, so every run writes
+// through root's link or refuses hers, and her file is never replaced.
+TEST_F(Hostile, ALinkExchangedForAnothersWhileRunsGoIsJudgedByItsOwnOwner) {
+  NeedRootAndNobody();
+  fs::permissions(box / "run", fs::perms(0777));
+  fs::create_directory(box / "secret");
+  fs::permissions(box / "secret", fs::perms(0700));
+  testsupport::WriteFile(box / "secret/victim", "root's own\n");
+  fs::permissions(box / "secret/victim", fs::perms(0600));
+  fs::create_directory(box / "web");
+  testsupport::WriteFile(box / "web/ranks.asc", "last week's");
+  fs::create_symlink("../web/ranks.asc", box / "run/SLX1BULL.ASC");
+  AsNobodyRun("ln -s " + e2e::ShellQuote((box / "secret/victim").string()) + " run/decoy");
+  // Up to 300 runs, for 40 seconds at most: what is decided is what they
+  // did, however many there were.
+  const std::string runs = "cd run && (" + std::string(AsNobody) + e2e::ProgramWords(SWAPLINKS_BIN) +
+                           " SLX1BULL.ASC decoy ../stop ready &) && "
+                           "for i in $(seq 500); do [ -e ready ] && break; sleep 0.02; done && [ -e ready ] && "
+                           "start=$(date +%s) && n=0 && "
+                           "while [ $n -lt 300 ] && [ $(($(date +%s) - start)) -lt 40 ]; do "
+                           "timeout -k 5 20 env " +
+                           e2e::SlvictorCommand({"/DP:../GAME", "/ASCII"}) +
+                           " >> ../runs.log 2>&1; n=$((n + 1)); done; touch ../stop; echo runs=$n";
+  auto r = e2e::RunShell(box, runs);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::string log = testsupport::ReadFile(box / "runs.log");
+  std::size_t made = 0, refused = 0;
+  for (std::size_t at = 0; (at = log.find("Made 1 bulletin (ASCII)", at)) != std::string::npos; ++at) ++made;
+  const std::string refusal = "Symbolic link SLX1BULL.ASC of nobody (uid 65534) not followed";
+  for (std::size_t at = 0; (at = log.find(refusal, at)) != std::string::npos; ++at) ++refused;
+  const int count = std::stoi(r.output.substr(r.output.find("runs=") + 5));
+  RecordProperty("runs", count);
+  RecordProperty("refused", static_cast<int>(refused));
+  EXPECT_GE(count, 20) << r.output;
+  EXPECT_EQ(made + refused, static_cast<std::size_t>(count)) << log.substr(0, 4000);
+  EXPECT_EQ(testsupport::ReadFile(box / "secret/victim"), "root's own\n");
+  const std::string page = testsupport::ReadFile(box / "web/ranks.asc");
+  EXPECT_TRUE(page == "last week's" || page == Reference("SLX1BULL.ASC"));
+}

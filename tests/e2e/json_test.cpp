@@ -4,6 +4,7 @@
 // markup and @-codes in names come back as the game has them, decoded.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -17,7 +18,7 @@ using e2e::Contains;
 using testsupport::ReadFile;
 
 // Names no web page or bot may misread, and each one as python3 reads it
-// back (code page 437 decoded, controls as they are).
+// back (code page 437 decoded, control characters blanked).
 constexpr const char* HostileGame = R"(config fallbackDay=366 gameDay=400
 user 1 name="Quote\" back\\slash" active=1 experience=900 shipNumber=1
 user 2 name="</script><b>&amp;" active=1 experience=800 shipNumber=2
@@ -39,12 +40,16 @@ import json, sys
 names = ['SLX1BULL', 'SLX1JRNL', 'SLX1MOVE', 'SLX1FAME']
 files = {n: json.load(open(n + '.JSON', encoding='utf-8')) for n in names}
 for n, kind in zip(names, ['ranking', 'journal', 'movers', 'halloffame']):
-    assert files[n]['schema'] == 'slvictor-' + kind and files[n]['version'] == 1, n
+    f = files[n]
+    assert f['schema'] == 'slvictor-' + kind and f['version'] == 2, n
+    assert f['runTime'] == '2026-12-25T22:05:07+00:00' and f['gameDay'] == 400, n
+    assert f['gameDate'] == '0001-02-04' and f['gameDateText'] == '02/04/01', n
+    assert f['stampText'] == '02/04/01 10:05:07 PM', n
 r = files['SLX1BULL']
-assert r['mode'] == 'BYRANK' and r['gameDay'] == 400 and r['gameOver'] is False
+assert r['mode'] == 'BYRANK' and r['gameOver'] is False
 for p in r['players']:
-    assert set(p) == {'rank', 'name', 'title', 'corporation', 'shipType', 'value'}, p
-    print(p['rank'], ascii(p['name']))
+    assert set(p) == {'rank', 'userNumber', 'name', 'title', 'corporation', 'shipType', 'value'}, p
+    print(p['rank'], p['userNumber'], ascii(p['name']))
 for line in files['SLX1JRNL']['lines']:
     assert line['text'] == ''.join(run['text'] for run in line['runs'])
     print(ascii(line['text']), [(x['foreground'], x['background'], x['blink']) for x in line['runs']])
@@ -56,18 +61,19 @@ print('games', len(files['SLX1FAME']['games']))
 TEST(Json, HostileNamesRoundTripInEveryFile) {
   e2e::Sandbox box;
   e2e::BuildGame(box, HostileGame);
-  auto r = e2e::RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/JOURNAL", "/JSON", "/HISTORY"});
+  auto r = e2e::RunShell(
+      box, "TZ=UTC " + e2e::SlvictorCommand({"/DP:GAME", "/DAY:A", "/ASCII", "/JOURNAL", "/JSON", "/HISTORY"}));
   ASSERT_EQ(r.exitCode, 0) << r.output;
   testsupport::WriteFile(box / "read.py", Reader);
   auto read = e2e::RunShell(box, "python3 read.py");
   ASSERT_EQ(read.exitCode, 0) << read.output;
   EXPECT_EQ(read.output,
-            "1 'Quote\" back\\\\slash'\n"
-            "2 '</script><b>&amp;'\n"
-            "3 '\\x01ctrl\\x1b[31m\\u2302'\n"
-            "4 '\\xc7\\xa2\\xdf\\u25a0\\xa0\\u2588'\n"
-            "5 '@X0F@CLS@ ~Z'\n"
-            "'green \"quoted\" \\x01 \\u2591' [(2, 0, False)]\n"
+            "1 1 'Quote\" back\\\\slash'\n"
+            "2 2 '</script><b>&amp;'\n"
+            "3 3 ' ctrl [31m '\n"
+            "4 4 '\\xc7\\xa2\\xdf\\u25a0\\xa0\\u2588'\n"
+            "5 5 '@X0F@CLS@ ~Z'\n"
+            "'green \"quoted\"   \\u2591' [(2, 0, False)]\n"
             "'\\u2588\\u2588alarm' [(4, 7, True), (7, 4, True)]\n"
             "movers [(1, None), (2, None), (3, None), (4, None), (5, None)] 0\n"
             "games 0\n");
@@ -75,7 +81,7 @@ TEST(Json, HostileNamesRoundTripInEveryFile) {
   for (const char* name : {"SLX1BULL.JSON", "SLX1JRNL.JSON", "SLX1MOVE.JSON", "SLX1FAME.JSON"}) {
     auto jq = e2e::RunShell(box, std::string("jq -e .version ") + name);
     EXPECT_EQ(jq.exitCode, 0) << name << jq.output;
-    EXPECT_EQ(jq.output, "1\n") << name;
+    EXPECT_EQ(jq.output, "2\n") << name;
   }
 }
 
@@ -104,6 +110,76 @@ TEST(Json, HostileNamesInTheHistoryBulletinsAreTheRankingsOwn) {
   EXPECT_TRUE(Contains(page, "&lt;/script&gt;&lt;b&gt;&amp;amp;"));
   auto tidy = e2e::RunShell(box, "tidy -q -e SLX1MOVE.HTM && tidy -q -e SLX1BULL.HTM");
   EXPECT_EQ(tidy.exitCode, 0) << tidy.output;
+}
+
+// The run's time in the JSON files and the history is the local clock with
+// the zone's offset at that moment: UTC, New York in winter and in summer.
+TEST(Json, RunTimesCarryTheZonesOffset) {
+  struct Case {
+    const char* zone;
+    const char* date;
+    const char* runTime;
+  } cases[] = {{"UTC", "2026-12-25 22:05:07", "2026-12-25T22:05:07+00:00"},
+               {"America/New_York", "2026-12-25 22:05:07", "2026-12-25T22:05:07-05:00"},
+               {"America/New_York", "2026-07-03 21:00:00", "2026-07-03T21:00:00-04:00"}};
+  e2e::Sandbox box;
+  e2e::BuildGame(box, HostileGame);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date);
+    auto r =
+        e2e::RunShell(box, std::string("TZ=") + c.zone + " " +
+                               e2e::SlvictorCommand({"/DP:GAME", "/DAY:A", "/ASCII", "/JSON", "/HISTORY"}, c.date));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    for (const char* name : {"SLX1BULL.JSON", "SLX1MOVE.JSON", "SLX1FAME.JSON"}) {
+      auto jq = e2e::RunShell(box, std::string("jq -r .runTime ") + name);
+      EXPECT_EQ(jq.output, std::string(c.runTime) + "\n") << c.zone << " " << name;
+    }
+    auto db = e2e::RunShell(box, "sqlite3 SLHIST.DB 'SELECT run_time FROM runs ORDER BY id DESC LIMIT 1'");
+    EXPECT_EQ(db.output, std::string(c.runTime) + "\n") << c.zone;
+  }
+  // The movers' previous run is the one before, as it was recorded.
+  auto jq = e2e::RunShell(box, "jq -c .previousRun SLX1MOVE.JSON");
+  EXPECT_EQ(jq.output,
+            "{\"runTime\":\"2026-12-25T22:05:07-05:00\",\"gameDay\":400,\"gameDate\":\"0001-02-04\","
+            "\"gameDateText\":\"02/04/01\"}\n");
+}
+
+// The schemas take what the files hold and nothing else: every sandbox's
+// JSON files are validated at its end, and here each fault of a file is
+// seen by the validator.
+TEST(Json, TheSchemasRefuseWhatTheFilesMustNotHold) {
+  if (e2e::RunShell(e2e::Sandbox{}, "python3 -c 'import jsonschema'").exitCode != 0) {
+    if (std::getenv("CI") != nullptr && std::string(std::getenv("CI")) == "true")
+      FAIL() << "python3-jsonschema missing";
+    GTEST_SKIP() << "python3-jsonschema not installed";
+  }
+  e2e::Sandbox box;
+  e2e::BuildGame(box, HostileGame);
+  auto r = e2e::RunShell(box, "TZ=UTC " + e2e::SlvictorCommand({"/DP:GAME", "/DAY:A", "/ASCII", "/JSON"}));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::string ranking = ReadFile(box / "SLX1BULL.JSON");
+  struct Case {
+    const char *fault, *from, *to;
+  } cases[] = {
+      {"an older version", "\"version\":2", "\"version\":1"},
+      {"a time without its offset", "\"runTime\":\"2026-12-25T22:05:07+00:00\"", "\"runTime\":\"2026-12-25 22:05:07\""},
+      {"a date as the bulletins show it", "\"gameDate\":\"0001-02-04\"", "\"gameDate\":\"02/04/01\""},
+      {"a field of its own", "\"gameOver\":false", "\"gameOver\":false,\"extra\":1"},
+      {"a control character", "\"name\":\"Quote", "\"name\":\"\\u0001Quote"},
+      {"a standing without its record", "\"userNumber\":1,", ""},
+  };
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "SLX1BULL.JSON", ranking);
+  EXPECT_EQ(e2e::InvalidJsonFiles(dir.dir), "") << "as the run made it";
+  for (const Case& c : cases) {
+    std::string faulty = ranking;
+    const std::size_t at = faulty.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.fault;
+    faulty.replace(at, std::string(c.from).size(), c.to);
+    testsupport::WriteFile(dir / "SLX1BULL.JSON", faulty);
+    EXPECT_NE(e2e::InvalidJsonFiles(dir.dir), "") << c.fault;
+  }
+  fs::remove(dir / "SLX1BULL.JSON");
 }
 
 TEST(Json, WithoutHistoryOnlyTheRankingAndTheJournal) {

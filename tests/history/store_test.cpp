@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,16 +18,22 @@
 
 namespace {
 
+// Each name has a user record of its own, the same in every run.
+int UserOf(const std::string& name) {
+  static std::map<std::string, int> users;
+  return users.emplace(name, static_cast<int>(users.size()) + 1).first->second;
+}
+
 HistoryRun RunOf(int day, const std::vector<std::string>& names, bool over = false, const char* mode = "BYRANK") {
   HistoryRun run;
-  run.runTime = "2026-12-25 22:05:07";
-  run.gameDate = "01/01/01";
-  run.gameDay = day;
+  run.when = {"2026-12-25T22:05:07+01:00", day, "0001-01-01", "01/01/01"};
   run.mode = mode;
   run.gameOver = over;
   int rank = 1;
-  for (const std::string& name : names)
-    run.standings.push_back({rank, name, "Ensign", "Scout", 1, static_cast<std::int64_t>(1000 - 10 * rank++)});
+  for (const std::string& name : names) {
+    run.standings.push_back({rank, name, "Ensign", "Scout", 1, 1000 - 10 * rank, UserOf(name)});
+    ++rank;
+  }
   return run;
 }
 
@@ -85,10 +92,31 @@ TEST_F(Store, MoversAgainstThePreviousRunOfTheSameMode) {
   EXPECT_EQ(o.movers.left[0].rank, 3);
 }
 
+// Two players of one name, records 2 and 3, change places: each keeps his
+// own previous rank and his own line of the chart.
+TEST_F(Store, PlayersNamedAlikeHaveMovesAndChartLinesOfTheirOwn) {
+  auto run = [](int day, std::int64_t first, std::int64_t third, int firstUser, int thirdUser) {
+    HistoryRun r = RunOf(day, {});
+    r.standings = {{1, "Twin", "Ensign", "Scout", 0, first, firstUser},
+                   {2, "Alpha", "Ensign", "Scout", 0, 1234, 1},
+                   {3, "Twin", "Ensign", "Scout", 0, third, thirdUser}};
+    return r;
+  };
+  Record(run(400, 3000, 500, 2, 3));
+  const HistoryOutcome o = Record(run(401, 5000, 200, 3, 2));
+  std::vector<std::pair<int, int>> moves;
+  for (const HistoryMove& m : o.movers.ranked) moves.emplace_back(m.now.user, m.previousRank);
+  EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{3, 3}, {1, 2}, {2, 1}}));
+  EXPECT_TRUE(o.movers.left.empty());
+  ASSERT_EQ(o.chart.lines.size(), 3u);
+  EXPECT_EQ(o.chart.lines[0].values, (std::vector<std::int64_t>{500, 5000}));
+  EXPECT_EQ(o.chart.lines[2].values, (std::vector<std::int64_t>{3000, 200}));
+}
+
 TEST(SortMoves, ClimbersNewUnchangedFallers) {
   std::vector<HistoryMove> moves;
   const int cases[][2] = {{1, 1}, {2, 5}, {3, 0}, {4, 2}, {5, 9}, {6, 0}, {7, 7}};
-  for (const auto& c : cases) moves.push_back({{c[0], "", "", "", 0, 0}, c[1]});
+  for (const auto& c : cases) moves.push_back({{c[0], "", "", "", 0, 0, c[0]}, c[1]});
   SortMoves(moves);
   std::vector<int> ranks;
   ranks.reserve(moves.size());
@@ -103,11 +131,52 @@ TEST_F(Store, ADatabaseOfAnotherSchemaIsLeftAlone) {
   sqlite3_close(db);
   const HistoryOutcome o = RecordRun(path, RunOf(400, {"Alpha"}), 100);
   EXPECT_FALSE(o.recorded);
-  EXPECT_EQ(o.problem, "not a history of this program's schema version 1");
+  EXPECT_EQ(o.problem, "not a history of this program's schema version 2");
 }
 
-// The reason is the system's own, in its own words: on Windows SQLite gives
-// a GetLastError code, which the C library's strerror would misread.
+// A version 1 history whose run time a sysop changed by hand to a form of
+// his own: the migration cannot tell its moment, so it refuses, and the
+// database stays at version 1 as it was.
+TEST_F(Store, AVersion1RunTimeOfAnotherFormStopsTheMigration) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db,
+                   "CREATE TABLE games(id INTEGER PRIMARY KEY, final_run INTEGER REFERENCES runs(id));"
+                   "CREATE TABLE runs(id INTEGER PRIMARY KEY, game INTEGER NOT NULL REFERENCES games(id),"
+                   " run_time TEXT NOT NULL, game_date TEXT NOT NULL, game_day INTEGER NOT NULL,"
+                   " mode TEXT NOT NULL, game_over INTEGER NOT NULL);"
+                   "CREATE INDEX runs_of_game ON runs(game, mode, id);"
+                   "CREATE TABLE players(id INTEGER PRIMARY KEY, cp437 BLOB NOT NULL UNIQUE, name TEXT NOT NULL);"
+                   "CREATE TABLE labels(id INTEGER PRIMARY KEY, text TEXT NOT NULL UNIQUE);"
+                   "CREATE TABLE standings(run INTEGER NOT NULL REFERENCES runs(id), rank INTEGER NOT NULL,"
+                   " player INTEGER NOT NULL REFERENCES players(id), title INTEGER NOT NULL REFERENCES labels(id),"
+                   " corp INTEGER NOT NULL, ship INTEGER NOT NULL REFERENCES labels(id),"
+                   " value INTEGER NOT NULL, PRIMARY KEY(run, player, rank)) WITHOUT ROWID;"
+                   "CREATE VIEW ranking AS SELECT r.id AS run, s.rank FROM standings s JOIN runs r ON r.id = s.run;"
+                   "INSERT INTO games VALUES (1, NULL);"
+                   "INSERT INTO runs VALUES (1, 1, '25.12.2026 22:05', '02/01/01', 397, 'BYRANK', 0);"
+                   "PRAGMA user_version = 1;",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(db);
+  const HistoryOutcome o = RecordRun(path, RunOf(400, {"Alpha"}), 100);
+  EXPECT_FALSE(o.recorded);
+  EXPECT_EQ(o.problem, "a run of the history has the run time \"25.12.2026 22:05\", not one of version 1");
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* query = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT (SELECT user_version FROM pragma_user_version), run_time FROM runs", -1,
+                               &query, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(query, 0), 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(query, 1)), "25.12.2026 22:05");
+  sqlite3_finalize(query);
+  sqlite3_close(db);
+}
+
+// The reason is the system's own, in its own words: on Windows a
+// GetLastError code, which the C library's strerror would misread.
 TEST_F(Store, AHistoryThatCannotBeOpenedSaysTheSystemsReason) {
 #ifdef _WIN32
   constexpr int pathNotFound = 3;  // ERROR_PATH_NOT_FOUND
@@ -116,7 +185,7 @@ TEST_F(Store, AHistoryThatCannotBeOpenedSaysTheSystemsReason) {
 #endif
   const HistoryOutcome o = RecordRun((dir.dir / "NODIR" / "SLHIST.DB").string(), RunOf(400, {"Alpha"}), 100);
   EXPECT_FALSE(o.recorded);
-  EXPECT_EQ(o.problem, "unable to open database file (" + platform::SystemErrorTextOf(pathNotFound) + ")");
+  EXPECT_EQ(o.problem, platform::SystemErrorTextOf(pathNotFound));
 }
 
 // The chart's runs, spread over the game from its first run to this one:
@@ -126,7 +195,7 @@ TEST_F(Store, ChartRunsAreTheModesOwnSpreadOverTheGame) {
   HistoryOutcome o;
   for (int k = 0; k < 100; ++k) {
     HistoryRun run = RunOf(400 + k, {"Alpha", "Bravo"});
-    run.gameDate = std::to_string(1000 + k);
+    run.when.gameDateText = std::to_string(1000 + k);
     o = Record(run);
   }
   ASSERT_EQ(o.chart.gameDates.size(), static_cast<std::size_t>(ChartPoints));
@@ -138,7 +207,7 @@ TEST_F(Store, ChartRunsAreTheModesOwnSpreadOverTheGame) {
 
   for (int k = 0; k < 10; ++k) {
     HistoryRun run = RunOf(500 + k, {"Alpha"}, false, k % 2 == 0 ? "BYCALC" : "BYRANK");
-    run.gameDate = std::to_string(2000 + k);
+    run.when.gameDateText = std::to_string(2000 + k);
     o = Record(run);
   }
   EXPECT_EQ(o.chart.gameDates.size(), static_cast<std::size_t>(ChartPoints));
@@ -154,7 +223,7 @@ TEST_F(Store, ChartRunsAreTheModesOwnSpreadOverTheGame) {
 TEST_F(Store, ChartRunsPassOverRunsTakenOut) {
   for (int k = 0; k < 100; ++k) {
     HistoryRun run = RunOf(400 + k, {"Alpha", "Bravo"});
-    run.gameDate = std::to_string(1000 + k);
+    run.when.gameDateText = std::to_string(1000 + k);
     ASSERT_TRUE(Record(run).recorded);
   }
   sqlite3* db = nullptr;
@@ -165,7 +234,7 @@ TEST_F(Store, ChartRunsPassOverRunsTakenOut) {
       SQLITE_OK);
   sqlite3_close(db);
   HistoryRun run = RunOf(500, {"Alpha", "Bravo"});
-  run.gameDate = "1100";
+  run.when.gameDateText = "1100";
   const HistoryOutcome o = Record(run);
   ASSERT_GE(o.chart.gameDates.size(), 40u);
   EXPECT_LE(o.chart.gameDates.size(), static_cast<std::size_t>(ChartPoints));

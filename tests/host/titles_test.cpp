@@ -87,16 +87,18 @@ TEST_F(GameDate, YearFirstKeepsTwoYearDigits) {
 }
 
 // The game's first year begins on game day 366; the days before it are
-// those of the year 0 (a leap year), shown with the two digits 00.
+// those of the year 0 (a leap year), shown with the two digits 00. The ISO
+// form, the same in every country, has the year whole.
 TEST_F(GameDate, DaysBeforeTheFirstYear) {
   struct Case {
     std::int16_t gameDay;
-    const char *monthDayYear, *dayMonthYear, *yearMonthDay;
+    const char *monthDayYear, *dayMonthYear, *yearMonthDay, *iso;
   } cases[] = {
-      {1, "01/02/00", "02.01.00", "00/01/02"},   {0, "01/01/00", "01.01.00", "00/01/01"},
-      {300, "10/27/00", "27.10.00", "00/10/27"}, {365, "12/31/00", "31.12.00", "00/12/31"},
-      {366, "01/01/01", "01.01.01", "01/01/01"}, {-1, "12/31/99", "31.12.99", "99/12/31"},
-      {59, "02/29/00", "29.02.00", "00/02/29"},
+      {1, "01/02/00", "02.01.00", "00/01/02", "0000-01-02"},    {0, "01/01/00", "01.01.00", "00/01/01", "0000-01-01"},
+      {300, "10/27/00", "27.10.00", "00/10/27", "0000-10-27"},  {365, "12/31/00", "31.12.00", "00/12/31", "0000-12-31"},
+      {366, "01/01/01", "01.01.01", "01/01/01", "0001-01-01"},  {-1, "12/31/99", "31.12.99", "99/12/31", "-0001-12-31"},
+      {59, "02/29/00", "29.02.00", "00/02/29", "0000-02-29"},   {397, "02/01/01", "01.02.01", "01/02/01", "0001-02-01"},
+      {1827, "01/01/05", "01.01.05", "05/01/01", "0005-01-01"},
   };
   for (const auto& c : cases) {
     game.config.gameDay = c.gameDay;
@@ -106,6 +108,7 @@ TEST_F(GameDate, DaysBeforeTheFirstYear) {
     EXPECT_EQ(GameDateText(game.config.gameDay), c.dayMonthYear) << c.gameDay;
     Country(7, 5, 1, '-');
     EXPECT_EQ(GameDateText(game.config.gameDay), c.yearMonthDay) << c.gameDay;
+    EXPECT_EQ(GameDateIso(game.config.gameDay), c.iso) << c.gameDay;
   }
 }
 

@@ -32,8 +32,10 @@ SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)
 EXAMPLES = ("sample.game", "slvictor.service", "slvictor.timer", "slvictor.opt")
 # The files both installations hold, below the prefix; the package adds the
 # Debian-only ones.
+SCHEMAS = tuple(f"slvictor-{kind}.schema.json" for kind in ("ranking", "journal", "movers", "halloffame"))
 INSTALLED = ["bin/slgame", "bin/slvictor", "share/man/man1/slvictor.1.gz", "share/man/man1/slgame.1.gz",
-             "share/doc/slvictor/copyright"] + [f"share/doc/slvictor/examples/{name}" for name in EXAMPLES]
+             "share/doc/slvictor/copyright"] + [f"share/doc/slvictor/examples/{name}" for name in EXAMPLES] + \
+            [f"share/slvictor/schemas/{name}" for name in SCHEMAS]
 DEBIAN_ONLY = ["share/doc/slvictor/changelog.Debian.gz", "share/lintian/overrides/slvictor"]
 HARDENED = True  # set from the command line
 # Every form of bulletin, as the description names it.
@@ -155,6 +157,15 @@ def check_examples(usr, work, label):
     check(result.returncode == 0 and not said, f"{label}: systemd-analyze verify: {said or result.returncode}")
 
 
+def check_schemas(usr, label):
+    """The JSON Schemas, as in the source."""
+    for name in SCHEMAS:
+        installed = os.path.join(usr, "share/slvictor/schemas", name)
+        check(os.path.isfile(installed) and open(installed, "rb").read() ==
+              open(os.path.join(SOURCE, "schemas", name), "rb").read(),
+              f"{label}: share/slvictor/schemas/{name} missing or not the one of the source")
+
+
 def check_tree(usr, sample, work, label):
     """usr: the installed prefix, holding bin/ and share/man/man1/."""
     programs = {}
@@ -168,6 +179,7 @@ def check_tree(usr, sample, work, label):
         if check(os.path.isfile(path), f"{label}: share/man/man1/{name}.1.gz missing"):
             pages[name] = path
     check_examples(usr, work, label)
+    check_schemas(usr, label)
     if len(programs) < 2 or len(pages) < 2:
         return
     options = help_options(programs["slvictor"], programs["slgame"], sample, work)

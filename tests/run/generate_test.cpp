@@ -62,12 +62,12 @@ TEST_F(GenerateTest, EveryFormAndJournalIsWritten) {
   EXPECT_EQ(ascii.substr(lines + rule.size()), "  1       900          0  ** Gamma" + B(26) + "# Ship Destroyed #\r\n" +
                                                    "  2       500          0  ** Alpha" + B(26) + "BattleShip\r\n");
   const std::string ansi = File("SLX1BULL.ANS");
-  EXPECT_EQ(ansi.substr(0, 6), "\x1B[2J\r\n");
+  EXPECT_EQ(ansi.substr(0, 9), "\x1B[2J\x1B[H\r\n");
   const std::string ansiEnd = "BattleShip" + B(9) + "\r\n\x1B[0;37;40m";
   EXPECT_EQ(ansi.substr(ansi.size() - ansiEnd.size()), ansiEnd);
   EXPECT_EQ(File("SLX1BULL").substr(0, 7), "@CLS@\r\n");
   EXPECT_EQ(File("SLX1JRNL.ASC"), "line 0 \r\nline 1 \r\nline 2 \r\n");
-  EXPECT_EQ(File("SLX1JRNL.ANS"), "\x1B[2J\r\n" + LightRed + "line 0\x1B[0;37;40m\r\n" + LightRed +
+  EXPECT_EQ(File("SLX1JRNL.ANS"), "\x1B[2J\x1B[H\r\n" + LightRed + "line 0\x1B[0;37;40m\r\n" + LightRed +
                                       "line 1\x1B[0;37;40m\r\n" + LightRed + "line 2\x1B[0;37;40m\r\n\x1B[0;37;40m");
   EXPECT_EQ(File("SLX1JRNL"), "@CLS@\r\n@0C@line 0@07@\r\n@0C@line 1@07@\r\n@0C@line 2@07@\r\n");
   for (const char* step :
@@ -99,7 +99,7 @@ TEST_F(GenerateTest, BulletinThatCannotBeCreatedIsLeftOut) {
   EXPECT_TRUE(std::filesystem::is_directory(dir / "SLX1BULL.ANS"));
   EXPECT_NE(File("SLX1BULL.ASC").find("BattleShip\r\n"), std::string::npos);
   EXPECT_NE(File("SLX1BULL").find("BattleShip" + B(9) + "\r\n"), std::string::npos);
-  EXPECT_EQ(File("SLX1JRNL.ANS").substr(0, 6), "\x1B[2J\r\n");
+  EXPECT_EQ(File("SLX1JRNL.ANS").substr(0, 9), "\x1B[2J\x1B[H\r\n");
 }
 
 TEST_F(GenerateTest, FailedWriteIsReportedAndTheOthersComplete) {

@@ -260,4 +260,17 @@ TEST_F(DatesTest, NowTextIsEightDigits) {
   EXPECT_LE(std::stoi(now.substr(0, 2)), 23);
 }
 
+// The offset in hours and minutes, east positive, whole or not.
+TEST(Rfc3339Text, TheOffsetInHoursAndMinutes) {
+  const platform::CalendarDate date{2027, 1, 8};
+  const platform::TimeOfDayParts time{4, 0, 9, 99};
+  struct Case {
+    int minutes;
+    const char* text;
+  } cases[] = {{0, "2027-01-08T04:00:09+00:00"},    {60, "2027-01-08T04:00:09+01:00"},
+               {-300, "2027-01-08T04:00:09-05:00"}, {330, "2027-01-08T04:00:09+05:30"},
+               {-210, "2027-01-08T04:00:09-03:30"}, {765, "2027-01-08T04:00:09+12:45"}};
+  for (const Case& c : cases) EXPECT_EQ(Rfc3339Text(date, time, c.minutes), c.text) << c.minutes;
+}
+
 }  // namespace

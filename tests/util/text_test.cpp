@@ -38,6 +38,29 @@ TEST(PadText, PadsButNeverCuts) {
   EXPECT_EQ(PadText(longText, 10, true), longText);
 }
 
+// Padding ends by column 79; the text is never cut.
+TEST(FitLastColumn, PaddingGivesWayAtColumn79) {
+  struct Case {
+    const char* padded;
+    std::size_t start;
+    bool padRight;
+    const char* fitted;
+  } cases[] = {
+      {"Scout   ", 72, true, "Scout   "},   // ends at 79
+      {"Scout   ", 73, true, "Scout  "},    // one past: one blank goes
+      {"Scout   ", 76, true, "Scout"},      // the text reaches 80 and stays
+      {"Scout   ", 90, true, "Scout"},      // a long line keeps its text
+      {"        ", 79, true, " "},          // all blanks: to column 79
+      {"   1,234", 73, false, "  1,234"},   // right-aligned: its right edge back at 79
+      {"   1,234", 75, false, "1,234"},     // all its padding
+      {"   1,234", 76, false, "   1,234"},  // too little padding: left where it was
+      {"   1,234", 72, false, "   1,234"},  // ends at 79 already
+      {"", 90, false, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FitLastColumn(c.padded, c.start, c.padRight), c.fitted) << c.padded << " at " << c.start;
+}
+
 TEST(CenterText, OddSurplusGoesRight) {
   EXPECT_EQ(CenterText("abc", 8), "  abc   ");
   EXPECT_EQ(CenterText("abcd", 8), "  abcd  ");

@@ -5,8 +5,12 @@ Keeps a history of six runs of a small game whose leaders change, then
 opens the ranking page in headless Chromium: the chart is inline SVG in the
 page's DOM with one line, one legend label and one marker shape per leader,
 no script and the page's policy unchanged, no policy violation reported,
-and the screenshot shows every line's colour. The same page without
-/HISTORY has no chart. tidy validates the page.
+and the screenshot shows every line's colour. Its text is the page's: a
+leader's long name holding 0x7F is shown in the legend as in the table, the
+values are grouped as in the table, every label lies inside the chart as
+Chromium lays it out, and every colour is one of the page's palette, on
+its black. The same page without /HISTORY has no chart. tidy validates the
+page.
 
 Usage: chart_test.py SLVICTOR SLGAME [SCREENSHOT]
 SCREENSHOT (optional) keeps the screenshot (docs/ranking-chart.png).
@@ -23,10 +27,22 @@ import tempfile
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from browser import Browser  # noqa: E402
 from checks import check, finish, need_tools, program  # noqa: E402
 
-LEADERS = ["Vega", "Altair", "Deneb", "Rigel", "Sirius"]
-COLOURS = [(0x1f, 0x77, 0xb4), (0xd6, 0x27, 0x28), (0x2c, 0xa0, 0x2c), (0x94, 0x67, 0xbd), (0xff, 0x7f, 0x0e)]
+# As the game's description spells them; Rigel's name is long and holds 0x7F.
+LEADERS = ["Vega", "Altair", "Deneb", "Rigel the Magnificent\\x7FTerror of Orion", "Sirius"]
+SHOWN = [name.replace("\\x7F", " ") for name in LEADERS]  # as the table shows them
+PALETTE = {"#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
+           "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"}
+# Each text of the chart against the chart's box, as Chromium lays them out.
+LABELS = """(() => {
+  const svg = document.querySelector('svg').getBoundingClientRect();
+  return [...document.querySelectorAll('svg text')].map(t => { const r = t.getBoundingClientRect();
+    return {text: t.textContent, inside: r.left >= svg.left && r.right <= svg.right && r.top >= svg.top &&
+            r.bottom <= svg.bottom}; });
+})()"""
+COLOURS = [(0xff, 0xff, 0x55), (0xff, 0x55, 0x55), (0x55, 0xff, 0x55), (0xff, 0x55, 0xff), (0x55, 0xff, 0xff)]
 POLICY = "default-src 'none'; style-src 'unsafe-inline'"
 
 
@@ -123,10 +139,26 @@ def main():
         tree = dom.stdout.decode("utf-8")
         svg = tree[tree.find("<svg"):tree.find("</svg>")]
         check(svg != "", "the chart is in the browser's DOM")
-        lines = re.findall(r'<path d="M[^"]*" fill="none" stroke="(#[0-9a-f]{6})" stroke-width="2"', svg)
+        lines = re.findall(r'<path d="M[^"]*" fill="none" stroke="(#[0-9A-F]{6})" stroke-width="2"', svg)
         check(len(lines) == len(LEADERS), f"one line per leader: {lines}")
-        for name in LEADERS:
+        for name in SHOWN:
             check(f">{name}</text>" in svg, f"legend label of {name}")
+            check(f">{name} " in tree[:tree.find("<svg")], f"{name} in the table")
+        check("\x7f" not in text, "0x7F is written into the page")
+        check(">5,500</text>" in svg and ">0</text>" in svg, "the values' axis is not grouped as the table: " +
+              ", ".join(re.findall(r">([-0-9,]+)</text>", svg)))
+        colours = set(re.findall(r'(?:fill|stroke)="(#[0-9A-Fa-f]{6})"', svg))
+        check(colours <= PALETTE, f"colours not of the page's palette: {sorted(colours - PALETTE)}")
+        check(re.search(r'<svg[^>]*>(<title>[^<]*</title>)?<rect [^>]*fill="#000000"', svg) is not None,
+              "the chart's background is not the page's black")
+        try:
+            with Browser("file://" + page, 1000, 1400) as browser:
+                labels = browser.evaluate(LABELS)
+            check(len(labels) >= len(LEADERS) + 3, f"the chart's texts: {labels}")
+            for label in labels:
+                check(label["inside"], f"the label {label['text']!r} is cut at the chart's edge")
+        except (AssertionError, OSError) as error:
+            check(False, f"chromium over its DevTools pipe: {error}")
         check(svg.count("<circle") >= 6 and svg.count("<rect") >= 7, "markers of the first two lines at every run")
         check("Refused to" not in dom.stderr.decode(errors="replace"), "no policy violation: " +
               dom.stderr.decode(errors="replace")[-500:])

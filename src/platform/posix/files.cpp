@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -160,35 +161,71 @@ std::string UserText(uid_t uid) {
 // The kernel's rule for links in shared directories (protected_symlinks),
 // here in every directory: anyone but the running user and the directory's
 // owner who could place a link could aim it at any file of the system.
-bool MayFollow(const std::string& link, const struct stat& st, Links links) {
+bool MayFollow(const struct stat& link, const struct stat& dir, Links links) {
   if (links == Links::Any) return true;
-  const std::string parent = DirectoryOf(link);
-  struct stat dir;
-  if (RetryOnInterrupt([&] { return sys.stat(parent.empty() ? "." : parent.c_str(), &dir); }) != 0) return false;
   if (links == Links::NotShared && (dir.st_mode & S_IWOTH) != 0) return false;
-  return st.st_uid == sys.geteuid() || st.st_uid == dir.st_uid;
+  return link.st_uid == sys.geteuid() || link.st_uid == dir.st_uid;
+}
+
+// A descriptor of the backend's own, closed when it goes.
+struct Descriptor {
+  int fd = -1;
+  Descriptor() = default;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) sys.close(fd);
+  }
+};
+
+// The entry path names, itself (a link is not followed), and the directory
+// that holds it, opened only to be looked at: their status and a link's text
+// are then read from what was opened, so a link put in its place meanwhile
+// is never judged by another's owner. False when there is none.
+bool OpenEntry(const std::string& path, Descriptor& dir, Descriptor& entry) {
+  const std::string parent = DirectoryOf(path), base = BaseOf(path);
+  if (base.empty()) return false;
+  dir.fd = RetryOnInterrupt(
+      [&] { return sys.open(parent.empty() ? "." : parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0); });
+  if (dir.fd < 0) return false;
+  entry.fd = RetryOnInterrupt([&] { return sys.openat(dir.fd, base.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0); });
+  return entry.fd >= 0;
+}
+
+// The status of what a descriptor of OpenEntry holds, a link itself.
+int StatusOf(const Descriptor& opened, struct stat& st) {
+  return RetryOnInterrupt([&] { return sys.fstatat(opened.fd, "", &st, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW); });
+}
+
+// Where the link that entry holds leads: relative to the directory that
+// holds it (link, its name), or absolute.
+int LinkText(const Descriptor& entry, const std::string& link, std::string& following) {
+  std::array<char, 4096> named;
+  const ssize_t n = RetryOnInterrupt([&] { return sys.readlinkat(entry.fd, "", named.data(), named.size()); });
+  if (n < 0) return NameErrorOf(link, errno);
+  if (n == 0 || static_cast<std::size_t>(n) == named.size()) return PathNotFound;
+  following = named[0] == '/' ? std::string() : DirectoryOf(link);
+  following.append(named.data(), static_cast<std::size_t>(n));
+  return 0;
 }
 
 // The name path stands for once the symbolic links of its last component
 // are followed, link by link, each only where the rule lets it be; a link
-// refused gives 5 and a warning that names it and its owner.
+// refused gives 5 and a warning that names it and its owner. Each link is
+// judged and read through one descriptor of it.
 int FollowLinks(const std::string& path, Links links, std::string& target) {
   target = path;
   for (int hop = 0; hop < 40; ++hop) {
-    struct stat st;
+    Descriptor dir, entry;
+    struct stat st, holder;
     // Nothing there (or nothing to see): the open that follows says so.
-    if (RetryOnInterrupt([&] { return sys.lstat(target.c_str(), &st); }) != 0 || !S_ISLNK(st.st_mode)) return 0;
-    if (!MayFollow(target, st, links)) {
+    if (!OpenEntry(target, dir, entry) || StatusOf(entry, st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    if (StatusOf(dir, holder) != 0 || !MayFollow(st, holder, links)) {
       backend::Notice("Symbolic link " + target + " of " + UserText(st.st_uid) + " not followed...");
       return AccessDenied;
     }
-    std::array<char, 4096> named;
-    const ssize_t n = RetryOnInterrupt([&] { return sys.readlink(target.c_str(), named.data(), named.size()); });
-    if (n < 0) return NameErrorOf(target, errno);
-    if (n == 0 || static_cast<std::size_t>(n) == named.size()) return PathNotFound;
-    // Relative to the directory that holds the link.
-    std::string following = named[0] == '/' ? std::string() : DirectoryOf(target);
-    following.append(named.data(), static_cast<std::size_t>(n));
+    std::string following;
+    if (const int code = LinkText(entry, target, following); code != 0) return code;
     target = std::move(following);
   }
   return PathNotFound;  // a loop of links, as ELOOP
@@ -375,18 +412,22 @@ int OpenWithFlags(const std::string& path, OpenMode mode, int extraFlags, File& 
 
 }  // namespace
 
-int OpenFile(const std::string& dosName, OpenMode mode, File& file) {
-  return OpenHostFile(ResolveDosName(dosName), mode, file);
+int OpenFile(const std::string& dosName, OpenMode mode, File& file, Links links) {
+  return OpenHostFile(ResolveDosName(dosName), mode, file, links);
 }
 
-int OpenHostFile(const std::string& path, OpenMode mode, File& file) { return OpenWithFlags(path, mode, 0, file); }
-
-int OpenGuardedFile(const std::string& dosName, OpenMode mode, Links links, File& file) {
-  if (links == Links::Any) return OpenFile(dosName, mode, file);
+// The name followed to its end is opened as it is: a link put in its place
+// since is refused (ELOOP, 3).
+int OpenHostFile(const std::string& path, OpenMode mode, File& file, Links links) {
+  if (links == Links::Any) return OpenWithFlags(path, mode, 0, file);
   NativeFile::Set(file, -1);
   std::string target;
-  if (const int code = FollowLinks(ResolveDosName(dosName), links, target); code != 0) return code;
+  if (const int code = FollowLinks(path, links, target); code != 0) return code;
   return OpenWithFlags(target, mode, O_NOFOLLOW, file);
+}
+
+int OpenGuardedFile(const std::string& dosName, OpenMode mode, Links links, File& file) {
+  return OpenFile(dosName, mode, file, links);
 }
 
 int CloseFile(File& file) {
@@ -460,6 +501,67 @@ int AppendRecord(const File& file, const void* buffer, std::size_t count) {
   return 0;
 }
 
+namespace {
+
+// A name a library will open, as it is: absent, or a regular file; why
+// says what else it is, of the name told (its own: "it").
+int JudgeLibraryName(const std::string& path, const std::string& told, std::string& why) {
+  struct stat st;
+  if (RetryOnInterrupt([&] { return sys.lstat(path.c_str(), &st); }) != 0) {
+    if (errno == ENOENT) return 0;
+    const int code = NameErrorOf(path, errno);
+    why = SystemErrorText();
+    return code;
+  }
+  if (S_ISREG(st.st_mode)) return 0;
+  why = told + (S_ISLNK(st.st_mode) ? " is a symbolic link" : " is not a regular file") + ", so it is not written";
+  backend::Notice(path + (S_ISLNK(st.st_mode) ? " is a symbolic link" : " is not a regular file") +
+                  ", so it is not written...");
+  return AccessDenied;
+}
+
+}  // namespace
+
+int JudgeLibraryFile(const std::string& hostPath, std::span<const std::string_view> companionSuffixes,
+                     std::string& judged, std::string& why, Links links) {
+  judged.clear();
+  why.clear();
+  ClearSystemError();
+  std::string target;
+  if (const int code = FollowLinks(hostPath, links, target); code != 0) {
+    why = code == AccessDenied ? "its symbolic link is not followed" : SystemErrorText();
+    return code;
+  }
+  const std::string dir = DirectoryOf(target);
+  std::array<char, PATH_MAX> resolved{};
+  if (sys.realpath(dir.empty() ? "." : dir.c_str(), resolved.data()) == nullptr) {
+    const int code = NameErrorOf(target, errno);
+    why = SystemErrorText();
+    return code;
+  }
+  const std::string base = BaseOf(target), path = JoinPath(resolved.data(), base);
+  if (const int judgedCode = JudgeLibraryName(path, "it", why); judgedCode != 0) return judgedCode;
+  for (const std::string_view suffix : companionSuffixes) {
+    const std::string companion = base + std::string(suffix);
+    if (const int companionCode = JudgeLibraryName(JoinPath(resolved.data(), companion), companion, why);
+        companionCode != 0)
+      return companionCode;
+  }
+  // Made only once all of them are judged: a refused name leaves nothing new.
+  File created;
+  const int code = OpenWithFlags(path, OpenMode::CreateExclusive, O_NOFOLLOW, created);
+  if (code == 0) static_cast<void>(CloseFile(created));
+  if (code != 0 && code != FileExists) {
+    why = SystemErrorText();
+    return code;
+  }
+  // One put in its place meanwhile is judged as well.
+  if (code == FileExists)
+    if (const int again = JudgeLibraryName(path, "it", why); again != 0) return again;
+  judged = path;
+  return 0;
+}
+
 int DeleteFile(const std::string& dosName) {
   const std::string path = ResolveDosName(dosName);
   if (RetryOnInterrupt([&] { return sys.unlink(path.c_str()); }) != 0) return NameErrorOf(path, errno);
@@ -500,7 +602,10 @@ namespace {
 
 int PlanReplacement(const std::string& path, Links links, Replacement& plan) {
   if (const int code = FollowLinks(path, links, plan.target); code != 0) return code;
-  plan.hadOld = RetryOnInterrupt([&] { return sys.stat(plan.target.c_str(), &plan.old); }) == 0;
+  // The end of the links, looked at as it is: a link put there since is
+  // not followed (its file's status would go onto the new one).
+  plan.hadOld = RetryOnInterrupt([&] { return sys.lstat(plan.target.c_str(), &plan.old); }) == 0;
+  if (plan.hadOld && S_ISLNK(plan.old.st_mode)) return DosErrorOf(ELOOP);
   if (!plan.hadOld && errno != ENOENT) return DosErrorOf(errno);
   if (!plan.hadOld) {
     const int code = NameErrorOf(plan.target, ENOENT);

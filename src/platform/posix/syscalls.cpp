@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 
@@ -46,6 +47,12 @@ constexpr SysCalls RealSysCalls() {
   s.geteuid = [] { return ::geteuid(); };
   s.lstat = [](const char* path, struct stat* st) { return ::lstat(path, st); };
   s.readlink = [](const char* path, char* buf, size_t size) { return ::readlink(path, buf, size); };
+  s.openat = [](int dirFd, const char* path, int flags, mode_t mode) { return ::openat(dirFd, path, flags, mode); };
+  s.fstatat = [](int dirFd, const char* path, struct stat* st, int flags) { return ::fstatat(dirFd, path, st, flags); };
+  s.readlinkat = [](int dirFd, const char* path, char* buf, size_t size) {
+    return ::readlinkat(dirFd, path, buf, size);
+  };
+  s.realpath = [](const char* path, char* resolved) { return ::realpath(path, resolved); };
   s.faccessat = [](int dirFd, const char* path, int mode, int flags) { return ::faccessat(dirFd, path, mode, flags); };
   s.getrandom = [](void* buf, size_t count, unsigned flags) { return ::getrandom(buf, count, flags); };
   s.gethostname = [](char* name, size_t size) { return ::gethostname(name, size); };

@@ -43,6 +43,10 @@ struct SysCalls {
   uid_t (*geteuid)();
   int (*lstat)(const char* path, struct stat* st);
   ssize_t (*readlink)(const char* path, char* buf, size_t size);
+  int (*openat)(int dirFd, const char* path, int flags, mode_t mode);
+  int (*fstatat)(int dirFd, const char* path, struct stat* st, int flags);
+  ssize_t (*readlinkat)(int dirFd, const char* path, char* buf, size_t size);
+  char* (*realpath)(const char* path, char* resolved);  // resolved: PATH_MAX bytes
   int (*faccessat)(int dirFd, const char* path, int mode, int flags);
   ssize_t (*getrandom)(void* buf, size_t count, unsigned flags);
   int (*gethostname)(char* name, size_t size);

@@ -110,6 +110,27 @@ TimeOfDayParts TimeOfDay() {
   return TimeOfDayParts{parts.tm_hour, parts.tm_min, parts.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
 }
 
+LocalClock ClockNow() {
+  const timespec now = Now();
+  const tm parts = LocalTime(now);
+  return LocalClock{{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday},
+                    {parts.tm_hour, parts.tm_min, parts.tm_sec, static_cast<int>(now.tv_nsec / 10000000)},
+                    static_cast<int>(parts.tm_gmtoff / 60)};
+}
+
+int UtcOffsetAt(const CalendarDate& date, const TimeOfDayParts& time) {
+  tm parts{};
+  parts.tm_year = date.year - 1900;
+  parts.tm_mon = date.month - 1;
+  parts.tm_mday = date.day;
+  parts.tm_hour = time.hour;
+  parts.tm_min = time.minute;
+  parts.tm_sec = time.second;
+  parts.tm_isdst = -1;  // the zone's rules decide whether summer time held
+  if (::mktime(&parts) == static_cast<time_t>(-1)) return 0;
+  return static_cast<int>(parts.tm_gmtoff / 60);
+}
+
 std::uint32_t ClockSeed() {
   const timespec now = Now();
   const auto seconds = static_cast<std::uint64_t>(now.tv_sec);

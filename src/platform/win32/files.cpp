@@ -299,15 +299,15 @@ std::string ResolveDosNameIn(const std::string& hostDirectory, const std::string
 // Names differ in case only on POSIX file systems.
 void ReportCaseTwins(const std::string&) {}
 
-int OpenFile(const std::string& dosName, OpenMode mode, File& file) {
-  return OpenPath(ResolveDosName(dosName), mode, file);
+int OpenFile(const std::string& dosName, OpenMode mode, File& file, Links links) {
+  return OpenHostFile(ResolveDosName(dosName), mode, file, links);
 }
 
-int OpenGuardedFile(const std::string& dosName, OpenMode mode, Links links, File& file) {
+int OpenHostFile(const std::string& hostPath, OpenMode mode, File& file, Links links) {
   NativeFile::Set(file, INVALID_HANDLE_VALUE);
-  if (links == Links::Any) return OpenFile(dosName, mode, file);
+  if (links == Links::Any) return OpenPath(hostPath, mode, file);
   std::string target;
-  if (const int code = FollowLinks(ResolveDosName(dosName), links, target); code != 0) return code;
+  if (const int code = FollowLinks(hostPath, links, target); code != 0) return code;
   // The name followed to its end is opened as it is: a link put in its
   // place since is refused, a file a cloud service keeps opened as a file.
   if (const int code = OpenPath(target, mode, file, FILE_FLAG_OPEN_REPARSE_POINT); code != 0) return code;
@@ -321,7 +321,9 @@ int OpenGuardedFile(const std::string& dosName, OpenMode mode, Links links, File
   return OpenPath(target, mode, file);
 }
 
-int OpenHostFile(const std::string& hostPath, OpenMode mode, File& file) { return OpenPath(hostPath, mode, file); }
+int OpenGuardedFile(const std::string& dosName, OpenMode mode, Links links, File& file) {
+  return OpenFile(dosName, mode, file, links);
+}
 
 int CloseFile(File& file) {
   if (!IsOpen(file)) return InvalidHandle;
@@ -395,6 +397,60 @@ int AppendRecord(const File& file, const void* buffer, std::size_t count) {
   DWORD n = 0;
   if (!::WriteFile(Handle(file), buffer, Piece(count), &n, &end)) return WriteError();
   return n == count ? 0 : DiskWriteError;
+}
+
+namespace {
+
+// A name a library will open, as it is: absent, or a file that is no link,
+// junction or directory; why says what else it is, of the name told (its
+// own: "it").
+int JudgeLibraryName(const std::string& path, const std::string& told, std::string& why) {
+  const DWORD attributes = AttributesOf(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return 0;
+    const int code = DosErrorOf(error);
+    why = SystemErrorText();
+    return code;
+  }
+  if ((attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0) return 0;
+  const std::string what = (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ? " is a link" : " is not a file";
+  why = told + what + ", so it is not written";
+  backend::Notice(path + what + ", so it is not written...");
+  return AccessDenied;
+}
+
+}  // namespace
+
+int JudgeLibraryFile(const std::string& hostPath, std::span<const std::string_view> companionSuffixes,
+                     std::string& judged, std::string& why, Links links) {
+  judged.clear();
+  why.clear();
+  ClearSystemError();
+  std::string target;
+  if (const int code = FollowLinks(hostPath, links, target); code != 0) {
+    why = code == AccessDenied ? "its link is not followed" : SystemErrorText();
+    return code;
+  }
+  if (const int judgedCode = JudgeLibraryName(target, "it", why); judgedCode != 0) return judgedCode;
+  for (const std::string_view suffix : companionSuffixes) {
+    const std::string companion = BaseOf(target) + std::string(suffix);
+    if (const int companionCode = JudgeLibraryName(target + std::string(suffix), companion, why); companionCode != 0)
+      return companionCode;
+  }
+  // Made only once all of them are judged: a refused name leaves nothing new.
+  File created;
+  const int code = OpenPath(target, OpenMode::CreateExclusive, created);
+  if (code == 0) static_cast<void>(CloseFile(created));
+  if (code != 0 && code != FileExists) {
+    why = SystemErrorText();
+    return code;
+  }
+  // One put in its place meanwhile is judged as well.
+  if (code == FileExists)
+    if (const int again = JudgeLibraryName(target, "it", why); again != 0) return again;
+  judged = target;
+  return 0;
 }
 
 int DeleteFile(const std::string& dosName) {
@@ -471,16 +527,34 @@ bool LockHeld(const File& file) {
 
 }  // namespace
 
-// Created under its own name and locked at once, then written: a file
-// renamed while open would keep its old name for the delete at close on
-// some systems (wine). Whoever finds the name in the moment before the lock
-// finds it empty, and an empty lock file names no run: it is respected.
+// Written under a temporary name beside it and closed, then moved to its
+// own name by a move that never replaces, and opened and locked there:
+// whoever finds the name finds its contents, and a run killed before the
+// lock leaves a line that no one holds, which a later run takes over (made
+// under its own name first, a killed run left it empty, a lock no run took
+// over). The file is never moved while open: some systems (wine) keep its
+// old name for the delete at close. Should another run take the name over
+// between the move and the lock, the lock is that run's: the name is then
+// taken (FileExists).
 int CreateHeldWithContents(const std::string& dosName, const void* buffer, std::size_t count, File& held) {
   NativeFile::Set(held, INVALID_HANDLE_VALUE);
+  const std::string path = ResolveDosName(dosName);
+  std::string temporary;
   File file;
-  if (const int code = OpenPath(ResolveDosName(dosName), OpenMode::CreateExclusive, file); code != 0) return code;
-  LockHeld(file);
+  if (const int code = OpenUniqueTemporary(path, temporary, file); code != 0) return code;
   static_cast<void>(WriteAt(file, 0, buffer, count));  // a full disk leaves it empty
+  static_cast<void>(CloseFile(file));
+  if (!::MoveFileExW(FullPath(temporary).c_str(), FullPath(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    const int code = LastError();
+    ::DeleteFileW(Wide(temporary).c_str());
+    return code;
+  }
+  if (const int code = OpenPath(path, OpenMode::ReadWrite, file); code != 0) return code;
+  // (Where the file system has no locks, the name alone locks.)
+  if (!LockHeld(file) && (::GetLastError() == ERROR_LOCK_VIOLATION || ::GetLastError() == ERROR_IO_PENDING)) {
+    static_cast<void>(CloseFile(file));
+    return FileExists;
+  }
   held = file;
   return 0;
 }

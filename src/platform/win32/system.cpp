@@ -29,6 +29,17 @@ char SeparatorOf(LCTYPE type, char fallback) {
   return text[0];
 }
 
+// Minutes from b to a.
+int MinutesBetween(const SYSTEMTIME& a, const SYSTEMTIME& b) {
+  FILETIME fa{}, fb{};
+  ::SystemTimeToFileTime(&a, &fa);
+  ::SystemTimeToFileTime(&b, &fb);
+  const auto ticks = [](const FILETIME& f) {
+    return static_cast<long long>((static_cast<unsigned long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime);
+  };
+  return static_cast<int>((ticks(fa) - ticks(fb)) / 600000000LL);  // 100 ns ticks
+}
+
 }  // namespace
 
 CalendarDate Today() {
@@ -41,6 +52,28 @@ TimeOfDayParts TimeOfDay() {
   SYSTEMTIME now{};
   ::GetLocalTime(&now);
   return TimeOfDayParts{now.wHour, now.wMinute, now.wSecond, now.wMilliseconds / 10};
+}
+
+LocalClock ClockNow() {
+  SYSTEMTIME utc{}, local{};
+  ::GetSystemTime(&utc);
+  if (!::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) local = utc;
+  return LocalClock{{local.wYear, local.wMonth, local.wDay},
+                    {local.wHour, local.wMinute, local.wSecond, local.wMilliseconds / 10},
+                    MinutesBetween(local, utc)};
+}
+
+int UtcOffsetAt(const CalendarDate& date, const TimeOfDayParts& time) {
+  SYSTEMTIME local{};
+  local.wYear = static_cast<WORD>(date.year);
+  local.wMonth = static_cast<WORD>(date.month);
+  local.wDay = static_cast<WORD>(date.day);
+  local.wHour = static_cast<WORD>(time.hour);
+  local.wMinute = static_cast<WORD>(time.minute);
+  local.wSecond = static_cast<WORD>(time.second);
+  SYSTEMTIME utc{};
+  if (!::TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc)) return 0;
+  return MinutesBetween(local, utc);
 }
 
 std::uint32_t ClockSeed() {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -689,4 +690,105 @@ TEST_F(FilesTest, TwoSpellingsOfANameNotFoundAsTypedAreNeitherUsed) {
   EXPECT_EQ(ResolveDosName("Twin\\a"), "Twin/a");
   EXPECT_EQ(ResolveDosName("twin\\a"), "twin/a");
   EXPECT_EQ(ResolveDosName("ONE\\A"), "one/a");
+}
+
+namespace {
+
+// A user the test's links seem to belong to: neither the running user nor
+// the owner of the directory that holds them.
+constexpr uid_t Stranger = 4242;
+std::vector<std::string> notices;
+void KeepNotice(const std::string& text) { notices.push_back(text); }
+
+}  // namespace
+
+// Every call of the door that opens a file follows the link rule without
+// being asked: each meets a link of a stranger's (as the system tells the
+// owner of the link it opened) and leaves the file it names as it was.
+TEST_F(FilesTest, EveryCallThatOpensAFileJudgesLinksByDefault) {
+  Put("target.txt", "kept\n");
+  fs::create_symlink("target.txt", "link.txt");
+  sys.fstatat = [](int dirFd, const char* path, struct stat* st, int flags) {
+    const int result = ::fstatat(dirFd, path, st, flags);
+    if (result == 0 && S_ISLNK(st->st_mode)) st->st_uid = Stranger;
+    return result;
+  };
+  SetNoticeHook(KeepNotice);
+  File f;
+  TextOut out;
+  TextIn in;
+  std::string judged, why;
+  auto written = [&](TextOutMode mode) {
+    const int code = CreateTextOut("link.txt", out, mode);
+    WriteText(out, "x");
+    static_cast<void>(CloseTextOut(out));
+    return code;
+  };
+  const struct {
+    const char* call;
+    std::function<int()> open;
+  } calls[] = {
+      {"OpenFile", [&] { return OpenFile("link.txt", OpenMode::ReadWrite, f); }},
+      {"OpenFile to create", [&] { return OpenFile("link.txt", OpenMode::CreateTruncate, f); }},
+      {"OpenHostFile", [&] { return OpenHostFile("link.txt", OpenMode::ReadOnly, f); }},
+      {"ReplaceFileContents", [&] { return ReplaceFileContents("link.txt", "x", 1); }},
+      {"CreateTextOut in place", [&] { return written(TextOutMode::InPlace); }},
+      {"CreateTextOut whole", [&] { return written(TextOutMode::ReplaceWhole); }},
+      {"OpenTextIn", [&] { return OpenTextIn("link.txt", in); }},
+      {"JudgeLibraryFile", [&] { return JudgeLibraryFile("link.txt", {}, judged, why); }},
+  };
+  for (const auto& c : calls) {
+    SCOPED_TRACE(c.call);
+    notices.clear();
+    EXPECT_EQ(c.open(), dos::AccessDenied);
+    EXPECT_FALSE(IsOpen(f));
+    EXPECT_EQ(ReadFile("target.txt"), "kept\n");
+    EXPECT_TRUE(fs::is_symlink("link.txt"));
+    EXPECT_EQ(notices, std::vector<std::string>{"Symbolic link link.txt of uid 4242 not followed..."});
+  }
+  // The calls that make a file anew never go through a link at all.
+  EXPECT_EQ(CreateWithContents("link.txt", "x", 1), dos::FileExists);
+  EXPECT_EQ(ReadFile("target.txt"), "kept\n");
+  // The same link, the running user's own, is followed.
+  ResetSysCalls();
+  ASSERT_EQ(OpenFile("link.txt", OpenMode::ReadOnly, f), 0);
+  EXPECT_EQ(CloseFile(f), 0);
+  SetNoticeHook(nullptr);
+}
+
+// A name handed to a library that opens it (and the files beside it) by
+// itself: each of them a regular file or absent, the file made when it is
+// missing, and the name given through the directories' own names.
+TEST_F(FilesTest, ALibrarysFileAndItsCompanionsAreJudgedBeforeItOpensThem) {
+  const std::string_view companions[] = {"-wal", "-shm"};
+  fs::create_directory("real");
+  fs::create_directory_symlink("real", "via");
+  SetNoticeHook(KeepNotice);
+  std::string judged, why;
+  ASSERT_EQ(JudgeLibraryFile("via/H.DB", companions, judged, why), 0) << why;
+  EXPECT_EQ(judged, fs::canonical("real").string() + "/H.DB");
+  EXPECT_TRUE(fs::is_regular_file("real/H.DB"));
+  EXPECT_EQ(fs::file_size("real/H.DB"), 0u);
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    std::string why;
+  } cases[] = {
+      {"a pipe", [] { ASSERT_EQ(::mkfifo("real/H.DB", 0600), 0); }, "it is not a regular file, so it is not written"},
+      {"a pipe as its log", [] { ASSERT_EQ(::mkfifo("real/H.DB-wal", 0600), 0); },
+       "H.DB-wal is not a regular file, so it is not written"},
+      {"a link as its shared memory", [] { fs::create_symlink("/dev/zero", "real/H.DB-shm"); },
+       "H.DB-shm is a symbolic link, so it is not written"},
+      {"a directory", [] { fs::create_directory("real/H.DB"); }, "it is not a regular file, so it is not written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("real");
+    fs::create_directory("real");
+    c.make();
+    EXPECT_EQ(JudgeLibraryFile("via/H.DB", companions, judged, why), dos::AccessDenied);
+    EXPECT_EQ(why, c.why);
+    EXPECT_EQ(judged, "");
+  }
+  SetNoticeHook(nullptr);
 }
