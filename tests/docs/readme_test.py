@@ -138,7 +138,7 @@ def test_first_run(all_blocks, board, options):
     board.options(options)
     r = board.sh(board.text(command))
     check("exit code 0" in r.stdout, f"first run: {r.stdout[-300:]!r}")
-    check("\u00bb Made 6 bulletins (ASCII, ANSI, @Code): 10 players ranked BYCALC...\n" in r.stdout,
+    check("\u00bb Made 6 bulletins (ASCII, ANSI, PCBoard): 10 players ranked BYCALC...\n" in r.stdout,
           f"first run: no summary line as the README shows it: {r.stdout[-300:]!r}")
     check("\u00bb End SL-VICTOR Run..." in r.stdout, "first run: no end line")
     for name in ("SLX1BULL.ASC", "SLX1BULL.ANS", "SLX1BULL", "SLX1JRNL.ASC", "SLVICTOR.VAL"):
