@@ -130,6 +130,15 @@ class Board:
     def exists(self, name):
         return os.path.exists(os.path.join(self.bbs, name))
 
+    def cron(self, line):
+        """A crontab line run as cron runs it: its command by sh, with only
+        PATH=/usr/bin:/bin in the environment and standard input closed;
+        whatever either stream prints is what cron mails."""
+        command = self.text(line.split(" ", 5)[5])
+        return subprocess.run(["env", "-i", "PATH=/usr/bin:/bin", "sh", "-c", command], cwd=self.root,
+                              preexec_fn=lambda: os.close(0), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              text=True)
+
 
 def test_first_run(all_blocks, board, options):
     command = next((b[0] for b in all_blocks if b and b[0].startswith("cd /srv/bbs && /usr/bin/slvictor")), None)
@@ -152,13 +161,32 @@ def test_crontab_lines(text, board, options):
     check(len(lines) >= 2, f"{len(lines)} crontab lines, want the nightly one and the web site's")
     board.options(options + ["/HTML", "/BLTDIR:/srv/bbs/bulletins"])
     for line in lines:
-        r = board.sh(board.text(line.split(" ", 5)[5]))
+        r = board.cron(line)
         check(r.returncode == 0, f"crontab line {line!r}: exit {r.returncode}: {r.stdout[-300:]}")
         log = os.path.join(board.bbs, "slvictor.log")
         check(os.path.exists(log) and "End SL-VICTOR Run" in read(log), f"crontab line {line!r}: no transcript")
         if "cp " in line:
             check(os.path.exists(os.path.join(board.root, "www/slanes/SLX1BULL.HTM")),
                   "the web site's crontab line copied no page")
+
+
+def test_cron_mails_failures(text, board, options):
+    """The nightly crontab line: a night without a problem mails nothing, and
+    a wrong /DP is mailed (what the line prints) and kept in the log."""
+    line = next((l.strip() for l in text.split("\n") if re.match(r"^\s*30 4 \* \* \* .*slvictor\.log[^;]*$", l)),
+                None)
+    if not check(line is not None, "no nightly crontab line in the README"):
+        return
+    log = os.path.join(board.bbs, "slvictor.log")
+    board.options(options)
+    r = board.cron(line)
+    check(r.stdout == "", f"a good night mails {r.stdout[:300]!r}")
+    check("End SL-VICTOR Run" in read(log), "a good night left no transcript in the log")
+    board.options(["/DP:/srv/bbs/nosuch" if o.startswith("/DP:") else o for o in options])
+    r = board.cron(line)
+    check("**ERROR** [3] - Path not found." in r.stdout and "SLCFIG.DAT" in r.stdout,
+          f"a wrong /DP mails {r.stdout[:300]!r}, not its error report")
+    check(read(log).count("**ERROR** [3]") == 1, "the log does not keep the wrong /DP's report")
 
 
 def test_timed_event(all_blocks, board, options):
@@ -202,5 +230,6 @@ example = [line for line in read(os.path.join(SOURCE, "docs/examples/slvictor.op
 with tempfile.TemporaryDirectory() as work:
     test_first_run(all_blocks, Board(work, SLVICTOR, SLGAME, SOURCE, "first"), example)
     test_crontab_lines(readme, Board(work, SLVICTOR, SLGAME, SOURCE, "cron"), example)
+    test_cron_mails_failures(readme, Board(work, SLVICTOR, SLGAME, SOURCE, "mail"), example)
     test_timed_event(all_blocks, Board(work, SLVICTOR, SLGAME, SOURCE, "event"), example)
 finish("README examples")
