@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """The README's examples run as written: its options file and systemd units
 are the shipped examples, and so are the Windows event batch and options
-file and the first run of the Windows zip's README.TXT; its first run,
-crontab lines and timed event do on the sample game what the README says,
-with /srv/bbs standing for a temporary directory and the installed program
-for the built one.
+file that docs/windows.md shows, and the README's Windows first run is that
+of the zip's README.TXT; its first run, crontab lines and timed event do on
+the sample game what the README says, with /srv/bbs standing for a
+temporary directory and the installed program for the built one.
 
 Usage: readme_test.py SLVICTOR SLGAME SOURCE_DIR
 """
@@ -81,17 +81,19 @@ def test_shipped_examples(all_blocks, source):
 
 
 def test_windows_examples(all_blocks, source):
-    """The Windows section shows the zip's event batch and options file as
-    shipped, and the first run of the zip's README.TXT."""
+    """docs/windows.md shows the zip's event batch and options file as
+    shipped, and the README's Windows section the first run of the zip's
+    README.TXT."""
+    windows_blocks = blocks(read(os.path.join(source, "docs/windows.md")))
     shown = {
-        "docs/examples/windows/SLEVENT.CMD": next((b for b in all_blocks if b and b[0] == "@ECHO OFF"), None),
+        "docs/examples/windows/SLEVENT.CMD": next((b for b in windows_blocks if b and b[0] == "@ECHO OFF"), None),
         "docs/examples/windows/SLVICTOR.OPT": next(
-            (b for b in all_blocks if b and b[0].startswith("; SLVICTOR.OPT")), None),
+            (b for b in windows_blocks if b and b[0].startswith("; SLVICTOR.OPT")), None),
     }
     for path, block in shown.items():
-        if check(block is not None, f"no {os.path.basename(path)} in the README"):
+        if check(block is not None, f"no {os.path.basename(path)} in docs/windows.md"):
             shipped = read(os.path.join(source, path)).rstrip("\n").split("\n")
-            check(block == shipped, f"the README's {os.path.basename(path)} differs from {path}")
+            check(block == shipped, f"docs/windows.md's {os.path.basename(path)} differs from {path}")
     first_run = [b for b in all_blocks if b and b[0] == "cd /d C:\\SLVICTOR"]
     zip_readme = [b for b in blocks(read(os.path.join(source, "packaging/windows/README.TXT")))
                   if b and b[0] == "cd /d C:\\SLVICTOR"]
