@@ -134,10 +134,12 @@ class Board:
 
     def cron(self, line):
         """A crontab line run as cron runs it: its command by sh, with only
-        PATH=/usr/bin:/bin in the environment and standard input closed;
-        whatever either stream prints is what cron mails."""
+        PATH=/usr/bin:/bin in the environment (and a sanitized build's
+        options, which are the test's) and standard input closed; whatever
+        either stream prints is what cron mails."""
         command = self.text(line.split(" ", 5)[5])
-        return subprocess.run(["env", "-i", "PATH=/usr/bin:/bin", "sh", "-c", command], cwd=self.root,
+        sanitizers = [f"{k}={v}" for k, v in os.environ.items() if k in ("ASAN_OPTIONS", "UBSAN_OPTIONS")]
+        return subprocess.run(["env", "-i", "PATH=/usr/bin:/bin", *sanitizers, "sh", "-c", command], cwd=self.root,
                               preexec_fn=lambda: os.close(0), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                               text=True)
 
