@@ -34,8 +34,8 @@ void RestoreConsole() {
 }
 
 // overBefore: the end marker was there before this run, so an earlier run
-// found the game over and sent the messages already. They go again every
-// night until the game is restarted: the sysop is told so.
+// found the game over, and players have had the messages already. They go
+// again every run day until the game is restarted: the sysop is told so.
 void ReportGameOver(int playersMessaged, bool overBefore) {
   if (playersMessaged == 0) {
     ProgressLine(0, "The game is over: no game-over messages were sent...");
