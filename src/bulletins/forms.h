@@ -31,6 +31,9 @@ struct FormRow {
   const char* option = "";     // the switch that asks for it, without "/"
   const char* bulletins = "";  // what it makes, for the help screen and the usage text ("ASCII bulletins")
   const char* word = "";       // its name in the status lines
+  // Its name in the run's summary, where word does not say which board
+  // reads it; null for word.
+  const char* summaryWord = nullptr;
   const char* extension = "";  // of its file names ("" for none)
   // Appends the code of a colour; null for a form without colours. A form
   // with colours ends every translated log line in LightGray, so that a
@@ -90,12 +93,14 @@ inline constexpr auto FormTable = std::to_array<FormRow>({
      .option = "PCB",
      .bulletins = "PCBoard compatible bulletins",
      .word = "@Code",
+     .summaryWord = "PCBoard",
      .colour = PcBoardColour,
      .head = AtCodeHead},
     {.form = Form::WildCat,
      .option = "WC",
      .bulletins = "WildCat compatible bulletins",
      .word = "@Code",
+     .summaryWord = "WildCat",
      .colour = WildCatColour,
      .head = AtCodeHead},
     {.form = Form::CtrlA,

@@ -12,9 +12,11 @@ void WriteDirect(const std::string& text) {
   for (char ch : text) platform::PutChar(static_cast<std::uint8_t>(ch));
 }
 
-// The system's own words for the failure, beside the DOS code's.
-std::string SystemErrorNote() {
-  const std::string text = platform::SystemErrorText();
+// The system's own words for the failure, beside the DOS code's; else the
+// program's own (fallback), if any.
+std::string SystemErrorNote(const std::string& fallback = {}) {
+  const std::string system = platform::SystemErrorText();
+  const std::string& text = system.empty() ? fallback : system;
   return text.empty() ? text : " (" + text + ")";
 }
 
@@ -101,7 +103,7 @@ std::string IoErrorText(int code) {
   }
 }
 
-void IoFailureReport(int code, const std::string& operation) {
+void IoFailureReport(int code, const std::string& operation, const std::string& reason) {
   constexpr int LightGreen = 10, Green = 2;
   platform::ScreenErrorLines(true);
   platform::TextColor(LightGreen);
@@ -113,7 +115,7 @@ void IoFailureReport(int code, const std::string& operation) {
   platform::TextColor(Green);
   WriteDirect("] - ");
   platform::TextColor(LightGreen);
-  WriteDirect(IoErrorText(code) + SystemErrorNote() + "\r\n");
+  WriteDirect(IoErrorText(code) + SystemErrorNote(reason) + "\r\n");
   platform::TextColor(Green);
   WriteDirect("This error occurred: " + operation + "\r\n");
   platform::ScreenErrorLines(false);

@@ -23,8 +23,9 @@ void WarningLine(const std::string& text);
 std::string IoErrorText(int code);
 // The two-line report of a failed operation on a game file, in the
 // console's own colours; the system's text of the failure (SystemErrorText)
-// stands beside the DOS one.
-void IoFailureReport(int code, const std::string& operation);
+// stands beside the DOS one, or else reason, the program's own words for a
+// failure the system gave none for (a file shorter than its records).
+void IoFailureReport(int code, const std::string& operation, const std::string& reason = {});
 // "Runtime error N: <text> <name>": the report of a failed operation on the
 // program's own files.
 void RuntimeErrorReport(int code, const std::string& fileName);

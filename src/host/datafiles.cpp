@@ -59,10 +59,18 @@ const platform::File& HandleOf(const Game& game, HostFile file) { return game.fi
 int ReadExitCode(HostFile file) { return file == HostFile::DailyLog ? DailyLogReadExit : InfoOf(file).exitCode; }
 
 // Reports a failed operation (code not 0) and gives it back as the failure
-// of the file whose exit code is exitCode; nothing for 0.
-GameFileFailure Failure(int code, const std::string& operation, int exitCode) {
-  if (!ReportIoError(code, operation)) return {};
+// of the file whose exit code is exitCode; nothing for 0. reason: the
+// program's words for a failure the system gives none for.
+GameFileFailure Failure(int code, const std::string& operation, int exitCode, const std::string& reason = {}) {
+  if (!ReportIoError(code, operation, reason)) return {};
   return {exitCode, code, operation};
+}
+
+// A read that ends short has no system error, only the DOS code of a disk
+// that cannot be read: the sysop is told the file is cut short instead.
+std::string ShortReadReason(int code, const std::string& what) {
+  if (code != platform::dos::DiskReadError || !platform::SystemErrorText().empty()) return {};
+  return "the file is shorter than its " + what;
 }
 
 // Opens an existing game file (a host path); when it is missing, creates it
@@ -115,7 +123,9 @@ GameFileFailure ReadConfig(Game& game) {
           Failure(platform::OpenHostFile(path, platform::OpenMode::ReadOnly, file), "Opening " + path, exitCode))
     return failure;
   std::array<std::uint8_t, ConfigRecordSize> bytes{};
-  GameFileFailure failure = Failure(platform::ReadAt(file, 0, bytes.data(), bytes.size()), "Reading " + path, exitCode);
+  const int code = platform::ReadAt(file, 0, bytes.data(), bytes.size());
+  GameFileFailure failure = Failure(code, "Reading " + path, exitCode,
+                                    ShortReadReason(code, std::to_string(ConfigRecordSize) + "-byte record"));
   static_cast<void>(platform::CloseFile(file));
   if (failure) return failure;
   DecodeConfig(bytes.data(), game.config);
@@ -190,7 +200,9 @@ GameFileFailure ReadRecordBytes(const Game& game, HostFile which, std::uint32_t 
   if (!platform::IsOpen(file))
     return Failure(FileNotOpen, "SEEKING During READ, Record #" + where(), ReadExitCode(which));
   const int code = platform::ReadAt(file, static_cast<std::uint64_t>(n) * info.recordSize, buffer, info.recordSize);
-  if (code != 0) return Failure(code, "READING Record #" + where(), ReadExitCode(which));
+  if (code != 0)
+    return Failure(code, "READING Record #" + where(), ReadExitCode(which),
+                   ShortReadReason(code, "records: record #" + std::to_string(n) + " is not whole"));
   return {};
 }
 
@@ -267,8 +279,8 @@ std::uint32_t WholeRecordCount(const Game& game, HostFile which) {
 
 std::uint32_t LogRecordCount(const Game& game) { return WholeRecordCount(game, HostFile::DailyLog); }
 
-bool ReportIoError(int code, const std::string& operation) {
+bool ReportIoError(int code, const std::string& operation, const std::string& reason) {
   if (code == 0) return false;
-  IoFailureReport(code, operation);
+  IoFailureReport(code, operation, reason);
   return true;
 }

@@ -74,8 +74,9 @@ GameFileFailure CloseLogFile(Game& game);
 std::uint32_t LogRecordCount(const Game& game);
 
 // Reports a failed file operation (code, a DOS error code, not 0) with its
-// two lines; false, reporting nothing, for 0 (success).
-bool ReportIoError(int code, const std::string& operation);
+// two lines; false, reporting nothing, for 0 (success). reason: the
+// program's words for a failure the system gave none for.
+bool ReportIoError(int code, const std::string& operation, const std::string& reason = {});
 
 // Reads record n of a game file into buffer (one record size); a record
 // that cannot be read whole is reported and returned as the file's failure.

@@ -20,6 +20,10 @@ enum class Stream { Output, Error };
 // reader has gone (a pipe into a program that stopped reading), nothing
 // more: the run goes on without it.
 void WriteStream(Stream stream, std::string_view text);
+// The line end of the transcript's lines: that of the system's own text
+// files, so that a transcript kept in a file reads as one there (a lone LF
+// is no line end to Windows' own tools).
+extern const char* const TranscriptLineEnd;
 // Standard output is a terminal that can show the 80 x 25 screen whole and
 // knows cursor codes; larger when it has more cells than that (what it
 // showed before would stay beside and below the screen).

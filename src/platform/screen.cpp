@@ -127,7 +127,7 @@ void TranscriptChar(std::uint8_t ch) {
 }
 
 void TranscriptLineEnd() {
-  screen.line += '\n';
+  screen.line += backend::TranscriptLineEnd;
   backend::WriteStream(screen.transcript, screen.line);
   screen.line.clear();
 }

@@ -51,11 +51,15 @@ GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, con
   CloseBulletins(groups, settings.forms);
   files.made += historyBulletins.files.made;
   files.failed += historyBulletins.files.failed;
-  const GameFileFailure journal = WriteJsonFiles(history, game, settings, stamp, files.made, files.failed);
+  // Counted apart from the bulletins: they are data for programs, no form a caller sees.
+  int jsonMade = 0, jsonFailed = 0;
+  const GameFileFailure journal = WriteJsonFiles(history, game, settings, stamp, jsonMade, jsonFailed);
   platform::FlushRenamedDirectories();
   if (stopped(journal)) return outcome;
 
   outcome.bulletinsMade = files.made;
+  outcome.jsonFilesMade = jsonMade;
+  outcome.jsonFilesFailed = jsonFailed;
   outcome.bulletinsFailed = files.failed;
   outcome.playersRanked = RankedCount(ranking);
   outcome.gameOver = gameOver;

@@ -6,12 +6,12 @@
 #include "run/settings.h"
 #include "scoring/values.h"
 
-// What one pass made: bulletins written whole, those that could not be
-// created or written, the players ranked and those sent the game-over
-// message, and whether the game is over (already when the pass began, or
-// by a player's score during it).
+// What one pass made: bulletins and JSON files written whole, those that
+// could not be created or written, the players ranked and those sent the
+// game-over message, and whether the game is over (already when the pass
+// began, or by a player's score during it).
 struct GenerationOutcome {
-  int bulletinsMade = 0, bulletinsFailed = 0, playersMessaged = 0;
+  int bulletinsMade = 0, bulletinsFailed = 0, jsonFilesMade = 0, jsonFilesFailed = 0, playersMessaged = 0;
   int playersRanked = 0;
   bool gameOver = false;
   bool historyFailed = false;  // /HISTORY asked for, and the history could not be kept

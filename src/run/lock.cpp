@@ -141,12 +141,14 @@ std::vector<std::string> OldLockReport(long limitSeconds) {
     static_cast<void>(platform::ReadSome(file, 0, text, sizeof text, got));
     static_cast<void>(platform::CloseFile(file));
   }
-  std::string host;
+  std::string host, bootId;
   long pid = 0;
   std::string whose;
+  // Either form of this program's line names its owner: the boot id only
+  // tells a run of this host whether the lock is of an earlier boot.
   if (got == 0)
     whose = "is empty, so it names no run";
-  else if (ParseLockLine(std::string(text, got), host, pid))
+  else if (ParseLockLine(std::string(text, got), host, pid, bootId))
     whose = "names process " + std::to_string(pid) + " on host " + host;
   else
     whose = "holds no line of this program, so it names no run";

@@ -9,6 +9,7 @@
 #include "console/end.h"
 #include "console/input.h"
 #include "console/report.h"
+#include "gameend/gameend.h"
 #include "host/datafiles.h"
 #include "platform/files.h"
 #include "platform/screen.h"
@@ -32,13 +33,17 @@ void RestoreConsole() {
   platform::GotoXY(1, 24);
 }
 
-void ReportGameOver(int playersMessaged) {
+// overBefore: the end marker was there before this run, so an earlier run
+// found the game over, and players have had the messages already. They go
+// again every run day until the game is restarted: the sysop is told so.
+void ReportGameOver(int playersMessaged, bool overBefore) {
   if (playersMessaged == 0) {
     ProgressLine(0, "The game is over: no game-over messages were sent...");
     return;
   }
   ProgressLine(0, "The game is over: " + std::to_string(4 * playersMessaged) + " messages sent to " +
-                      std::to_string(playersMessaged) + (playersMessaged == 1 ? " player..." : " players..."));
+                      std::to_string(playersMessaged) + (playersMessaged == 1 ? " player" : " players") +
+                      (overBefore ? " (sent again: the game is still over)..." : "..."));
 }
 
 bool AnyBulletinForm(const RunSettings& settings) {
@@ -53,14 +58,22 @@ const char* ModeName(RankingMode mode) {
   }
 }
 
+// "6 bulletins", or "5 of 6 bulletins" when one could not be made.
+std::string CountText(int made, int failed, const char* one, const char* many) {
+  const int all = made + failed;
+  return (failed > 0 ? std::to_string(made) + " of " : "") + std::to_string(all) + (all == 1 ? one : many);
+}
+
 // What the run made, in one line for a log read back later.
 std::string SummaryText(const RunSettings& settings, const GenerationOutcome& outcome) {
   std::string forms;
   for (const FormRow& row : FormTable)
-    if (settings.forms[IndexOf(row.form)]) forms += (forms.empty() ? "" : ", ") + std::string(row.word);
-  std::string text = "Made " + std::to_string(outcome.bulletinsMade) +
-                     (outcome.bulletinsMade == 1 ? " bulletin (" : " bulletins (") + forms + ")";
-  if (outcome.bulletinsFailed > 0) text += ", " + std::to_string(outcome.bulletinsFailed) + " failed";
+    if (settings.forms[IndexOf(row.form)])
+      forms += (forms.empty() ? "" : ", ") + std::string(row.summaryWord != nullptr ? row.summaryWord : row.word);
+  std::string text = "Made " + CountText(outcome.bulletinsMade, outcome.bulletinsFailed, " bulletin", " bulletins") +
+                     " (" + forms + ")";
+  if (outcome.jsonFilesMade + outcome.jsonFilesFailed > 0)
+    text += " and " + CountText(outcome.jsonFilesMade, outcome.jsonFilesFailed, " JSON file", " JSON files");
   return text + ": " + std::to_string(outcome.playersRanked) + (outcome.playersRanked == 1 ? " player" : " players") +
          " ranked " + ModeName(settings.rankingMode) + "...";
 }
@@ -93,7 +106,8 @@ bool LoadWeights(WeightLines& weights) {
 
 // The exit code of a run day: 0 when every bulletin was made. gameOver: the
 // game was over before (by its end date); true after when it is over now.
-int MakeBulletins(Game& game, const RunSettings& settings, bool& gameOver) {
+// overBefore: the end marker was there before the run.
+int MakeBulletins(Game& game, const RunSettings& settings, bool& gameOver, bool overBefore) {
   WeightLines weights;
   if (!LoadWeights(weights) && settings.rankingMode == RankingMode::byCalc) {
     // Yesterday's bulletins stay: better than a ranking of zeros.
@@ -119,9 +133,10 @@ int MakeBulletins(Game& game, const RunSettings& settings, bool& gameOver) {
   EndOnFailure(CloseHostFiles(game));
   ReleaseLock();
   ProgressLine(0, SummaryText(settings, outcome));
-  if (gameOver) ReportGameOver(outcome.playersMessaged);
+  if (gameOver) ReportGameOver(outcome.playersMessaged, overBefore);
   ProgressLine(0, std::string("End ") + ProgramName + " Run...");
-  return outcome.bulletinsFailed == 0 && !outcome.historyFailed ? 0 : ExitBulletinsFailed;
+  const bool allMade = outcome.bulletinsFailed == 0 && outcome.jsonFilesFailed == 0 && !outcome.historyFailed;
+  return allMade ? 0 : ExitBulletinsFailed;
 }
 
 }  // namespace
@@ -175,6 +190,8 @@ int RunProgram(int argc, const char* const* argv) {
   before.runToday = DayOfWeek(DayNumber(TodayText())) == DefaultRunDay;
   ShowBanner();
   bool gameOver = false;
+  // Before the options may write the marker for an end date reached.
+  const bool overBefore = platform::IsExistingFile(EndMarkerName);
   const RunSettings settings = ReadOptions(params, before, !transcript, gameOver);
   if (!AnyBulletinForm(settings)) {
     ProgressErrorLine("No bulletin formats specified...");
@@ -183,11 +200,11 @@ int RunProgram(int argc, const char* const* argv) {
   ProgressLine(0, "Checking Day...");
   int code = 0;
   if (settings.runToday) {
-    code = MakeBulletins(game, settings, gameOver);
+    code = MakeBulletins(game, settings, gameOver, overBefore);
   } else {
     ProgressLine(0, "Today is not SL-VICTOR's day to run...");
     ProgressLine(0, RunDaysText(params));
-    if (gameOver) ReportGameOver(0);
+    if (gameOver) ReportGameOver(0, overBefore);
   }
   RestoreConsole();
   // The end of the game comes first: the batch must see it. A failure

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """The README's examples run as written: its options file and systemd units
 are the shipped examples, and so are the Windows event batch and options
-file and the first run of the Windows zip's README.TXT; its first run,
-crontab lines and timed event do on the sample game what the README says,
-with /srv/bbs standing for a temporary directory and the installed program
-for the built one.
+file that docs/windows.md shows, and the README's Windows first run is that
+of the zip's README.TXT; its first run, crontab lines and timed event do on
+the sample game what the README says, with /srv/bbs standing for a
+temporary directory and the installed program for the built one.
 
 Usage: readme_test.py SLVICTOR SLGAME SOURCE_DIR
 """
@@ -81,17 +81,19 @@ def test_shipped_examples(all_blocks, source):
 
 
 def test_windows_examples(all_blocks, source):
-    """The Windows section shows the zip's event batch and options file as
-    shipped, and the first run of the zip's README.TXT."""
+    """docs/windows.md shows the zip's event batch and options file as
+    shipped, and the README's Windows section the first run of the zip's
+    README.TXT."""
+    windows_blocks = blocks(read(os.path.join(source, "docs/windows.md")))
     shown = {
-        "docs/examples/windows/SLEVENT.CMD": next((b for b in all_blocks if b and b[0] == "@ECHO OFF"), None),
+        "docs/examples/windows/SLEVENT.CMD": next((b for b in windows_blocks if b and b[0] == "@ECHO OFF"), None),
         "docs/examples/windows/SLVICTOR.OPT": next(
-            (b for b in all_blocks if b and b[0].startswith("; SLVICTOR.OPT")), None),
+            (b for b in windows_blocks if b and b[0].startswith("; SLVICTOR.OPT")), None),
     }
     for path, block in shown.items():
-        if check(block is not None, f"no {os.path.basename(path)} in the README"):
+        if check(block is not None, f"no {os.path.basename(path)} in docs/windows.md"):
             shipped = read(os.path.join(source, path)).rstrip("\n").split("\n")
-            check(block == shipped, f"the README's {os.path.basename(path)} differs from {path}")
+            check(block == shipped, f"docs/windows.md's {os.path.basename(path)} differs from {path}")
     first_run = [b for b in all_blocks if b and b[0] == "cd /d C:\\SLVICTOR"]
     zip_readme = [b for b in blocks(read(os.path.join(source, "packaging/windows/README.TXT")))
                   if b and b[0] == "cd /d C:\\SLVICTOR"]
@@ -130,6 +132,17 @@ class Board:
     def exists(self, name):
         return os.path.exists(os.path.join(self.bbs, name))
 
+    def cron(self, line):
+        """A crontab line run as cron runs it: its command by sh, with only
+        PATH=/usr/bin:/bin in the environment (and a sanitized build's
+        options, which are the test's) and standard input closed; whatever
+        either stream prints is what cron mails."""
+        command = self.text(line.split(" ", 5)[5])
+        sanitizers = [f"{k}={v}" for k, v in os.environ.items() if k in ("ASAN_OPTIONS", "UBSAN_OPTIONS")]
+        return subprocess.run(["env", "-i", "PATH=/usr/bin:/bin", *sanitizers, "sh", "-c", command], cwd=self.root,
+                              preexec_fn=lambda: os.close(0), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              text=True)
+
 
 def test_first_run(all_blocks, board, options):
     command = next((b[0] for b in all_blocks if b and b[0].startswith("cd /srv/bbs && /usr/bin/slvictor")), None)
@@ -138,7 +151,7 @@ def test_first_run(all_blocks, board, options):
     board.options(options)
     r = board.sh(board.text(command))
     check("exit code 0" in r.stdout, f"first run: {r.stdout[-300:]!r}")
-    check("\u00bb Made 6 bulletins (ASCII, ANSI, @Code): 10 players ranked BYCALC...\n" in r.stdout,
+    check("\u00bb Made 6 bulletins (ASCII, ANSI, PCBoard): 10 players ranked BYCALC...\n" in r.stdout,
           f"first run: no summary line as the README shows it: {r.stdout[-300:]!r}")
     check("\u00bb End SL-VICTOR Run..." in r.stdout, "first run: no end line")
     for name in ("SLX1BULL.ASC", "SLX1BULL.ANS", "SLX1BULL", "SLX1JRNL.ASC", "SLVICTOR.VAL"):
@@ -152,13 +165,32 @@ def test_crontab_lines(text, board, options):
     check(len(lines) >= 2, f"{len(lines)} crontab lines, want the nightly one and the web site's")
     board.options(options + ["/HTML", "/BLTDIR:/srv/bbs/bulletins"])
     for line in lines:
-        r = board.sh(board.text(line.split(" ", 5)[5]))
+        r = board.cron(line)
         check(r.returncode == 0, f"crontab line {line!r}: exit {r.returncode}: {r.stdout[-300:]}")
         log = os.path.join(board.bbs, "slvictor.log")
         check(os.path.exists(log) and "End SL-VICTOR Run" in read(log), f"crontab line {line!r}: no transcript")
         if "cp " in line:
             check(os.path.exists(os.path.join(board.root, "www/slanes/SLX1BULL.HTM")),
                   "the web site's crontab line copied no page")
+
+
+def test_cron_mails_failures(text, board, options):
+    """The nightly crontab line: a night without a problem mails nothing, and
+    a wrong /DP is mailed (what the line prints) and kept in the log."""
+    line = next((l.strip() for l in text.split("\n") if re.match(r"^\s*30 4 \* \* \* .*slvictor\.log[^;]*$", l)),
+                None)
+    if not check(line is not None, "no nightly crontab line in the README"):
+        return
+    log = os.path.join(board.bbs, "slvictor.log")
+    board.options(options)
+    r = board.cron(line)
+    check(r.stdout == "", f"a good night mails {r.stdout[:300]!r}")
+    check("End SL-VICTOR Run" in read(log), "a good night left no transcript in the log")
+    board.options(["/DP:/srv/bbs/nosuch" if o.startswith("/DP:") else o for o in options])
+    r = board.cron(line)
+    check("**ERROR** [3] - Path not found." in r.stdout and "SLCFIG.DAT" in r.stdout,
+          f"a wrong /DP mails {r.stdout[:300]!r}, not its error report")
+    check(read(log).count("**ERROR** [3]") == 1, "the log does not keep the wrong /DP's report")
 
 
 def test_timed_event(all_blocks, board, options):
@@ -202,5 +234,6 @@ example = [line for line in read(os.path.join(SOURCE, "docs/examples/slvictor.op
 with tempfile.TemporaryDirectory() as work:
     test_first_run(all_blocks, Board(work, SLVICTOR, SLGAME, SOURCE, "first"), example)
     test_crontab_lines(readme, Board(work, SLVICTOR, SLGAME, SOURCE, "cron"), example)
+    test_cron_mails_failures(readme, Board(work, SLVICTOR, SLGAME, SOURCE, "mail"), example)
     test_timed_event(all_blocks, Board(work, SLVICTOR, SLGAME, SOURCE, "event"), example)
 finish("README examples")

@@ -61,7 +61,8 @@ TEST(CalculationFailure, ShortFileStopsTheRunWhereRecordByRecordReadingWould) {
     auto r = e2e::RunSlvictor(box, Args);
     EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_EQ(e2e::WithoutStartLine(r.output),
-              before + "**ERROR** [100] - Disk read error.\nThis error occurred: READING Record #" +
+              before + "**ERROR** [100] - Disk read error. (the file is shorter than its records: record #" +
+                  std::to_string(c.wholeRecords) + " is not whole)\nThis error occurred: READING Record #" +
                   std::to_string(c.wholeRecords) + ", GAME/" + c.name + "\n");
     // The players before a failing user were collected and tested against
     // the end score; a failing object file stops the first player's value.

@@ -57,22 +57,24 @@ struct Outcome {
   int exit = 0;           // 0: bulletins are made
   int code = 0;           // error code of the report
   std::string operation;  // its second line, after "This error occurred: "
+  std::string reason;     // of a read cut short, beside the DOS text
 };
 
 const Outcome Fine{};
 
-std::string ErrorText(int code) {
-  switch (code) {
+std::string ErrorText(const Outcome& want) {
+  switch (want.code) {
     case 2: return "File not found. (No such file or directory)";
     case 5: return "File access denied. (Is a directory)";
-    case 100: return "Disk read error.";
+    case 100: return "Disk read error. (" + want.reason + ")";
     default: return "?";
   }
 }
 
-Outcome Report(int exit, int code, const std::string& operation) { return {exit, code, operation}; }
+Outcome Report(int exit, int code, const std::string& operation) { return {exit, code, operation, {}}; }
 Outcome ReadFails(const GameFile& f, int exit, unsigned record) {
-  return Report(exit, 100, "READING Record #" + std::to_string(record) + ", GAME/" + f.name);
+  return {exit, 100, "READING Record #" + std::to_string(record) + ", GAME/" + f.name,
+          "the file is shorter than its records: record #" + std::to_string(record) + " is not whole"};
 }
 
 struct Case {
@@ -154,7 +156,7 @@ std::vector<Case> FileCases() {
     std::size_t records, extra;
     Outcome byRank, byCalc;
   };
-  const Outcome configShort = Report(99, 100, "Reading GAME/SLCFIG.DAT");
+  const Outcome configShort{99, 100, "Reading GAME/SLCFIG.DAT", "the file is shorter than its 354-byte record"};
   const CutRow rows[] = {
       {Config, 0, 0, configShort, configShort},
       {Config, 0, 177, configShort, configShort},
@@ -502,7 +504,7 @@ std::string RunCase(const Case& c, const Variant& v) {
     }
     problems += CheckBulletins(box, active);
   } else {
-    const std::string report = "**ERROR** [" + std::to_string(want.code) + "] - " + ErrorText(want.code) +
+    const std::string report = "**ERROR** [" + std::to_string(want.code) + "] - " + ErrorText(want) +
                                "\nThis error occurred: " + want.operation + "\n";
     if (r.exitCode != want.exit) problems += "exit " + std::to_string(r.exitCode) + "; ";
     if (want.exit == 99 ? e2e::WithoutStartLine(r.output) != report : !r.output.ends_with(report))

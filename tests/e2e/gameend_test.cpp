@@ -185,6 +185,29 @@ TEST_F(GameEnd, GameOverMessageToEveryActivePlayer) {
   }
 }
 
+// Nothing remembers that the messages went out: while the game stays over
+// (the end marker is still there), every run sends them again, and says so.
+TEST_F(GameEnd, GameOverMessagesAreSentAgainWhileTheGameStaysOver) {
+  const std::vector<std::string> options = {"/DP:GAME", "/ASCII", "/DAY:A", "/SENDMSG", "/ENDBYDATE:2026-12-01"};
+  const std::string first = "\xC2\xBB The game is over: 12 messages sent to 3 players...\n";
+  const std::string again =
+      "\xC2\xBB The game is over: 12 messages sent to 3 players (sent again: the game is "
+      "still over)...\n";
+  auto r = Run({"/DAY:A", "/SENDMSG", "/ENDBYDATE:2026-12-01"});
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_TRUE(Contains(r.output, first)) << r.output;
+  for (std::size_t night = 2; night <= 3; ++night) {
+    r = RunSlvictor(box, options, e2e::Friday);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(Contains(r.output, again)) << night << "\n" << r.output;
+    EXPECT_EQ(ReadFile(box / "GAME/SLSMF.DAT").size(), messagesBefore.size() + 12 * night * MessageSize) << night;
+  }
+  // The batch restarted the game and removed the marker: the next end is a first one.
+  fs::remove(box / Marker);
+  r = RunSlvictor(box, options, e2e::Friday);
+  EXPECT_TRUE(Contains(r.output, first)) << r.output;
+}
+
 // The game's first year and the days before it: the same date in the
 // bulletin's heading and in every game-over message.
 TEST(GameDates, BeforeAndOnTheFirstDayOfTheGamesFirstYear) {

@@ -112,7 +112,8 @@ TEST_F(HostFiles, ShortUserFileIsADiskReadError) {
   auto r = Run();
   EXPECT_EQ(r.exitCode, 9) << r.output;
   EXPECT_TRUE(Contains(r.output,
-                       "**ERROR** [100] - Disk read error.\nThis error occurred: READING Record #2, GAME/SLUSER.DAT\n"))
+                       "**ERROR** [100] - Disk read error. (the file is shorter than its records: record #2 is not "
+                       "whole)\nThis error occurred: READING Record #2, GAME/SLUSER.DAT\n"))
       << r.output;
 }
 
@@ -121,7 +122,8 @@ TEST_F(HostFiles, ConfigProblemsEndWith99) {
   auto r = Run();
   EXPECT_EQ(r.exitCode, 99);
   EXPECT_EQ(e2e::WithoutStartLine(r.output),
-            "**ERROR** [100] - Disk read error.\nThis error occurred: Reading GAME/SLCFIG.DAT\n");
+            "**ERROR** [100] - Disk read error. (the file is shorter than its 354-byte record)\nThis error occurred: "
+            "Reading GAME/SLCFIG.DAT\n");
   fs::remove(box / "GAME/SLCFIG.DAT");
   r = Run();
   EXPECT_EQ(r.exitCode, 99);

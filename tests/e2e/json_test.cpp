@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "e2e/harness.h"
 #include "support/files.h"
@@ -191,7 +192,38 @@ TEST(Json, WithoutHistoryOnlyTheRankingAndTheJournal) {
   EXPECT_FALSE(fs::exists(box / "SLX1JRNL.JSON")) << "no journal asked for";
   EXPECT_FALSE(fs::exists(box / "SLX1MOVE.JSON"));
   EXPECT_FALSE(fs::exists(box / "SLHIST.DB"));
-  EXPECT_TRUE(Contains(r.output, "Made 2 bulletins")) << r.output;
+  EXPECT_TRUE(Contains(r.output, "Made 1 bulletin (ANSI) and 1 JSON file: ")) << r.output;
+}
+
+// The run's summary names the board of the @-code form and counts the
+// JSON files apart from the bulletins, which callers are shown.
+TEST(Json, TheSummaryCountsTheJsonFilesApartFromTheBulletins) {
+  struct Case {
+    std::vector<std::string> options;
+    bool jsonFails;
+    int exit;
+    std::string summary;
+  } cases[] = {
+      {{"/ASCII", "/PCB", "/JSON"},
+       false,
+       0,
+       "Made 2 bulletins (ASCII, PCBoard) and 1 JSON file: 5 players ranked BYRANK..."},
+      {{"/WC", "/JOURNAL", "/JSON", "/HISTORY"},
+       false,
+       0,
+       "Made 4 bulletins (WildCat) and 4 JSON files: 5 players ranked BYRANK..."},
+      {{"/ANSI", "/JSON"}, true, 73, "Made 1 bulletin (ANSI) and 0 of 1 JSON file: 5 players ranked BYRANK..."},
+  };
+  for (const Case& c : cases) {
+    e2e::Sandbox box;
+    e2e::BuildGame(box, HostileGame);
+    if (c.jsonFails) fs::create_directory(box / "SLX1BULL.JSON");
+    std::vector<std::string> args = {"/DP:GAME", "/DAY:A"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    auto r = e2e::RunSlvictor(box, args);
+    EXPECT_EQ(r.exitCode, c.exit) << r.output;
+    EXPECT_TRUE(Contains(r.output, "\xC2\xBB " + c.summary)) << r.output;
+  }
 }
 
 }  // namespace

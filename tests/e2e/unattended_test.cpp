@@ -107,6 +107,16 @@ TEST_F(Unattended, RunsThatMakeNoBulletinsEndWithTheirCodeAndSayWhy) {
         "\xC2\xBB PADLOCK.$$$ was made 2 days 2 hours ago and names process 4242 on host node2: no run here may "
         "take it over...\n",
         "  If no node is making bulletins now, remove it: rm '"}},
+      {"an old lock of another node in the form with the boot id",
+       {"/DP:GAME", "/DAY:A", "/ASCII"},
+       [](const fs::path& b) {
+         testsupport::WriteFile(b / "PADLOCK.$$$", "node2 4242 0c9d3a5e-7f21-4b8e-9a6d-2f4e8b1c7d30\r\n");
+         Age(b / "PADLOCK.$$$", 3);
+       },
+       ExitOldLock,
+       {"\xC2\xBB PADLOCK.$$$ was made 3 hours 0 minutes ago and names process 4242 on host node2: no run here may "
+        "take it over...\n",
+        "  If no node is making bulletins now, remove it: rm '"}},
       {"an old empty lock",
        {"/DP:GAME", "/DAY:A", "/ASCII"},
        [](const fs::path& b) {

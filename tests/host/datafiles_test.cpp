@@ -159,7 +159,9 @@ TEST_F(HostFiles, MissingEmptyOrDirectoryConfigurationEndsStartUp) {
   WriteFile(dir / "SLCFIG.DAT", std::string(353, '\0'));
   EXPECT_FALSE(LoadConfig(game));
   EXPECT_EQ(ScreenText(),
-            "**ERROR** [100] - Disk read error.\nThis error occurred: Reading " + PathOf("SLCFIG.DAT") + "\n");
+            "**ERROR** [100] - Disk read error. (the file is shorter than its 354-byte record)\nThis error occurred: "
+            "Reading " +
+                PathOf("SLCFIG.DAT") + "\n");
 
   fs::remove(dir / "SLCFIG.DAT");
   fs::create_directory(dir / "SLCFIG.DAT");
@@ -370,7 +372,8 @@ TEST_F(Readers, ReadingAtOrPastTheEndEndsWithTheFilesCode) {
     for (std::uint32_t n : {3u, 4u, 65535u}) {
       platform::ScreenStartUpWith(platform::ScreenOutput::None);
       EXPECT_EQ(ExitCodeOf(c.read(n)), c.exitCode) << c.name << " " << n;
-      EXPECT_EQ(ScreenText(), "**ERROR** [100] - Disk read error.\nThis error occurred: READING Record #" +
+      EXPECT_EQ(ScreenText(), "**ERROR** [100] - Disk read error. (the file is shorter than its records: record #" +
+                                  std::to_string(n) + " is not whole)\nThis error occurred: READING Record #" +
                                   std::to_string(n) + ", " + PathOf(c.name) + "\n");
     }
   }

@@ -95,8 +95,9 @@ def check_man_page(path, options, work):
     check(re.search(r"^\s+[0-9*,/-]+ [0-9*,/-]+ \* \* \* \S", text, re.M), "man page has no crontab line")
     check("status -eq 1" in text, "man page has no example that reacts to exit code 1")
     # Cron's PATH is /usr/bin:/bin: a bare "slvictor" in /usr/local/bin is not found.
+    # systemd finds a bare ExecStart= name in /usr/local/bin and /usr/bin.
     calls = re.findall(r"(\S*)slvictor @/", text)
-    check(len(calls) >= 3 and all(c.endswith(("/usr/bin/", "/usr/local/bin/")) for c in calls),
+    check(len(calls) >= 3 and all(c.endswith(("/usr/bin/", "/usr/local/bin/")) or c == "ExecStart=" for c in calls),
           f"man page examples start slvictor as {calls}, want full paths")
     check("systemctl enable --now slvictor.timer" in words(text), "man page does not show the systemd timer")
 
@@ -138,7 +139,7 @@ def check_examples(usr, work, label):
     service = open(os.path.join(SOURCE, "docs/examples/slvictor.service")).read()
     timer = open(os.path.join(SOURCE, "docs/examples/slvictor.timer")).read()
     for text, line in ((service, "Type=oneshot"), (service, "SuccessExitStatus=1"),
-                       (service, "ExecStart=/usr/bin/slvictor @/srv/bbs/slvictor.opt"),
+                       (service, "ExecStart=slvictor @/srv/bbs/slvictor.opt"),
                        (timer, "OnCalendar=*-*-* 04:30"), (timer, "Persistent=true")):
         check(re.search(rf"^{re.escape(line)}$", text, re.M), f"the example units lack {line}")
     check(re.search(r"^WorkingDirectory=/\S+$", service, re.M), "slvictor.service has no WorkingDirectory")
@@ -146,7 +147,7 @@ def check_examples(usr, work, label):
     units = os.path.join(work, "units")
     os.makedirs(units, exist_ok=True)
     with open(os.path.join(units, "slvictor.service"), "w") as f:
-        f.write(service.replace("ExecStart=/usr/bin/slvictor ", f"ExecStart={usr}/bin/slvictor "))
+        f.write(service.replace("ExecStart=slvictor ", f"ExecStart={usr}/bin/slvictor "))
     shutil.copy(os.path.join(doc, "examples/slvictor.timer"), units)
     # Documentation=man:slvictor(1) is looked up in the installed tree.
     env = dict(os.environ, MANPATH=os.path.join(usr, "share/man"))

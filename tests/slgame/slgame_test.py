@@ -38,11 +38,26 @@ def test_help():
         check(other == "", f"slgame {args}: unexpected output {other!r}")
 
 
+# Record sizes, in the order a build's line counts the records.
+RECORDS = (("SLUSER.DAT", 1426, "user"), ("SLSHIP.DAT", 156, "ship"), ("SLPLAN.DAT", 172, "planet"),
+           ("SLSECT.DAT", 128, "sector"), ("SLCORP.DAT", 110, "corporation"), ("SLOPENG.DAT", 182, "daily-log"),
+           ("SLSMF.DAT", 186, "message"))
+
+
+def check_wrote(r, what, game):
+    """A build or generate says what it wrote, and where, counting the records
+    of the files it wrote."""
+    counts = [f"{os.path.getsize(os.path.join(game, name)) // size} {kind}" for name, size, kind in RECORDS]
+    want = f"slgame: wrote {what} to {game} (8 files: {', '.join(counts[:-1])} and {counts[-1]} records)\n"
+    check(r.stdout == want and r.stderr == "", f"slgame wrote {r.stdout!r} {r.stderr!r}, want {want!r}")
+
+
 def test_dump(work):
     game = os.path.join(work, "GAME")
     r = run("build", SAMPLE, game)
     if not check(r.returncode == 0, f"build failed: {r.stderr}"):
         return
+    check_wrote(r, f"the game of {SAMPLE}", game)
     reference = run("dump", game).stdout
     check("user 1 " in reference and "log " in reference, "the sample's dump holds no users or log")
 
@@ -217,6 +232,7 @@ def test_generate(work):
             "--planets", "30", "--log", "20")
     if not check(r.returncode == 0, f"generate failed: {r.stderr}"):
         return
+    check_wrote(r, "a generated game", game)
     written = {name: hashlib.sha256(open(os.path.join(game, name), "rb").read()).hexdigest()
                for name in sorted(os.listdir(game))}
     for name in sorted(set(written) | set(GENERATED)):

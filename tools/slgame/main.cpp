@@ -31,6 +31,16 @@ int Fail(int code, const std::string& message) {
   return code;
 }
 
+// What was written, on standard output: a build that says nothing leaves
+// the user to guess whether it did anything, and where.
+int Wrote(const std::string& what, const std::string& dir, const slgame::Game& game) {
+  std::cout << "slgame: wrote " << what << " to " << dir << " (8 files: " << game.users.Count() << " user, "
+            << game.ships.Count() << " ship, " << game.planets.Count() << " planet, " << game.sectors.Count()
+            << " sector, " << game.corporations << " corporation, " << game.logs.Count() << " daily-log and "
+            << game.messages.Count() << " message records)\n";
+  return std::cout.flush() ? 0 : ExitFiles;
+}
+
 int Build(const std::string& descriptionFile, const std::string& dir) {
   std::ifstream in(descriptionFile, std::ios::binary);
   if (!in) return Fail(ExitUsage, "cannot read " + descriptionFile);
@@ -40,7 +50,7 @@ int Build(const std::string& descriptionFile, const std::string& dir) {
   std::string error;
   if (!slgame::ParseDescription(text.str(), game, error)) return Fail(ExitUsage, descriptionFile + ": " + error);
   if (!slgame::WriteGame(dir, game, error)) return Fail(ExitFiles, error);
-  return 0;
+  return Wrote("the game of " + descriptionFile, dir, game);
 }
 
 int Print(const std::string& out) {
@@ -101,7 +111,7 @@ int Generate(int argc, char** argv) {
   slgame::GenerateGame(o, game);
   std::string error;
   if (!slgame::WriteGame(dir, game, error)) return Fail(ExitFiles, error);
-  return 0;
+  return Wrote("a generated game", dir, game);
 }
 
 }  // namespace

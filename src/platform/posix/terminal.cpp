@@ -19,6 +19,8 @@ bool readerGone[2] = {};
 
 }  // namespace
 
+const char* const backend::TranscriptLineEnd = "\n";
+
 void backend::WriteStream(Stream stream, std::string_view text) {
   const int fd = stream == Stream::Output ? STDOUT_FILENO : STDERR_FILENO;
   bool& gone = readerGone[stream == Stream::Output ? 0 : 1];

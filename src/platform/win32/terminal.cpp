@@ -18,6 +18,8 @@ bool IsConsole(HANDLE handle) {
 
 }  // namespace
 
+const char* const backend::TranscriptLineEnd = "\r\n";
+
 void backend::WriteStream(Stream stream, std::string_view text) {
   const HANDLE handle = ::GetStdHandle(stream == Stream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
   bool& gone = readerGone[stream == Stream::Output ? 0 : 1];
