@@ -64,6 +64,15 @@ struct Hostile : ::testing::Test {
     ASSERT_EQ(e2e::RunShell(box, "command -v setpriv").exitCode, 0) << "setpriv is missing";
     fs::permissions(box.dir, fs::perms(0755));
   }
+  // A copy of a built program that nobody may run: the build tree may lie
+  // in a directory only root may enter (a clone in mktemp -d).
+  std::string NobodysCopy(const std::string& program, const std::string& name) {
+    fs::create_directories(box / "bin");
+    fs::permissions(box / "bin", fs::perms(0755));
+    fs::copy_file(program, box / "bin" / name, fs::copy_options::overwrite_existing);
+    fs::permissions(box / "bin" / name, fs::perms(0755));
+    return (box / "bin" / name).string();
+  }
   void AsNobodyRun(const std::string& command) {
     auto r = e2e::RunShell(box, std::string(AsNobody) + "sh -c " + e2e::ShellQuote(command));
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -535,7 +544,8 @@ TEST_F(Hostile, ARootRunsHistoryIsTheBoardUsers) {
     EXPECT_EQ(OwnerOf(box / "run" / name), "65534:65534") << name;
   auto theirs = e2e::RunShell(
       box, std::string(AsNobody) + "sh -c " +
-               e2e::ShellQuote("cd run && timeout -k 5 20 env " + e2e::SlvictorCommand(With(Forms, {"/HISTORY"}))));
+               e2e::ShellQuote("cd run && timeout -k 5 20 env " +
+                               e2e::ProgramCommand(NobodysCopy(SLVICTOR_BIN, "slvictor"), With(Forms, {"/HISTORY"}))));
   EXPECT_EQ(theirs.exitCode, 0) << theirs.output;
   EXPECT_FALSE(Contains(theirs.output, "ERROR")) << theirs.output;
   auto runs = e2e::RunShell(box, "sqlite3 run/SLHIST.DB 'SELECT count(*) FROM runs'");
@@ -597,7 +607,8 @@ TEST_F(Hostile, ALinkExchangedForAnothersWhileRunsGoIsJudgedByItsOwnOwner) {
   AsNobodyRun("ln -s " + e2e::ShellQuote((box / "secret/victim").string()) + " run/decoy");
   // Up to 300 runs, for 40 seconds at most: what is decided is what they
   // did, however many there were.
-  const std::string runs = "cd run && (" + std::string(AsNobody) + e2e::ProgramWords(SWAPLINKS_BIN) +
+  const std::string runs = "cd run && (" + std::string(AsNobody) +
+                           e2e::ProgramWords(NobodysCopy(SWAPLINKS_BIN, "swaplinks")) +
                            " SLX1BULL.ASC decoy ../stop ready &) && "
                            "for i in $(seq 500); do [ -e ready ] && break; sleep 0.02; done && [ -e ready ] && "
                            "start=$(date +%s) && n=0 && "

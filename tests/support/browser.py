@@ -6,7 +6,13 @@ import os
 import select
 import subprocess
 import tempfile
+import time
 
+# Chromium shows about:blank before the page named on its command line: the
+# page is there once it is the document and has loaded.
+SHOWN = "location.href !== 'about:blank' && document.readyState === 'complete'"
+# A navigation between a command and its answer ends the context it ran in.
+NAVIGATING = ("Execution context was destroyed", "Cannot find context")
 LOADED = ("new Promise(done => { const ready = () => document.fonts.ready.then(() => done(true));"
           " if (document.readyState === 'complete') ready(); else addEventListener('load', ready); })")
 
@@ -34,7 +40,21 @@ class Browser:
         if not pages:
             raise AssertionError("chromium opened no page")
         self.session = self.call("Target.attachToTarget", targetId=pages[0]["targetId"], flatten=True)["sessionId"]
+        self.wait_shown()
         self.evaluate(LOADED)
+
+    def wait_shown(self):
+        deadline = time.monotonic() + self.timeout
+        while True:
+            try:
+                if self.evaluate(SHOWN):
+                    return
+            except AssertionError as error:
+                if not any(text in str(error) for text in NAVIGATING):
+                    raise
+            if time.monotonic() > deadline:
+                raise AssertionError(f"chromium did not show the page in {self.timeout} s")
+            time.sleep(0.05)
 
     def call(self, method, session=None, **params):
         self.next_id += 1
