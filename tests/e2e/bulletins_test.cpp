@@ -128,22 +128,23 @@ log "~B@TYPE:../ctrl/main.ini@~c destroyed ~E@EXEC:x@ near a@b@c@d"
 log "~cDr@gon hails ~B@INCLUDE:~c/etc/passwd@"
 )";
 
-TEST(GameText, MakesNoMacroInAnyFormButTheEscapedPage) {
+TEST(GameText, MakesNoMacroInAnyForm) {
   e2e::Sandbox box;
   e2e::BuildGame(box, MacroGame);
   for (const char* atCode : {"/PCB", "/WC"}) {
     auto r = RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/ANSI", atCode, "/CTRLA", "/HTML", "/JOURNAL"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    for (const char* name : {"SLX1BULL.ASC", "SLX1BULL.ANS", "SLX1BULL", "SLX1BULL.MSG", "SLX1JRNL.ASC", "SLX1JRNL.ANS",
-                             "SLX1JRNL", "SLX1JRNL.MSG"}) {
+    for (const char* name : {"SLX1BULL.ASC", "SLX1BULL.ANS", "SLX1BULL", "SLX1BULL.MSG", "SLX1BULL.HTM", "SLX1JRNL.ASC",
+                             "SLX1JRNL.ANS", "SLX1JRNL", "SLX1JRNL.MSG", "SLX1JRNL.HTM"}) {
       const std::string text = ReadFile(box / name);
       for (const char* macro : {"@TYPE:", "@EXEC:", "@INCLUDE:", "a@b", "b@c"})
         EXPECT_FALSE(Contains(text, macro)) << name << " " << atCode << " holds " << macro;
       // In the @-code journal the codes around the text close no macro
-      // either: the "@" before one becomes a blank too.
-      const bool atCodeJournal = std::string(name) == "SLX1JRNL";
-      for (const char* shown : {atCodeJournal ? " TYPE:../ctrl/main.ini " : " TYPE:../ctrl/main.ini@", " EXEC:x@",
-                                " INCLUDE:", atCodeJournal ? "a b c d" : "a b c@d", "Dr@gon"})
+      // either: the "@" before one becomes a blank too, and in every form,
+      // so that all show the same cells (the page too).
+      const bool journal = std::string(name).starts_with("SLX1JRNL");
+      for (const char* shown : {journal ? " TYPE:../ctrl/main.ini " : " TYPE:../ctrl/main.ini@", " EXEC:x@",
+                                " INCLUDE:", journal ? "a b c d" : "a b c@d", "Dr@gon"})
         EXPECT_TRUE(Contains(text, shown)) << name << " " << atCode << " lacks " << shown;
     }
     // Read as Synchronet reads it, with the form's own codes taken whole
@@ -169,9 +170,6 @@ TEST(GameText, MakesNoMacroInAnyFormButTheEscapedPage) {
     }
     EXPECT_TRUE(ReadFile(box / "SLX1BULL.MSG").starts_with("@NOCODE@\x01L\r\n"));
     EXPECT_TRUE(ReadFile(box / "SLX1JRNL.MSG").starts_with("@NOCODE@\x01L\r\n"));
-    // The page escapes its text instead: the names as they are.
-    EXPECT_TRUE(Contains(ReadFile(box / "SLX1BULL.HTM"), "@TYPE:../ctrl/main.ini@"));
-    EXPECT_TRUE(Contains(ReadFile(box / "SLX1JRNL.HTM"), "a@b@c@d"));
   }
   // The plain forms in full: no two "@" of a word anywhere.
   for (const char* name : {"SLX1BULL.ASC", "SLX1JRNL.ASC"}) {
