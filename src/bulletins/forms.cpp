@@ -92,6 +92,20 @@ void HtmlColour(std::string& out, Colour c) {
   out += c.blink ? " blink\">" : "\">";
 }
 
+// Mystic, WWIV, Renegade and Synchronet with Renegade codes read "|" and
+// two digits alike up to 23; from 24 on each reads blink, a bright
+// background or nothing, so the form has no blink. A foreground code
+// keeps the background on every one of them, so the background follows.
+void PipeColour(std::string& out, Colour c) {
+  const auto code = [&](int n) {
+    out += '|';
+    out += static_cast<char>('0' + n / 10);
+    out += static_cast<char>('0' + n % 10);
+  };
+  code(c.foreground & 15);
+  code(16 + (c.background & 7));
+}
+
 void AnsiHead(std::string& out, std::string_view) {
   out += AnsiClearScreenCode;
   out += "\r\n";
@@ -120,7 +134,15 @@ void HtmlHead(std::string& out, std::string_view title) {
   out += "</style>\n</head>\n<body>\n<pre><span class=\"f7 b0\">\n";
 }
 
+// No board shares a code that clears the screen and the form holds no
+// escape code: the first line stays empty, as it does after the clear
+// screen of the other forms, and the board clears the screen as it does
+// for its display files.
+void PipeHead(std::string& out, std::string_view) { out += "\r\n"; }
+
 void AnsiTail(std::string& out) { AnsiColour(out, LightGray); }
+
+void PipeTail(std::string& out) { PipeColour(out, LightGray); }
 
 void HtmlTail(std::string& out) { out += "</span></pre>\n</body>\n</html>\n"; }
 
@@ -217,29 +239,38 @@ void WriteNameWithOrigins(std::string_view name, const FormRow& row, Colour show
   origin.insert(origin.end(), colour.size(), -1);
 }
 
-// Until nothing changes, as the name is written: the starters no colour
-// code keeps take their stand-in, and an "@" that opens or closes a macro
-// (with a colour code put in after a starter too) a blank; returns the
-// starters that keep their cell with a colour code after them.
+// Until nothing changes, as the name is written in every form, so that
+// every form shows the same cells: the starters no colour code keeps take
+// their stand-in, and an "@" that opens or closes a macro (with a colour
+// code put in after a starter too) a blank; and in row's form, the
+// starters a colour code keeps take their stand-in where the form has no
+// colours. Returns the starters that keep their cell in row's form with a
+// colour code after them.
 std::vector<std::size_t> DefuseName(std::string& clean, const FormRow& row, Colour shownIn) {
   for (;;) {
-    std::string written;
-    std::vector<int> origin;
-    WriteNameWithOrigins(clean, row, shownIn, {}, written, origin);
-    const CodeStarts starts = FindCodeStarts(written, origin, row);
     bool changed = false;
-    for (std::size_t at : starts.standIns) {
-      clean[at] = BoardCodeOf(clean[at])->standIn;
-      changed = true;
+    std::vector<std::size_t> kept;
+    for (const FormRow& other : FormTable) {
+      std::string written;
+      std::vector<int> origin;
+      WriteNameWithOrigins(clean, other, shownIn, {}, written, origin);
+      const CodeStarts starts = FindCodeStarts(written, origin, other);
+      for (std::size_t at : starts.standIns) {
+        const BoardCode* code = BoardCodeOf(clean[at]);  // none: an "@" blanked as a macro's
+        if (code == nullptr || (code->colourKeepsCell && other.form != row.form)) continue;
+        clean[at] = code->standIn;
+        changed = true;
+      }
+      written.clear();
+      origin.clear();
+      WriteNameWithOrigins(clean, other, shownIn, starts.colours, written, origin);
+      for (std::size_t at : FindMacroAts(written, origin, other.form)) {
+        clean[at] = ' ';
+        changed = true;
+      }
+      if (other.form == row.form) kept = starts.colours;
     }
-    written.clear();
-    origin.clear();
-    WriteNameWithOrigins(clean, row, shownIn, starts.colours, written, origin);
-    for (std::size_t at : FindMacroAts(written, origin, row.form)) {
-      clean[at] = ' ';
-      changed = true;
-    }
-    if (!changed) return starts.colours;
+    if (!changed) return kept;
   }
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 // In the order the forms are made and reported.
-enum class Form { Ascii, Ansi, PcBoard, WildCat, CtrlA, Html };
+enum class Form { Ascii, Ansi, PcBoard, WildCat, CtrlA, Html, Pipe };
 constexpr std::size_t IndexOf(Form form) { return static_cast<std::size_t>(form); }
 
 // A colour of the PC text palette: foreground 0-15, background 0-7.
@@ -58,13 +58,16 @@ void PcBoardColour(std::string& out, Colour c);  // "@X" background and foregrou
 void WildCatColour(std::string& out, Colour c);  // "@", the two digits, "@"
 void CtrlAColour(std::string& out, Colour c);    // Synchronet's Ctrl-A attribute codes
 void HtmlColour(std::string& out, Colour c);     // ends one <span> and starts the next
+void PipeColour(std::string& out, Colour c);     // "|" and the foreground 00-15, "|" and 16 + the background
 
 void AnsiHead(std::string& out, std::string_view title);
 void AtCodeHead(std::string& out, std::string_view title);
 void CtrlAHead(std::string& out, std::string_view title);
 void HtmlHead(std::string& out, std::string_view title);
+void PipeHead(std::string& out, std::string_view title);
 void AnsiTail(std::string& out);
 void HtmlTail(std::string& out);
+void PipeTail(std::string& out);
 
 void CtrlAText(std::string& out, std::string_view text);  // no Ctrl-A of the game's own
 void HtmlText(std::string& out, std::string_view text);   // UTF-8, markup characters escaped
@@ -119,6 +122,14 @@ inline constexpr auto FormTable = std::to_array<FormRow>({
      .escape = HtmlText,
      .tidyLine = HtmlDropEmptyRuns,
      .readByBoards = false},
+    {.form = Form::Pipe,
+     .option = "PIPE",
+     .bulletins = "Mystic/WWIV pipe-code bulletins",
+     .word = "Pipe",
+     .extension = ".PIP",
+     .colour = PipeColour,
+     .head = PipeHead,
+     .tail = PipeTail},
 });
 constexpr std::size_t FormCount = FormTable.size();
 static_assert(

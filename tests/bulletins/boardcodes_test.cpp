@@ -53,7 +53,9 @@ TEST(BoardCodes, StartersOfTheGameKeepTheirCellWhereACodeCan) {
       {"^3x", Form::WildCat, "^@0B@3x"},
       {"@X4F", Form::Ascii, " X4F"},
       {"@X4FRed", Form::PcBoard, " X4FRed"},
-      {"@4f@Red", Form::Ansi, " 4f@Red"},
+      // The second "@" would close a macro with the colour code after the
+      // name in the @-code forms: a blank in every form, for the same cells.
+      {"@4f@Red", Form::Ansi, " 4f Red"},
       // What follows the name (the blank or colour code after it) makes no
       // code with its last character.
       {"Zed%", Form::Ascii, "Zed%"},

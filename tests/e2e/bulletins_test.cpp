@@ -116,6 +116,34 @@ TEST_F(Bulletins, ReplacedWholeKeepingModeLinksAndNoTemporaryFile) {
   EXPECT_TRUE(fs::is_symlink(box / "SLX1BULL.ASC"));
 }
 
+// The pipe-code form: "|FF|BB" colours and nothing a board could take for
+// a control code, ending in light grey.
+TEST_F(Bulletins, PipeForm) {
+  auto r = Run({"/PIPE", "/JOURNAL", "/JLINES:3"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(ReadFile(box / "SLX1BULL.PIP"), Expected("ranks_byrank.pip"));
+  EXPECT_EQ(ReadFile(box / "SLX1JRNL.PIP"), Expected("journal3.pip"));
+  for (const char* name : {"SLX1BULL.PIP", "SLX1JRNL.PIP"}) {
+    const std::string text = ReadFile(box / name);
+    EXPECT_TRUE(text.ends_with("\r\n|07|16")) << name;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      const auto c = static_cast<unsigned char>(text[at]);
+      if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+        ++at;
+        continue;
+      }
+      ASSERT_FALSE(c < 32 || c == 127) << name << " holds " << int(c) << " at " << at;
+      if (c != '|') continue;
+      // A foreground 00-15 and then a background 16-23: no blink.
+      ASSERT_LE(at + 6, text.size()) << name;
+      const int foreground = std::stoi(text.substr(at + 1, 2)), background = std::stoi(text.substr(at + 4, 2));
+      EXPECT_TRUE(foreground <= 15 && text[at + 3] == '|' && background >= 16 && background <= 23)
+          << name << ": " << text.substr(at, 6);
+      at += 5;
+    }
+  }
+}
+
 // Names and log lines that Synchronet would read as @-macros.
 const char* MacroGame = R"(config fallbackDay=366 gameDay=400
 user 1 name="@TYPE:../ctrl/main.ini@" active=1 experience=50 shipNumber=1

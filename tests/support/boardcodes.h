@@ -32,6 +32,7 @@ inline std::size_t OwnCodeLength(std::string_view line, std::size_t at, Form for
     case Form::WildCat:
       return c == '@' && has(3) && UpperHex(line[at + 1]) && UpperHex(line[at + 2]) && line[at + 3] == '@' ? 4 : 0;
     case Form::CtrlA: return c == '\x01' && has(1) ? 2 : 0;
+    case Form::Pipe: return c == '|' && has(2) && Digit(line[at + 1]) && Digit(line[at + 2]) ? 3 : 0;
     default: return 0;
   }
 }
