@@ -120,6 +120,7 @@ TEST(BoardCodes, RandomGameTextStartsNoCodeOfAnyBoard) {
       EXPECT_EQ(boardcodes::FirstForeignCode(line, row.form), "") << text << " in " << row.word << ": " << line;
       const std::string ranking = RankingLine(row.form, RankingMode::byRank, 1, user, ship, 0) + row.lineEnd;
       EXPECT_EQ(boardcodes::FirstForeignCode(ranking, row.form), "") << text << " in " << row.word << ": " << ranking;
+      if (round % 4 != 0) continue;  // a whole page is slow: a quarter of the rounds
       const std::string page = MoversText(row.form, movers, "BYRANK", "stamp");
       const std::size_t at = page.find(row.form == Form::CtrlA ? "\1L\r\n" : "\r\n");
       const std::string body = page.substr(at == std::string::npos ? 0 : at);

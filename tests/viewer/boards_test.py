@@ -451,6 +451,19 @@ def check_file(path, kind, page):
         check(want == got, f"{label}: {board} shows other cells than the page at {first_difference(want, got)}")
 
 
+def check_pipe_as_ansi(path):
+    """The pipe form as Mystic and Renegade show it: the ANSI form's cells
+    as Mystic shows those, but for blink."""
+    with open(path, "rb") as f:
+        pipe = f.read()
+    with open(os.path.splitext(path)[0] + ".ANS", "rb") as f:
+        ansi = normal(Mystic(f.read(), path).read().screen.cells(), blink=False)
+    for board in ("Mystic", "Renegade"):
+        cells = normal(BOARDS[board](pipe, path).read().screen.cells(), blink=False)
+        check(cells == ansi, f"{path}: the pipe form on {board} differs from the ANSI form at "
+                             f"{first_difference(ansi, cells)}")
+
+
 def run(slvictor, work, game, options, date):
     env = dict(os.environ, LC_ALL="C", DONT_FAKE_MONOTONIC="1")
     subprocess.run(["faketime", "-f", date, *slvictor, f"/DP:{game}", "/DAY:A"] + options, cwd=work, env=env,
@@ -492,6 +505,8 @@ def main():
         expected = sorted(glob.glob(os.path.join(source, "tests", "e2e", "expected", "*")))
         check(len(files) > 100 and expected, f"too few bulletins made: {len(files)}")
         for path, kind in files:
+            if kind == "pip":
+                check_pipe_as_ansi(path)
             if kind in ("htm", "json", "db"):
                 continue
             stem = os.path.splitext(path)[0]
@@ -505,10 +520,12 @@ def main():
             stem = os.path.splitext(path)[0]
             check_file(path, {"at": "pcb"}.get(kind, kind), stem + ".htm" if os.path.exists(stem + ".htm") else None)
         # The hostile game's names reach the page as the boards show them.
-        with open(os.path.join(work, "hostile", "pcb", "SLX1BULL.PIP"), "rb") as f:
-            pipe = f.read()
-        check(b"Bob\xb3Smith" in pipe and b"50% off O'Brien-Smith_Jr. 2" in pipe,
-              "the hostile game's names are not in the pipe form as they should be")
+        pipe = os.path.join(work, "hostile", "pcb", "SLX1BULL.PIP")
+        if check(os.path.exists(pipe), "no pipe-code bulletin made"):
+            with open(pipe, "rb") as f:
+                pipe = f.read()
+            check(b"Bob\xb3Smith" in pipe and b"50% off O'Brien-Smith_Jr. 2" in pipe,
+                  "the hostile game's names are not in the pipe form as they should be")
     finish("no board reads a code of the game's text, and each shows the page's cells")
 
 
