@@ -184,9 +184,10 @@ bool LetterFollows(std::string_view after);
 bool LetterOrDigitFollows(std::string_view after);
 bool HexColourFollows(std::string_view after);  // "X" and two hex digits, or two hex digits and "@"
 inline constexpr BoardCode BoardCodes[] = {
-    // Mystic swallows "|" and any two characters, a code or not, and no
-    // code after "|" keeps the cell: the line character of code page 437
-    // stands in.
+    // Mystic takes "|" and the two characters after it as a code whatever
+    // they are (and drops or prints what it does not know), so no code
+    // after "|" keeps the cell: the line character of code page 437 stands
+    // in.
     {'|', AnyCharacterFollows, '\xB3', false,
      "Mystic (| and any two characters), WWIV (| and a digit, #, @, [ or {), Synchronet with Renegade codes "
      "(| and two digits; with Celerity codes | and a letter), Renegade (| and two digits)"},

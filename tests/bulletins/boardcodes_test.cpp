@@ -29,7 +29,7 @@ std::string Line(Form form, const std::string& line) {
 }
 
 // Where a colour code keeps the cell, it follows the starter; where none
-// can (the "|" Mystic swallows with any two characters, any starter in the
+// can (the "|" Mystic takes as a code with any two characters, any starter in the
 // ASCII form), a character no board reads stands in.
 TEST(BoardCodes, StartersOfTheGameKeepTheirCellWhereACodeCan) {
   const struct {
