@@ -28,7 +28,8 @@ but the form's own may be read, and where the board shows the form (the
 ANSI form on all, the Ctrl-A form on Synchronet, the @-code forms on their
 boards and on Synchronet, the pipe form on Mystic, WWIV, Renegade and
 Synchronet) its cells must be the cells of the HTML page (the pipe form's
-without blink, which it does not have).
+without blink, which it does not have); the pipe form on Mystic and
+Renegade shows the ANSI form's cells; the JSON files keep the names.
 
 Usage: boards_test.py SLVICTOR SLGAME SOURCE_DIR
 Exit 77 (skipped) when faketime is missing outside CI.
@@ -480,8 +481,8 @@ def make_bulletins(slvictor, slgame, work, label, description):
         subprocess.run([*slgame, "build", description, os.path.join(out, "GAME")], check=True,
                        stdout=subprocess.DEVNULL)
         for date in ("@2024-03-01 12:00:00", "@2024-03-08 12:00:00"):
-            run(slvictor, out, "GAME", ["/ASCII", "/ANSI", at_code, "/CTRLA", "/HTML", "/PIPE", "/JOURNAL",
-                                        "/HISTORY", "/MODE:BYCALC"], date)
+            run(slvictor, out, "GAME", ["/ASCII", "/ANSI", at_code, "/CTRLA", "/HTML", "/PIPE", "/JSON",
+                                        "/JOURNAL", "/HISTORY", "/MODE:BYCALC"], date)
         for path in sorted(glob.glob(os.path.join(out, "SLX1*"))):
             kind = kind_of(path)
             yield path, at_kind if kind == "at" else kind
@@ -526,6 +527,11 @@ def main():
                 pipe = f.read()
             check(b"Bob\xb3Smith" in pipe and b"50% off O'Brien-Smith_Jr. 2" in pipe,
                   "the hostile game's names are not in the pipe form as they should be")
+        # The JSON files are read by programs: the names as the game has them.
+        with open(os.path.join(work, "hostile", "pcb", "SLX1BULL.JSON"), "rb") as f:
+            ranking = f.read()
+        for name in (b"Bob|Smith", b"%UN %IP %bd%ET%VM2", b"@X4FRed @4f@Pink @x0c", b"^3Red ^a"):
+            check(name in ranking, f"SLX1BULL.JSON: {name!r} is not kept as it is")
     finish("no board reads a code of the game's text, and each shows the page's cells")
 
 
