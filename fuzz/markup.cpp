@@ -8,6 +8,7 @@
 #include "console/ansi.h"
 #include "host/records.h"
 #include "support.h"
+#include "support/boardcodes.h"
 #include "util/text.h"
 
 namespace {
@@ -41,19 +42,17 @@ std::string WithoutControls(const std::string& line) {
 }
 
 // The text a caller may see of a line: without its codes and control
-// characters, and every "@" that another "@" follows in the same word made
-// a blank.
-std::string VisibleText(const std::string& line) {
+// characters, and where a character could start a board's code ("|", "%",
+// "^", "@") that or a blank or the line character 0xB3 in its place.
+bool IsVisibleText(const std::string& shown, const std::string& line) {
   const std::string text = WithoutControls(line);
-  std::string out = text;
-  auto white = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  if (shown.size() != text.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '@') continue;
-    std::size_t j = i + 1;
-    while (j < text.size() && !white(text[j]) && text[j] != '@') ++j;
-    if (j < text.size() && text[j] == '@') out[i] = ' ';
+    if (shown[i] == text[i]) continue;
+    if (std::string_view("|%^@").find(text[i]) == std::string_view::npos) return false;
+    if (shown[i] != ' ' && shown[i] != '\xB3') return false;
   }
-  return out;
+  return true;
 }
 
 bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
@@ -142,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string plain = TranslateMarkup(line, Form::Ascii);
   FUZZ_CHECK(plain.size() <= line.size(), "plain form longer than the line");
-  FUZZ_CHECK(plain == VisibleText(line), "plain form", fuzz::Shown(plain));
+  FUZZ_CHECK(IsVisibleText(plain, line), "plain form", fuzz::Shown(plain));
 
   const std::string ansi = TranslateMarkup(line, Form::Ansi);
   const std::string reset = AnsiColourText(7, 0);  // light grey
@@ -230,21 +229,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckNoControls(logLine, row, "control character in a log line");
     std::string ranking = RankingLine(row.form, RankingMode::byRank, 1, user, ship, 0);
     CheckNoControls(ranking, row, "control character in a name");
-    if (!row.defusesMacros) continue;
+    // No board reads a code in them that is not the form's own.
+    FUZZ_CHECK(boardcodes::FirstForeignCode(logLine, row.form).empty(), "a log line makes a board's code",
+               row.word + std::string(": ") + fuzz::Shown(logLine));
+    FUZZ_CHECK(boardcodes::FirstForeignCode(ranking + row.lineEnd, row.form).empty(), "a name makes a board's code",
+               row.word + std::string(": ") + fuzz::Shown(ranking));
     std::string name;
     AppendGameName(name, row, PadText(user.name, 30, true));
     std::string shown = name;
     if (row.form == Form::CtrlA)
       for (char& ch : shown) ch = ch == '\x01' ? ' ' : ch;
-    FUZZ_CHECK(macroFree(shown), "a name makes a macro", row.word + std::string(": ") + fuzz::Shown(name));
+    // The @-code forms' own colour codes may follow a "%" or "^" in a
+    // name: there the line is read as Synchronet reads it.
     if (row.form == Form::PcBoard || row.form == Form::WildCat)
       FUZZ_CHECK(MacroRead(ranking + row.lineEnd, row.form).empty(), "a ranking line makes a macro",
                  row.word + std::string(": ") + fuzz::Shown(ranking));
+    else
+      FUZZ_CHECK(macroFree(shown), "a name makes a macro", row.word + std::string(": ") + fuzz::Shown(name));
   }
 
   // Codes can only be told apart from the text when the line holds none of
   // their characters itself.
-  if (line.find_first_of(std::string{Esc, '@', Block}) == std::string::npos) {
+  // A "%" or "^" the plain form blanks keeps its place in the others.
+  if (line.find_first_of(std::string{Esc, '@', Block, '%', '^'}) == std::string::npos) {
     CheckVisible(WithoutAnsiCodes(ansiBody), plain, "ANSI form shows other text");
     CheckVisible(WithoutAtCodes(pcb, Form::PcBoard), plain, "PCBoard form shows other text");
     CheckVisible(WithoutAtCodes(wc, Form::WildCat), plain, "WildCat form shows other text");

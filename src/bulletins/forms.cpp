@@ -94,6 +94,20 @@ void HtmlColour(std::string& out, Colour c) {
   out += c.blink ? " blink\">" : "\">";
 }
 
+// Mystic, WWIV, Renegade and Synchronet with Renegade codes read "|" and
+// two digits alike up to 23; from 24 on each reads blink, a bright
+// background or nothing, so the form has no blink. A foreground code
+// keeps the background on every one of them, so the background follows.
+void PipeColour(std::string& out, Colour c) {
+  const auto code = [&](int n) {
+    out += '|';
+    out += static_cast<char>('0' + n / 10);
+    out += static_cast<char>('0' + n % 10);
+  };
+  code(c.foreground & 15);
+  code(16 + (c.background & 7));
+}
+
 void AnsiHead(std::string& out, std::string_view) {
   out += AnsiClearScreenCode;
   out += AnsiHomeCode;
@@ -123,7 +137,15 @@ void HtmlHead(std::string& out, std::string_view title) {
   out += "</style>\n</head>\n<body>\n<pre><span class=\"f7 b0\">\n";
 }
 
+// No board shares a code that clears the screen and the form holds no
+// escape code: the first line stays empty, as it does after the clear
+// screen of the other forms, and the board clears the screen as it does
+// for its display files.
+void PipeHead(std::string& out, std::string_view) { out += "\r\n"; }
+
 void AnsiTail(std::string& out) { AnsiColour(out, LightGray); }
+
+void PipeTail(std::string& out) { PipeColour(out, LightGray); }
 
 void HtmlTail(std::string& out) { out += "</span></pre>\n</body>\n</html>\n"; }
 
@@ -187,18 +209,152 @@ void AppendGameText(std::string& out, const FormRow& row, std::string_view text)
     row.escape(out, text);
 }
 
-void AppendGameName(std::string& out, const FormRow& row, std::string_view name) {
-  const bool blanks =
-      std::any_of(name.begin(), name.end(), [](char c) { return MayBeBlanked(static_cast<unsigned char>(c)); });
-  const bool defuses = row.defusesMacros && name.find('@') != std::string_view::npos;
-  if (!blanks && !defuses) {
+namespace {
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAnyHex(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+const BoardCode* BoardCodeOf(char starter) {
+  for (const BoardCode& code : BoardCodes)
+    if (code.starter == starter) return &code;
+  return nullptr;
+}
+
+// The name as the form writes it, the colour codes put in after the
+// starters at keptAt and the colour code or blank after the name
+// included: its characters' origins, -1 for the form's own.
+void WriteNameWithOrigins(std::string_view name, const FormRow& row, Colour shownIn,
+                          const std::vector<std::size_t>& keptAt, std::string& written, std::vector<int>& origin) {
+  const std::string colour = row.colour != nullptr ? ColourText(row.form, shownIn) : std::string(" ");
+  std::size_t next = 0;
+  for (std::size_t k = 0; k < name.size(); ++k) {
+    written += name[k];
+    origin.push_back(static_cast<int>(k));
+    if (next < keptAt.size() && keptAt[next] == k) {
+      written += colour;
+      origin.insert(origin.end(), colour.size(), -1);
+      ++next;
+    }
+  }
+  written += colour;
+  origin.insert(origin.end(), colour.size(), -1);
+}
+
+// Until nothing changes, as the name is written in every form, so that
+// every form shows the same cells: the starters no colour code keeps take
+// their stand-in, and an "@" that opens or closes a macro (with a colour
+// code put in after a starter too) a blank; and in row's form, the
+// starters a colour code keeps take their stand-in where the form has no
+// colours. Returns the starters that keep their cell in row's form with a
+// colour code after them.
+std::vector<std::size_t> DefuseName(std::string& clean, const FormRow& row, Colour shownIn) {
+  for (;;) {
+    bool changed = false;
+    std::vector<std::size_t> kept;
+    for (const FormRow& other : FormTable) {
+      std::string written;
+      std::vector<int> origin;
+      WriteNameWithOrigins(clean, other, shownIn, {}, written, origin);
+      const CodeStarts starts = FindCodeStarts(written, origin, other);
+      for (std::size_t at : starts.standIns) {
+        const BoardCode* code = BoardCodeOf(clean[at]);  // none: an "@" blanked as a macro's
+        if (code == nullptr || (code->colourKeepsCell && other.form != row.form)) continue;
+        clean[at] = code->standIn;
+        changed = true;
+      }
+      written.clear();
+      origin.clear();
+      WriteNameWithOrigins(clean, other, shownIn, starts.colours, written, origin);
+      for (std::size_t at : FindMacroAts(written, origin, other.form)) {
+        clean[at] = ' ';
+        changed = true;
+      }
+      if (other.form == row.form) kept = starts.colours;
+    }
+    if (!changed) return kept;
+  }
+}
+
+}  // namespace
+
+bool AnyCharacterFollows(std::string_view) { return true; }
+bool LetterFollows(std::string_view after) { return !after.empty() && IsLetter(after[0]); }
+bool LetterOrDigitFollows(std::string_view after) {
+  return !after.empty() && (IsLetter(after[0]) || IsDigit(after[0]));
+}
+// Synchronet takes hex digits of either case.
+bool HexColourFollows(std::string_view after) {
+  if (after.size() < 3) return false;
+  if (after[0] == 'X') return IsAnyHex(after[1]) && IsAnyHex(after[2]);
+  return IsAnyHex(after[0]) && IsAnyHex(after[1]) && after[2] == '@';
+}
+
+const BoardCode* BoardCodeAt(std::string_view written, std::size_t at) {
+  for (const BoardCode& code : BoardCodes)
+    if (written[at] == code.starter && code.makesCode(written.substr(at + 1))) return &code;
+  return nullptr;
+}
+
+CodeStarts FindCodeStarts(std::string_view written, const std::vector<int>& origin, const FormRow& row) {
+  CodeStarts starts;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (origin[i] < 0 || !MayStartCode(static_cast<unsigned char>(written[i]))) continue;
+    const BoardCode* code = BoardCodeAt(written, i);
+    if (code == nullptr) continue;
+    const auto at = static_cast<std::size_t>(origin[i]);
+    if (!code->colourKeepsCell || row.colour == nullptr)
+      starts.standIns.push_back(at);
+    else if (row.readByBoards)
+      starts.colours.push_back(at);
+  }
+  return starts;
+}
+
+std::vector<std::size_t> FindMacroAts(std::string_view written, const std::vector<int>& origin, Form form) {
+  std::vector<std::size_t> ats;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (written[i] != '@') continue;
+    if (origin[i] < 0) {
+      i += std::max<std::size_t>(AtCodeLength(written, i, form), 1) - 1;  // the form's own, taken whole
+      continue;
+    }
+    std::size_t next = i + 1;
+    while (next < written.size() && written[next] != '@' && !IsWhite(written[next])) ++next;
+    if (next < written.size() && written[next] == '@') ats.push_back(static_cast<std::size_t>(origin[i]));
+  }
+  return ats;
+}
+
+std::size_t AtCodeLength(std::string_view text, std::size_t at, Form form) {
+  const auto upperHex = [](char c) { return IsDigit(c) || (c >= 'A' && c <= 'F'); };
+  if (at + 3 >= text.size() || text[at] != '@') return 0;
+  if (form == Form::PcBoard) return text[at + 1] == 'X' && upperHex(text[at + 2]) && upperHex(text[at + 3]) ? 4 : 0;
+  if (form == Form::WildCat) return upperHex(text[at + 1]) && upperHex(text[at + 2]) && text[at + 3] == '@' ? 4 : 0;
+  return 0;
+}
+
+// A starter whose code a colour code breaks gets the colour in force (the
+// name's) right after it; the others their stand-in.
+void AppendGameName(std::string& out, const FormRow& row, std::string_view name, Colour shownIn) {
+  const bool changes = std::any_of(name.begin(), name.end(), [](char c) {
+    return MayBeBlanked(static_cast<unsigned char>(c)) || MayStartCode(static_cast<unsigned char>(c));
+  });
+  if (!changes) {
     AppendGameText(out, row, name);
     return;
   }
   std::string clean(name);
   BlankControls(clean, false);
-  if (defuses) DefuseMacros(clean, false);
-  AppendGameText(out, row, clean);
+  DefuseMacros(clean, false);
+  std::size_t from = 0;
+  for (std::size_t at : DefuseName(clean, row, shownIn)) {
+    AppendGameText(out, row, std::string_view(clean).substr(from, at + 1 - from));
+    out += ColourText(row.form, shownIn);
+    from = at + 1;
+  }
+  AppendGameText(out, row, std::string_view(clean).substr(from));
 }
 
 bool BlankControls(std::string& text, bool markup) {

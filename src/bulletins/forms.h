@@ -10,9 +10,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // In the order the forms are made and reported.
-enum class Form { Ascii, Ansi, PcBoard, WildCat, CtrlA, Html };
+enum class Form { Ascii, Ansi, PcBoard, WildCat, CtrlA, Html, Pipe };
 constexpr std::size_t IndexOf(Form form) { return static_cast<std::size_t>(form); }
 
 // A colour of the PC text palette: foreground 0-15, background 0-7.
@@ -50,9 +51,9 @@ struct FormRow {
   // Tidies a translated log line, appended to out from start on; null for
   // none.
   void (*tidyLine)(std::string& out, std::size_t start) = nullptr;
-  // Game text may not form an @-macro ("@TYPE:file@"), which Synchronet
-  // expands in any file it shows; a page escapes its text instead.
-  bool defusesMacros = true;
+  // False for a page, whose reader takes no board's code: a starter that a
+  // colour code would keep from a board needs none there (BoardCodes).
+  bool readByBoards = true;
 };
 
 void AnsiColour(std::string& out, Colour c);
@@ -60,13 +61,16 @@ void PcBoardColour(std::string& out, Colour c);  // "@X" background and foregrou
 void WildCatColour(std::string& out, Colour c);  // "@", the two digits, "@"
 void CtrlAColour(std::string& out, Colour c);    // Synchronet's Ctrl-A attribute codes
 void HtmlColour(std::string& out, Colour c);     // ends one <span> and starts the next
+void PipeColour(std::string& out, Colour c);     // "|" and the foreground 00-15, "|" and 16 + the background
 
 void AnsiHead(std::string& out, std::string_view title);
 void AtCodeHead(std::string& out, std::string_view title);
 void CtrlAHead(std::string& out, std::string_view title);
 void HtmlHead(std::string& out, std::string_view title);
+void PipeHead(std::string& out, std::string_view title);
 void AnsiTail(std::string& out);
 void HtmlTail(std::string& out);
+void PipeTail(std::string& out);
 
 void CtrlAText(std::string& out, std::string_view text);  // no Ctrl-A of the game's own
 void HtmlText(std::string& out, std::string_view text);   // UTF-8, markup characters escaped
@@ -122,7 +126,15 @@ inline constexpr auto FormTable = std::to_array<FormRow>({
      .lineEnd = "\n",
      .escape = HtmlText,
      .tidyLine = HtmlDropEmptyRuns,
-     .defusesMacros = false},
+     .readByBoards = false},
+    {.form = Form::Pipe,
+     .option = "PIPE",
+     .bulletins = "Mystic/WWIV pipe-code bulletins",
+     .word = "Pipe",
+     .extension = ".PIP",
+     .colour = PipeColour,
+     .head = PipeHead,
+     .tail = PipeTail},
 });
 constexpr std::size_t FormCount = FormTable.size();
 static_assert(
@@ -143,11 +155,77 @@ using FormSet = std::array<bool, FormCount>;
 const std::string& ColourText(Form form, Colour c);
 // Text from the game's files as the form writes it.
 void AppendGameText(std::string& out, const FormRow& row, std::string_view text);
-// A name from the game's files as the form writes it: its control
-// characters blanked (BlankControls), escaped, and with no @-macro in a form
-// that defuses them. The bulletin puts a colour code (taken whole) before it
-// and a blank after it, so no "@" outside it pairs with one inside.
-void AppendGameName(std::string& out, const FormRow& row, std::string_view name);
+// A name from the game's files as the form writes it, shown in the colour
+// shownIn: its control characters blanked (BlankControls), escaped, and
+// starting no code of any board (BoardCodes, DefuseMacros), next to the
+// colour code or blank the bulletin puts after it either.
+void AppendGameName(std::string& out, const FormRow& row, std::string_view name, Colour shownIn);
+// The colour every bulletin shows the traders' names in.
+constexpr Colour NameColour{11, 0};
+inline void AppendGameName(std::string& out, const FormRow& row, std::string_view name) {
+  AppendGameName(out, row, name, NameColour);
+}
+
+// The codes that a board reads in every display file it shows, whatever
+// the file's form, each as its starter and what after the starter makes
+// the code. No character of the game's text may start one in the line as
+// a form writes it: the starter of one becomes standIn, or, where the
+// form has colours and colourKeepsCell, keeps its place with the form's
+// code of the colour in force right after it (every board's parser looks
+// only at the next byte, which is then the form's own code's first). A
+// board is one row or a part of one. Synchronet's @-macros, a pair of
+// "@", are DefuseMacros' (they are no code of one starter).
+struct BoardCode {
+  char starter;
+  // Whether the written text after the starter (the line end included)
+  // makes it a code.
+  bool (*makesCode)(std::string_view after);
+  char standIn;
+  bool colourKeepsCell;
+  const char* readBy;
+};
+bool AnyCharacterFollows(std::string_view after);
+bool LetterFollows(std::string_view after);
+bool LetterOrDigitFollows(std::string_view after);
+bool HexColourFollows(std::string_view after);  // "X" and two hex digits, or two hex digits and "@"
+inline constexpr BoardCode BoardCodes[] = {
+    // Mystic takes "|" and the two characters after it as a code whatever
+    // they are (and drops or prints what it does not know), so no code
+    // after "|" keeps the cell: the line character of code page 437 stands
+    // in.
+    {'|', AnyCharacterFollows, '\xB3', false,
+     "Mystic (| and any two characters), WWIV (| and a digit, #, @, [ or {), Synchronet with Renegade codes "
+     "(| and two digits; with Celerity codes | and a letter), Renegade (| and two digits)"},
+    {'%', LetterFollows, ' ', true, "Renegade (% and two characters of an MCI code), ENiGMA (% and two capitals)"},
+    {'^', LetterOrDigitFollows, ' ', true, "Renegade (^ and a digit)"},
+    // Read as colours in every file by PCBoard and WildCat and by
+    // Synchronet with their codes on; a colour code after the "@" would
+    // make a macro pair, so a blank stands in.
+    {'@', HexColourFollows, ' ', false, "PCBoard (@X and two hex digits), WildCat (@, two hex digits and @)"},
+};
+// Whether the @-code form's own code starts at text[at], and its length
+// (0 for none): "@X" and two hex digits, or "@", two hex digits and "@".
+std::size_t AtCodeLength(std::string_view text, std::size_t at, Form form);
+// The row whose code starts at written[at], or null.
+const BoardCode* BoardCodeAt(std::string_view written, std::size_t at);
+// A character that may start a code of a board or a Synchronet @-macro.
+constexpr bool MayStartCode(unsigned char c) { return c == '|' || c == '%' || c == '^' || c == '@'; }
+
+// What a line of the game's text must change in a form to start no code
+// of any board: for each character of the game's text written (origin: the
+// index in the text each written character comes from, -1 for the form's
+// own), in text's positions, the starters to replace by their standIn and
+// those to follow with the form's colour (only where the form has colours
+// and boards read it).
+struct CodeStarts {
+  std::vector<std::size_t> standIns, colours;
+};
+CodeStarts FindCodeStarts(std::string_view written, const std::vector<int>& origin, const FormRow& row);
+// The same for the @-macros as Synchronet reads them in the written line:
+// the form's own @-codes taken whole where they start, any other "@" a
+// macro up to the next "@" unless white space comes first. Each "@" of the
+// game's that opens or closes one, in text's positions.
+std::vector<std::size_t> FindMacroAts(std::string_view written, const std::vector<int>& origin, Form form);
 
 // Characters 0-31 and 127 of the game's text become blanks, in every form:
 // no caller's terminal takes a control code, a line end or a Synchronet

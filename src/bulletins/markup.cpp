@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -113,9 +114,14 @@ void AppendTranslationBySegments(std::string& out, std::string_view line, const 
   }
 }
 
-bool AnyMayBeBlanked(std::string_view line) {
-  return std::any_of(line.begin(), line.end(), [](char c) { return MayBeBlanked(static_cast<unsigned char>(c)); });
+// A character that BlankControls may change or that may start a board's
+// code ("@" is looked for on its own).
+bool MayChange(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return MayBeBlanked(u) || (MayStartCode(u) && c != '@');
 }
+
+bool AnyMayBeBlanked(std::string_view line) { return std::any_of(line.begin(), line.end(), MayChange); }
 
 // Short lines (a log holds many) are cut once at their codes and then put
 // together in each form wanted: text and replacements are moved in pieces
@@ -153,7 +159,8 @@ void Cut(std::string_view line, MarkupLine& cut) {
   };
   const __m128i tildes = _mm_set1_epi8('~'), atSigns = _mm_set1_epi8('@');
   const __m128i lastControl = _mm_set1_epi8(31), del = _mm_set1_epi8(127), backquote = _mm_set1_epi8('`'),
-                interpunct = _mm_set1_epi8(static_cast<char>(0xFA));
+                interpunct = _mm_set1_epi8(static_cast<char>(0xFA)), bar = _mm_set1_epi8('|'),
+                percent = _mm_set1_epi8('%'), caret = _mm_set1_epi8('^');
   // The "@"s seen and the characters BlankControls may change, for
   // PrepareGameLine: every character is in one piece or more.
   __m128i ats = _mm_setzero_si128(), odd = _mm_setzero_si128();
@@ -166,6 +173,8 @@ void Cut(std::string_view line, MarkupLine& cut) {
     odd = _mm_or_si128(odd,
                        _mm_or_si128(_mm_or_si128(control, _mm_cmpeq_epi8(piece, del)),
                                     _mm_or_si128(_mm_cmpeq_epi8(piece, backquote), _mm_cmpeq_epi8(piece, interpunct))));
+    odd = _mm_or_si128(odd, _mm_or_si128(_mm_cmpeq_epi8(piece, bar),
+                                         _mm_or_si128(_mm_cmpeq_epi8(piece, percent), _mm_cmpeq_epi8(piece, caret))));
     return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(piece, tildes)));
   };
   if (n >= 16) {
@@ -334,7 +343,6 @@ MarkupWriter MarkupWriterOf(Form form, std::string_view lineEnd) {
   writer.form = form;
   writer.replacements = &r;
   writer.lineEnd = lineEnd;
-  writer.defuses = row.defusesMacros;
   // The fixed-size moves copy the text as it is, every replacement in a slot.
   if (lineEnd.size() <= LineEndRoom && r.slotsHoldAll && row.escape == nullptr && row.tidyLine == nullptr)
     writer.join = row.trimsTrailingBlanks ? JoinOfWidth<true>(r.width) : JoinOfWidth<false>(r.width);
@@ -369,26 +377,12 @@ void AppendInForm(std::string& out, const MarkupLine& prepared, const FormRow& r
   out += lineEnd.substr(joinedEnd.size());
 }
 
-// The @-code forms' slots of a GameLine; -1 for the others.
-int AtCodeSlot(Form form) {
-  if (form == Form::PcBoard) return 0;
-  if (form == Form::WildCat) return 1;
-  return -1;
+// The line a form takes: the game's line where nothing changes, else the
+// one of forms with colours or the one of forms without.
+const MarkupLine& LineInForm(const GameLine& prepared, Form form) {
+  if (!prepared.changed) return prepared.asIs;
+  return FormOf(form).colour != nullptr ? prepared.coloured : prepared.plain;
 }
-
-// The line a form takes: without its @-macros where the form defuses them.
-const MarkupLine& LineInForm(const GameLine& prepared, Form form, bool defuses) {
-  const int slot = AtCodeSlot(form);
-  if (slot >= 0) {
-    const auto k = static_cast<std::size_t>(slot);
-    return prepared.atCodedChanged[k] ? prepared.atCoded[k] : prepared.asIs;
-  }
-  return prepared.hasMacro && defuses ? prepared.defused : prepared.asIs;
-}
-
-bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
-bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The line as the form writes it (its codes, its closing colour and a line
 // end), and for each character the one of text it comes from (-1: the
@@ -418,51 +412,93 @@ void WriteWithOrigins(const std::string& text, const FormRow& row, std::string& 
   own(row.lineEnd);
 }
 
-// Blanks in text each "@" of the game's that, in the line as the @-code
-// form writes it, opens or closes a macro or starts a code that takes in
-// one of the form's own (see GameLine). Read from left to right, a blank
-// put in changes nothing before it; only the trailing blanks the form
-// drops may bring an "@" next to the closing colour, which a next pass
-// sees.
-bool DefuseWrittenPass(std::string& text, const FormRow& row) {
-  std::string written;
-  std::vector<int> origin;
-  WriteWithOrigins(text, row, written, origin);
+const BoardCode* BoardCodeOf(char starter) {
+  for (const BoardCode& code : BoardCodes)
+    if (code.starter == starter) return &code;
+  return nullptr;
+}
+
+// One pass over the line as each form with colours (coloured) or without
+// writes it: every "@" of the game's that opens or closes a macro becomes
+// a blank, every starter of a board's code that no colour code keeps its
+// stand-in (and with keptStarters, in the forms without colours, the
+// others too). Read from left to right, a change puts
+// in no code before it; only the trailing blanks a form drops may bring an
+// "@" next to the closing colour, which a next pass sees.
+bool DefuseWrittenPass(std::string& text, bool coloured, bool keptStarters) {
   bool changed = false;
-  const auto blank = [&](std::size_t at) {
-    text[static_cast<std::size_t>(origin[at])] = ' ';
-    written[at] = ' ';
-    changed = true;
-  };
-  for (std::size_t i = 0; i < written.size(); ++i) {
-    if (written[i] != '@') continue;
-    if (const std::size_t length = AtCodeLength(written, i, row.form); length > 0) {
-      const bool fromGame = origin[i] >= 0;
-      const bool takesInOwn =
-          std::any_of(origin.begin() + static_cast<std::ptrdiff_t>(i),
-                      origin.begin() + static_cast<std::ptrdiff_t>(i + length), [](int o) { return o < 0; });
-      if (fromGame && takesInOwn) {
-        blank(i);
-      } else {
-        i += length - 1;  // taken whole
-      }
-      continue;
+  for (const FormRow& row : FormTable) {
+    if ((row.colour != nullptr) != coloured) continue;
+    std::string written;
+    std::vector<int> origin;
+    WriteWithOrigins(text, row, written, origin);
+    for (std::size_t at : FindMacroAts(written, origin, row.form)) {
+      text[at] = ' ';
+      changed = true;
     }
-    std::size_t next = i + 1;
-    while (next < written.size() && written[next] != '@' && !IsWhite(written[next])) ++next;
-    if (next == written.size() || written[next] != '@') continue;
-    if (origin[i] >= 0)
-      blank(i);
-    else if (origin[next] >= 0)
-      blank(next);
+    for (std::size_t at : FindCodeStarts(written, origin, row).standIns) {
+      const BoardCode* code = BoardCodeOf(text[at]);  // none: an "@" blanked as a macro's
+      if (code == nullptr || (code->colourKeepsCell && !keptStarters)) continue;
+      text[at] = code->standIn;
+      changed = true;
+    }
   }
   return changed;
 }
 
-bool DefuseWrittenMacros(std::string& text, const FormRow& row) {
+bool DefuseWritten(std::string& text, bool coloured, bool keptStarters = false) {
   bool changed = false;
-  while (DefuseWrittenPass(text, row)) changed = true;
+  while (DefuseWrittenPass(text, coloured, keptStarters)) changed = true;
   return changed;
+}
+
+// The code character of the colour in force at each character of the
+// markup line, the line starting in light gray; 0 after the alarm, whose
+// colour no single code gives.
+std::vector<char> ColourCodesInForce(const std::string& text) {
+  const Replacements& r = ReplacementsOf(Form::Ansi);
+  std::vector<char> codes(text.size());
+  char code = 'h';
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    codes[i] = code;
+    if (text[i] != '~' || i + 1 == text.size()) continue;
+    const char next = text[++i];
+    codes[i] = code;
+    if (next == AlarmCode)
+      code = 0;
+    else if (!r.of[static_cast<std::uint8_t>(next)].empty())
+      code = next;
+  }
+  return codes;
+}
+
+// In the forms with colours, each starter that a colour code keeps from
+// its code is followed by the markup code of the colour in force, which
+// changes no cell; after the alarm it becomes its stand-in. The starters
+// are the same in every form with colours: their codes start with no
+// letter or digit.
+bool KeepStartersWithColours(std::string& text) {
+  std::vector<std::size_t> starts;
+  for (const FormRow& row : FormTable) {
+    if (row.colour == nullptr) continue;
+    std::string written;
+    std::vector<int> origin;
+    WriteWithOrigins(text, row, written, origin);
+    const CodeStarts found = FindCodeStarts(written, origin, row);
+    starts.insert(starts.end(), found.colours.begin(), found.colours.end());
+  }
+  if (starts.empty()) return false;
+  // From the last: a code put in moves nothing before it.
+  std::sort(starts.begin(), starts.end(), std::greater<>());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  const std::vector<char> codes = ColourCodesInForce(text);
+  for (std::size_t at : starts) {
+    if (codes[at] == 0)
+      text[at] = BoardCodeOf(text[at])->standIn;
+    else
+      text.insert(at + 1, {'~', codes[at]});
+  }
+  return true;
 }
 
 }  // namespace
@@ -471,41 +507,43 @@ void AppendMarkup(std::string& out, const MarkupLine& prepared, Form form, std::
   AppendInForm(out, prepared, FormOf(form), lineEnd);
 }
 
-std::size_t AtCodeLength(std::string_view text, std::size_t at, Form form) {
-  if (at + 3 >= text.size() || text[at] != '@') return 0;
-  if (form == Form::PcBoard) return text[at + 1] == 'X' && IsUpperHex(text[at + 2]) && IsUpperHex(text[at + 3]) ? 4 : 0;
-  if (form == Form::WildCat) return IsUpperHex(text[at + 1]) && IsUpperHex(text[at + 2]) && text[at + 3] == '@' ? 4 : 0;
-  return 0;
-}
-
+// The common line holds no character that may change: it is cut once. A
+// line that holds one is made twice, once for the forms without colours
+// and once for those with them, each deciding on the line as its forms
+// write it; the control characters go in both, and so does every "@" and
+// every starter that a form of either kind must change, so that both show
+// the same cells (but where the plain one has a stand-in for a starter
+// the coloured ones keep).
 void PrepareGameLine(std::string_view line, GameLine& prepared) {
   PrepareMarkup(line, prepared.asIs);
-  prepared.hasMacro = false;
-  prepared.atCodedChanged = {};
-  if (prepared.asIs.mayBlank) {
-    prepared.cleanText.assign(line);
-    if (BlankControls(prepared.cleanText, true)) PrepareMarkup(prepared.cleanText, prepared.asIs);
+  prepared.changed = false;
+  if (!prepared.asIs.mayBlank && !prepared.asIs.hasAt) return;
+  std::string clean(line);
+  bool changed = BlankControls(clean, true);
+  changed = DefuseMacros(clean, true) || changed;
+  for (bool more = true; more;) {
+    more = DefuseWritten(clean, false);
+    more = DefuseWritten(clean, true) || more;
+    changed = more || changed;
   }
-  if (!prepared.asIs.hasAt) return;  // the common case: nothing to look at
-  const std::string_view clean = prepared.asIs.line;
-  prepared.defusedText.assign(clean);
-  prepared.hasMacro = DefuseMacros(prepared.defusedText, true);
-  if (prepared.hasMacro) PrepareMarkup(prepared.defusedText, prepared.defused);
-  for (const Form form : {Form::PcBoard, Form::WildCat}) {
-    const auto k = static_cast<std::size_t>(AtCodeSlot(form));
-    prepared.atCodedText[k].assign(clean);
-    prepared.atCodedChanged[k] = DefuseWrittenMacros(prepared.atCodedText[k], FormOf(form));
-    if (prepared.atCodedChanged[k]) PrepareMarkup(prepared.atCodedText[k], prepared.atCoded[k]);
-  }
+  prepared.plainText = clean;
+  prepared.colouredText = clean;
+  bool plainChanged = false, colouredChanged = false;
+  plainChanged = DefuseWritten(prepared.plainText, false, true);
+  colouredChanged = KeepStartersWithColours(prepared.colouredText);
+  if (colouredChanged) DefuseWritten(prepared.colouredText, true);
+  prepared.changed = changed || plainChanged || colouredChanged;
+  if (!prepared.changed) return;
+  PrepareMarkup(prepared.plainText, prepared.plain);
+  PrepareMarkup(prepared.colouredText, prepared.coloured);
 }
 
 void AppendGameLine(std::string& out, const GameLine& prepared, Form form, std::string_view lineEnd) {
-  const FormRow& row = FormOf(form);
-  AppendInForm(out, LineInForm(prepared, form, row.defusesMacros), row, lineEnd);
+  AppendInForm(out, LineInForm(prepared, form), FormOf(form), lineEnd);
 }
 
 char* WriteGameLine(char* w, const GameLine& prepared, const MarkupWriter& writer) {
-  const MarkupLine& line = LineInForm(prepared, writer.form, writer.defuses);
+  const MarkupLine& line = LineInForm(prepared, writer.form);
   if (writer.join == nullptr || !line.isCut) return nullptr;
   return writer.join(w, line, writer);
 }

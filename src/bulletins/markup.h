@@ -21,7 +21,7 @@ struct MarkupLine {
   std::string_view line;
   bool isCut = false;     // lines longer than ShortLine are translated from line
   bool hasAt = false;     // an "@" anywhere in line
-  bool mayBlank = false;  // a character anywhere in line that BlankControls may change
+  bool mayBlank = false;  // a character anywhere in line that may change (BlankControls, BoardCodes but "@")
   char text[ShortLine + Piece];
   Run runs[ShortLine / 2 + 1];
   int count = 0;
@@ -32,25 +32,19 @@ void PrepareMarkup(std::string_view line, MarkupLine& prepared);
 void AppendMarkup(std::string& out, const MarkupLine& prepared, Form form, std::string_view lineEnd = {});
 
 // A line of the game's text (the daily log), prepared for every form: with
-// its control characters blanked (BlankControls), and, when it would make
-// an @-macro, also without it for the forms that defuse them. The @-code
-// forms decide on the line as they write it, read as Synchronet reads a
-// file: the form's own codes (PCBoard "@Xhh", WildCat "@hh@") are taken
-// whole where they start, and any other "@" tries a macro up to the next
-// "@". No "@" of the game's may open or close such a pair without white
-// space inside (nor start a code that takes in a code of the form's own):
-// it becomes a blank, and the form's codes stay as they are.
+// its control characters blanked (BlankControls) and starting no code of
+// any board (BoardCodes) nor a Synchronet @-macro, decided on the line as
+// each form writes it, its own codes in, so that game text next to them
+// counts too. The @-code forms' own codes (PCBoard "@Xhh", WildCat "@hh@")
+// are taken whole where they start; any other "@" tries a macro up to the
+// next "@". An "@" of the game's that would open or close such a pair
+// without white space inside, or start a colour code, becomes a blank.
 struct GameLine {
-  MarkupLine asIs, defused;
-  std::string cleanText, defusedText;
-  bool hasMacro = false;
-  std::array<MarkupLine, 2> atCoded;  // PCBoard, WildCat
-  std::array<std::string, 2> atCodedText;
-  std::array<bool, 2> atCodedChanged{};
+  MarkupLine asIs;             // the line where no form changes it
+  MarkupLine plain, coloured;  // else: the forms without colours, and those with them
+  std::string plainText, colouredText;
+  bool changed = false;
 };
-// Whether the @-code form's own code starts at text[at], and its length
-// (0 for none): "@X" and two hex digits, or "@", two hex digits and "@".
-std::size_t AtCodeLength(std::string_view text, std::size_t at, Form form);
 void PrepareGameLine(std::string_view line, GameLine& prepared);
 void AppendGameLine(std::string& out, const GameLine& prepared, Form form, std::string_view lineEnd = {});
 // For a writer of many game lines in one form straight into a buffer (the
@@ -61,7 +55,6 @@ struct MarkupWriter {
   Form form = Form::Ascii;
   const void* replacements = nullptr;
   std::string_view lineEnd;
-  bool defuses = false;
   Join join = nullptr;  // none: every line is appended
   std::array<char, 8> paddedLineEnd{};
 };

@@ -224,14 +224,16 @@ TEST(DefuseMacros, NoTwoAtsOfTheGameMakeAMacro) {
   }
 }
 
-TEST(Markup, LogLinesMakeNoMacroButInThePage) {
+// The same "@"s go in every form, the page's too, so that every form shows
+// the same cells: here the last one would close a macro with the colour
+// code the PCBoard form ends the line in.
+TEST(Markup, LogLinesMakeNoMacroInAnyForm) {
   const std::string line = "~c@TYPE:x@ Dr@gon";
-  EXPECT_EQ(TranslateMarkup(line, Form::Ascii), " TYPE:x@ Dr@gon");
-  // The light grey the line ends in would close "@gon@".
+  EXPECT_EQ(TranslateMarkup(line, Form::Ascii), " TYPE:x@ Dr gon");
   EXPECT_EQ(MarkupToAtCode(line, PCB), "@X02 TYPE:x@ Dr gon");
-  EXPECT_EQ(TranslateMarkup(line, Form::CtrlA), "\1N\1G TYPE:x@ Dr@gon\1N\1W");
+  EXPECT_EQ(TranslateMarkup(line, Form::CtrlA), "\1N\1G TYPE:x@ Dr gon\1N\1W");
   EXPECT_EQ(TranslateMarkup(line, Form::Html),
-            "</span><span class=\"f2 b0\">@TYPE:x@ Dr@gon</span><span class=\"f7 b0\">");
+            "</span><span class=\"f2 b0\"> TYPE:x@ Dr gon</span><span class=\"f7 b0\">");
   EXPECT_EQ(TranslateMarkup("no pair @ here", Form::Ansi), "no pair @ here" + Reset);
 }
 
@@ -252,10 +254,12 @@ TEST(Markup, AtCodeFormsMakeNoMacroWithTheirOwnCodes) {
       // The blanks the form drops at the end bring an "@" to the closing code.
       {"q@ @ ", PCB, "q@X07"},
       {"a@ b", PCB, "a@ b@X07"},
-      // A code of the game's own is taken whole where it stands alone ...
-      {"@X0Ahi there", PCB, "@X0Ahi there@X07"},
-      {"@0A@hi there", WC, "@0A@hi there@07@"},
-      // ... but does not take in one of the form's.
+      // A colour code of the game's own sets no colour, in any form ...
+      {"@X0Ahi there", PCB, " X0Ahi there@X07"},
+      {"@0A@hi there", WC, " 0A@hi there@07@"},
+      {"@x0a~cb", Form::Ansi, " x0a\x1B[0;32;40mb\x1B[0;37;40m"},
+      {"@X~x0Ahi", Form::Ascii, " X0Ahi"},
+      // ... nor takes in one of the form's.
       {"x@0A~5y", WC, "x 0A@0A@y@07@"},
       {"x@X~5y", PCB, "x X@X0Ay@X07"},
       {"@@", PCB, "@X07"},

@@ -99,16 +99,15 @@ TEST(RankingLine, PaddingEndsAtColumn79) {
             "  1 Chief Warrant Officer  100 " + u.name + B(4) + "-2,147,483,648");
 }
 
-TEST(RankingLine, NamesMakeNoMacroButInThePage) {
+// The page shows the cells the boards show.
+TEST(RankingLine, NamesMakeNoMacroInAnyForm) {
   UserRecord u = Zed();
   u.name = "@INCLUDE:/etc/passwd@";
-  for (Form form : {Form::Ascii, Form::Ansi, Form::PcBoard, Form::WildCat, Form::CtrlA}) {
-    const std::string line = RankingLine(form, RankingMode::byRank, 1, u, Ship(7), 0);
+  for (const FormRow& row : FormTable) {
+    const std::string line = RankingLine(row.form, RankingMode::byRank, 1, u, Ship(7), 0);
     EXPECT_NE(line.find(" INCLUDE:/etc/passwd@"), std::string::npos) << line;
     EXPECT_EQ(line.find("@INCLUDE"), std::string::npos) << line;
   }
-  EXPECT_NE(RankingLine(Form::Html, RankingMode::byRank, 1, u, Ship(7), 0).find("@INCLUDE:/etc/passwd@"),
-            std::string::npos);
   u.name = "Dr@gon";
   EXPECT_NE(RankingLine(Form::PcBoard, RankingMode::byRank, 1, u, Ship(7), 0).find("Dr@gon"), std::string::npos);
 }

@@ -116,6 +116,34 @@ TEST_F(Bulletins, ReplacedWholeKeepingModeLinksAndNoTemporaryFile) {
   EXPECT_TRUE(fs::is_symlink(box / "SLX1BULL.ASC"));
 }
 
+// The pipe-code form: "|FF|BB" colours and nothing a board could take for
+// a control code, ending in light grey.
+TEST_F(Bulletins, PipeForm) {
+  auto r = Run({"/PIPE", "/JOURNAL", "/JLINES:3"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(ReadFile(box / "SLX1BULL.PIP"), Expected("ranks_byrank.pip"));
+  EXPECT_EQ(ReadFile(box / "SLX1JRNL.PIP"), Expected("journal3.pip"));
+  for (const char* name : {"SLX1BULL.PIP", "SLX1JRNL.PIP"}) {
+    const std::string text = ReadFile(box / name);
+    EXPECT_TRUE(text.ends_with("\r\n|07|16")) << name;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      const auto c = static_cast<unsigned char>(text[at]);
+      if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+        ++at;
+        continue;
+      }
+      ASSERT_FALSE(c < 32 || c == 127) << name << " holds " << int(c) << " at " << at;
+      if (c != '|') continue;
+      // A foreground 00-15 and then a background 16-23: no blink.
+      ASSERT_LE(at + 6, text.size()) << name;
+      const int foreground = std::stoi(text.substr(at + 1, 2)), background = std::stoi(text.substr(at + 4, 2));
+      EXPECT_TRUE(foreground <= 15 && text[at + 3] == '|' && background >= 16 && background <= 23)
+          << name << ": " << text.substr(at, 6);
+      at += 5;
+    }
+  }
+}
+
 // Names and log lines that Synchronet would read as @-macros.
 const char* MacroGame = R"(config fallbackDay=366 gameDay=400
 user 1 name="@TYPE:../ctrl/main.ini@" active=1 experience=50 shipNumber=1
@@ -128,22 +156,23 @@ log "~B@TYPE:../ctrl/main.ini@~c destroyed ~E@EXEC:x@ near a@b@c@d"
 log "~cDr@gon hails ~B@INCLUDE:~c/etc/passwd@"
 )";
 
-TEST(GameText, MakesNoMacroInAnyFormButTheEscapedPage) {
+TEST(GameText, MakesNoMacroInAnyForm) {
   e2e::Sandbox box;
   e2e::BuildGame(box, MacroGame);
   for (const char* atCode : {"/PCB", "/WC"}) {
     auto r = RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/ANSI", atCode, "/CTRLA", "/HTML", "/JOURNAL"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    for (const char* name : {"SLX1BULL.ASC", "SLX1BULL.ANS", "SLX1BULL", "SLX1BULL.MSG", "SLX1JRNL.ASC", "SLX1JRNL.ANS",
-                             "SLX1JRNL", "SLX1JRNL.MSG"}) {
+    for (const char* name : {"SLX1BULL.ASC", "SLX1BULL.ANS", "SLX1BULL", "SLX1BULL.MSG", "SLX1BULL.HTM", "SLX1JRNL.ASC",
+                             "SLX1JRNL.ANS", "SLX1JRNL", "SLX1JRNL.MSG", "SLX1JRNL.HTM"}) {
       const std::string text = ReadFile(box / name);
       for (const char* macro : {"@TYPE:", "@EXEC:", "@INCLUDE:", "a@b", "b@c"})
         EXPECT_FALSE(Contains(text, macro)) << name << " " << atCode << " holds " << macro;
       // In the @-code journal the codes around the text close no macro
-      // either: the "@" before one becomes a blank too.
-      const bool atCodeJournal = std::string(name) == "SLX1JRNL";
-      for (const char* shown : {atCodeJournal ? " TYPE:../ctrl/main.ini " : " TYPE:../ctrl/main.ini@", " EXEC:x@",
-                                " INCLUDE:", atCodeJournal ? "a b c d" : "a b c@d", "Dr@gon"})
+      // either: the "@" before one becomes a blank too, and in every form,
+      // so that all show the same cells (the page too).
+      const bool journal = std::string(name).starts_with("SLX1JRNL");
+      for (const char* shown : {journal ? " TYPE:../ctrl/main.ini " : " TYPE:../ctrl/main.ini@", " EXEC:x@",
+                                " INCLUDE:", journal ? "a b c d" : "a b c@d", "Dr@gon"})
         EXPECT_TRUE(Contains(text, shown)) << name << " " << atCode << " lacks " << shown;
     }
     // Read as Synchronet reads it, with the form's own codes taken whole
@@ -169,9 +198,6 @@ TEST(GameText, MakesNoMacroInAnyFormButTheEscapedPage) {
     }
     EXPECT_TRUE(ReadFile(box / "SLX1BULL.MSG").starts_with("@NOCODE@\x01L\r\n"));
     EXPECT_TRUE(ReadFile(box / "SLX1JRNL.MSG").starts_with("@NOCODE@\x01L\r\n"));
-    // The page escapes its text instead: the names as they are.
-    EXPECT_TRUE(Contains(ReadFile(box / "SLX1BULL.HTM"), "@TYPE:../ctrl/main.ini@"));
-    EXPECT_TRUE(Contains(ReadFile(box / "SLX1JRNL.HTM"), "a@b@c@d"));
   }
   // The plain forms in full: no two "@" of a word anywhere.
   for (const char* name : {"SLX1BULL.ASC", "SLX1JRNL.ASC"}) {
