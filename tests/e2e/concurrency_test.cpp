@@ -51,6 +51,11 @@ std::string RaceScript(const std::string& dir, int count, const std::string& com
          "( exec 3>&-; while [ $(ls rc.* 2>/dev/null | wc -l) -lt " +
          std::to_string(count - 1) +
          " ]; do dd bs=4096 count=1 status=none; sleep 1; done; exec timeout 60 cat ) < SLX1JRNL.ASC > held.ASC & "
+         // The runs go once the reader waits in its open of the pipe: a run
+         // opens it without waiting, which fails while no one reads it, and
+         // the reader would then wait for a writer forever.
+         "r=$!; k=0; while [ \"$(cat /proc/$r/wchan 2>/dev/null)\" != wait_for_partner ] && [ $k -lt 3000 ]; do "
+         "sleep 0.01; k=$((k + 1)); done; "
          "for i in $(seq " +
          n +
          "); do echo; done >&3; "
