@@ -103,14 +103,23 @@ std::string DayProblem(const std::string& value) {
   return {};
 }
 
+// The stop of a name that is not one file name in its directory.
+std::vector<std::string> InvalidNameStop(const std::string& option) {
+  const char* rule = option == "HISTORY" ? "  The file's own name (after its directory) starts and ends with no dot"
+                                         : "  A name is one file name: no path, at most one dot and none at its ends";
+  return {ProgressText(0, "Invalid filename specified for /" + option + "."),
+          std::string(rule) + ", and no device name (CON, NUL, AUX, PRN, COM1-COM9, LPT1-LPT9)."};
+}
+
 // /HISTORY[:file], the names of its bulletins, and /JSON.
 std::vector<std::string> EvaluateHistoryOptions(const ParamTable& params, RunSettings& settings) {
-  if (ParamExists(params, "HISTORY"))
+  if (ParamExists(params, "HISTORY")) {
     settings.historyFile = ParamValue(params, "HISTORY").empty() ? DefaultHistoryName : ParamValue(params, "HISTORY");
+    if (!ValidLastFileName(settings.historyFile)) return InvalidNameStop("HISTORY");
+  }
   for (auto [option, name] : {std::pair{"MOVNAME", &settings.moversName}, std::pair{"FAMENAME", &settings.fameName}}) {
     if (!ParamExists(params, option)) continue;
-    if (!ValidFileName(ParamValue(params, option)))
-      return {ProgressText(0, std::string("Invalid filename specified for /") + option + ".")};
+    if (!ValidFileName(ParamValue(params, option))) return InvalidNameStop(option);
     *name = ParamValue(params, option);
   }
   settings.jsonWanted = ParamExists(params, "JSON");
@@ -202,13 +211,11 @@ std::vector<std::string> EvaluateOptions(const ParamTable& params, RunSettings& 
     return {ProgressText(0, "Choose /WC -or- /PCB.  They cannot be used together.")};
   if (ParamExists(params, "JOURNAL")) settings.journalWanted = true;
   if (ParamExists(params, "BLTNAME")) {
-    if (!ValidFileName(ParamValue(params, "BLTNAME")))
-      return {ProgressText(0, "Invalid filename specified for /BLTNAME.")};
+    if (!ValidFileName(ParamValue(params, "BLTNAME"))) return InvalidNameStop("BLTNAME");
     settings.bulletinName = ParamValue(params, "BLTNAME");
   }
   if (ParamExists(params, "JNLNAME")) {
-    if (!ValidFileName(ParamValue(params, "JNLNAME")))
-      return {ProgressText(0, "Invalid filename specified for /JNLNAME.")};
+    if (!ValidFileName(ParamValue(params, "JNLNAME"))) return InvalidNameStop("JNLNAME");
     settings.journalName = ParamValue(params, "JNLNAME");
   }
   if (ParamExists(params, "BLTDIR")) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -113,6 +114,46 @@ TEST_F(RunFixture, InvalidOptionsStopWithTheirMessage) {
   auto ok = RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/ENDBYSCORE:2147483647", "/SENDMSG"}, e2e::Friday);
   EXPECT_EQ(ok.exitCode, 0) << ok.output;
   EXPECT_TRUE(Contains(ok.output, "End SL-VICTOR Run")) << ok.output;
+}
+
+// Every file the names of a run could reach, below the sandbox's parent.
+std::vector<std::string> FilesBelow(const fs::path& dir) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A name that would leave the bulletin directory, hide its file or open a
+// Windows device stops the run before any file is opened.
+TEST_F(RunFixture, BulletinNamesAreOneFileNameInTheirDirectory) {
+  fs::create_directories(box / "BBS/OUT");
+  fs::rename(box / "GAME", box / "BBS/GAME");
+  const char* escapes[] = {"../escaped", "../../x", "..\\winesc", "..",  ".hidden", "A.B.C",    "A.",   "",
+                           "CON",        "nul",     "AUX.DB",     "PRN", "COM1",    "com9.ASC", "LPT1", "LPT9.X"};
+  struct Case {
+    std::string option, value;
+  };
+  std::vector<Case> cases;
+  for (const char* option : {"BLTNAME", "JNLNAME", "MOVNAME", "FAMENAME"})
+    for (const char* name : escapes) cases.push_back({option, name});
+  for (const char* name : {"COM1", "AUX.DB", "hdir/NUL", "OUT\\con.db", "OUT/", "OUT/..", ".hidden", "Lpt9.x"})
+    cases.push_back({"HISTORY", name});
+  const std::vector<std::string> before = FilesBelow(box.dir);
+  for (const Case& c : cases) {
+    // The option first: of two /HISTORY the first counts.
+    auto r = RunSlvictor(box,
+                         {"/" + c.option + ":" + c.value, "/DP:GAME", "/DAY:A", "/ASCII", "/PCB", "/JOURNAL",
+                          "/HISTORY", "/JSON", "/BLTDIR:OUT"},
+                         e2e::Friday, "BBS");
+    EXPECT_EQ(r.exitCode, ExitUsage) << c.option << ":" << c.value << "\n" << r.output;
+    EXPECT_TRUE(Contains(r.output, "Invalid filename specified for /" + c.option + ".")) << r.output;
+    EXPECT_EQ(FilesBelow(box.dir), before) << c.option << ":" << c.value;  // not even the values file
+  }
+  auto r = RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/BLTDIR:OUT", "/BLTNAME:RANK.X", "/HISTORY:OUT/h.b.db"},
+                       e2e::Friday, "BBS");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(fs::exists(box / "BBS/OUT/RANK.X.ASC"));
 }
 
 TEST_F(RunFixture, HelpShowsBothPagesWithoutAPromptInABatch) {
