@@ -13,6 +13,7 @@
 #include "gameend/gameend.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "run/filenames.h"
 #include "run/random.h"
 #include "run/record.h"
 #include "run/run.h"
@@ -226,6 +227,7 @@ std::vector<std::string> EvaluateOptions(const ParamTable& params, RunSettings& 
   }
   if (ParamExists(params, "JLINES")) settings.journalLines = JournalLinesOf(ParamValue(params, "JLINES"));
   if (std::vector<std::string> stop = EvaluateHistoryOptions(params, settings); !stop.empty()) return stop;
+  if (std::vector<std::string> stop = NameCollisionStop(settings); !stop.empty()) return stop;
   if (ParamExists(params, "ENDBYDATE")) {
     const std::string typed = ParamValue(params, "ENDBYDATE");
     std::string date = IsoDateAsCompact(typed);
@@ -252,8 +254,7 @@ std::vector<std::string> EvaluateOptions(const ParamTable& params, RunSettings& 
   return {};
 }
 
-bool OptionsLetRunStart(const ParamTable& params) {
-  RunSettings trial;
+bool OptionsLetRunStart(const ParamTable& params, RunSettings trial) {
   bool endDateReached = false;
   if (!EvaluateOptions(params, trial, endDateReached).empty()) return false;
   return std::find(trial.forms.begin(), trial.forms.end(), true) != trial.forms.end();

@@ -160,11 +160,10 @@ int RunProgram(int argc, const char* const* argv) {
   Game game;
   if (!HelpWanted(params)) {
     ShowWarnings(OptionWarnings(params));
-    if (OptionsLetRunStart(params)) {
-      if (ParamExists(params, "DP")) {
-        before.dataPath = DataPathOf(ParamTypedValue(params, "DP"));
-        platform::ReportCaseTwins(before.dataPath);
-      }
+    // Known before the options: a bulletin may not be named as a game file.
+    if (ParamExists(params, "DP")) before.dataPath = DataPathOf(ParamTypedValue(params, "DP"));
+    if (OptionsLetRunStart(params, before)) {
+      if (ParamExists(params, "DP")) platform::ReportCaseTwins(before.dataPath);
       EndOnFailure(HostDataStartUp(game, before.dataPath));
     }
   }

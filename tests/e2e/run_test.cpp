@@ -156,6 +156,45 @@ TEST_F(RunFixture, BulletinNamesAreOneFileNameInTheirDirectory) {
   EXPECT_TRUE(fs::exists(box / "BBS/OUT/RANK.X.ASC"));
 }
 
+// Two names of one file: the later bulletin would replace the earlier and
+// the run count both. Refused before the values file or the lock is touched.
+TEST_F(RunFixture, NamesOfOneFileStopTheRunNamingBothOptions) {
+  fs::create_directory(box / "OUT");
+  struct Case {
+    std::vector<std::string> args;
+    std::string first, second;
+  } cases[] = {
+      {{"/MOVNAME:SLX1BULL"}, "/BLTNAME", "/MOVNAME"},
+      {{"/FAMENAME:SLX1JRNL"}, "/JNLNAME", "/FAMENAME"},
+      {{"/JNLNAME:SLX1BULL"}, "/BLTNAME", "/JNLNAME"},
+      {{"/MOVNAME:slx1fame"}, "/MOVNAME", "/FAMENAME"},
+      {{"/MOVNAME:SLX1BULL.ASC"}, "/BLTNAME", "/MOVNAME"},      // the @-code form has no extension
+      {{"/JNLNAME:SLX1BULL.JSON"}, "/BLTNAME", "/JNLNAME"},     // the ranking's JSON file
+      {{"/HISTORY:slx1bull.htm"}, "/BLTNAME", "/HISTORY"},      // the history is counted in any case
+      {{"/HISTORY:.\\SLX1FAME.ANS"}, "/FAMENAME", "/HISTORY"},  // and in any spelling of its directory
+      {{"/BLTNAME:SLHIST.DB-WAL"}, "/BLTNAME", "/HISTORY"},
+      {{"/BLTNAME:SLVICTOR.VAL"}, "/BLTNAME", "the values file"},
+      {{"/BLTNAME:PADLOCK.$$$"}, "/BLTNAME", "the lock file"},
+      {{"/JNLNAME:ENDGAME.$$$"}, "/JNLNAME", "the end marker"},
+      {{"/BLTDIR:GAME", "/FAMENAME:SLUSER.DAT"}, "/FAMENAME", "the game's files (/DP)"},
+      {{"/BLTDIR:OUT\\..\\GAME", "/BLTNAME:SLCFIG.DAT"}, "/BLTNAME", "the game's files (/DP)"},
+  };
+  const std::vector<std::string> before = FilesBelow(box.dir);
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    for (const char* more : {"/DP:GAME", "/DAY:A", "/ASCII", "/ANSI", "/PCB", "/HTML", "/JOURNAL", "/HISTORY", "/JSON"})
+      args.emplace_back(more);
+    auto r = RunSlvictor(box, args, e2e::Friday);
+    EXPECT_EQ(r.exitCode, ExitUsage) << c.args[0] << "\n" << r.output;
+    EXPECT_TRUE(Contains(r.output, c.first + " and " + c.second + " name the same file")) << r.output;
+    EXPECT_EQ(FilesBelow(box.dir), before) << c.args[0];
+  }
+  // A name no run of these options makes is no collision.
+  auto r = RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/MOVNAME:SLX1BULL", "/JNLNAME:SLX1BULL"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(fs::exists(box / "SLX1BULL.ASC"));
+}
+
 TEST_F(RunFixture, HelpShowsBothPagesWithoutAPromptInABatch) {
   e2e::BuildGame(box, SmallGame, ".");  // the configuration is read before the options
   for (const std::vector<std::string>& args :
