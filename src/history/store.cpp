@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
@@ -302,11 +303,19 @@ std::int64_t OfRuns(sqlite3* db, const char* sql, std::int64_t game, const std::
   return s.Step() ? s.Int(0) : 0;
 }
 
+constexpr std::int64_t MostRunNumber = INT32_MAX;
+
 // The runs of the chart, oldest first: ChartPoints of the game's runs in
 // one mode, evenly over them, its first and its latest run included.
 std::vector<std::int64_t> ChartRunsOf(sqlite3* db, std::int64_t game, const std::string& mode) {
   const std::int64_t first = OfRuns(db, "SELECT min(id) FROM runs WHERE game = ? AND mode = ?", game, mode);
   const std::int64_t last = OfRuns(db, "SELECT max(id) FROM runs WHERE game = ? AND mode = ?", game, mode);
+  // A run is numbered one above the last: a number beyond 32 bits (or
+  // below 1) was never given by a run, and the spread below would overflow.
+  if (last != 0 && (first < 1 || last > MostRunNumber))
+    throw std::runtime_error("the database is damaged: it holds run number " +
+                             std::to_string(first < 1 ? first : last) + ", and runs are numbered 1 to " +
+                             std::to_string(MostRunNumber));
   std::vector<std::int64_t> chosen;
   if (first == 0) return chosen;
   const auto spread = [&](std::int64_t count, auto runAt) {
@@ -453,6 +462,8 @@ HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int
       outcome.movers = MoversOf(d.db, names, game, id, run, players);
       outcome.hall = HallOfFame(d.db, names);
       outcome.chart = ChartOf(d.db, names, game, run);
+      // A value no run gives would overflow the bulletins' arithmetic.
+      if (const std::string damage = OutOfRangeProblem(outcome); !damage.empty()) throw std::runtime_error(damage);
       Execute(d.db, "COMMIT");
       CopyLogWhenLong(d.db, logPages);
     } catch (const std::runtime_error&) {

@@ -170,6 +170,36 @@ TEST(History, NamedByTheirOwnOptionsInTheBulletinDirectory) {
   EXPECT_TRUE(Contains(r.output, "Invalid filename specified for /MOVNAME.")) << r.output;
 }
 
+// What the database gives back is game text: a sysop's query or another
+// program may have put anything into the dates, times, titles and names.
+// No control code, Ctrl-A code or @-macro of it reaches a caller.
+TEST(History, TextReadBackFromTheDatabaseIsBlankedAndDefused) {
+  Scene h;
+  ASSERT_EQ(h.Run({"/ASCII", "/ENDBYDATE:2026-12-01"}).exitCode, 1) << "the first run ends the game";
+  const std::string hostile = "char(27)||'[5m'||char(7)||char(1)||'R@TYPE:X@'";
+  h.Query("UPDATE runs SET run_time = " + hostile + ", game_date = " + hostile + "; UPDATE labels SET text = " +
+          hostile + "||id; UPDATE players SET cp437 = CAST(" + hostile + "||id AS BLOB)");
+  h.Game(MovedGame(h.ranks));
+  auto r = h.Run({"/ASCII", "/ANSI", "/PCB", "/CTRLA", "/HTML"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  for (const char* name : {"SLX1MOVE", "SLX1FAME"}) {
+    for (const char* extension : {".ASC", ".ANS", "", ".MSG", ".HTM"}) {
+      const std::string file = std::string(name) + extension;
+      const std::string text = ReadFile(h.box / file);
+      const bool page = std::string(extension) == ".HTM";
+      // Escape, bell and Ctrl-A blanked; in a form that takes macros, the
+      // first "@" too.
+      EXPECT_TRUE(Contains(text, page ? " [5m  R@TYPE:X@" : " [5m  R TYPE:X@")) << file << "\n" << text;
+      EXPECT_FALSE(Contains(text, "\x1B[5m")) << file;
+      EXPECT_FALSE(Contains(text, "\x07")) << file;
+      EXPECT_FALSE(Contains(text, "\x01R@")) << file;
+      if (!page) {
+        EXPECT_FALSE(Contains(text, "@TYPE:")) << file;
+      }
+    }
+  }
+}
+
 // A history that cannot be kept: the ranking is made, the history
 // bulletins and the database stay as they were, the run ends with 73.
 TEST(History, ADatabaseThatCannotBeKeptCostsOnlyTheHistory) {
@@ -206,6 +236,29 @@ TEST(History, ADatabaseThatCannotBeKeptCostsOnlyTheHistory) {
          fs::permissions(h.box.dir, fs::perms::all);
          return std::string("setpriv --reuid=65534 --regid=65534 --clear-groups ");
        }},
+      // Values no run records: the bulletins' arithmetic on them would
+      // overflow (a rank of 2^31 is INT_MIN as a rank; the chart spans the
+      // values of its leaders; the chart's runs are spread over their numbers).
+      {"holding a rank no run gives", "the database is damaged: it holds rank -2147483648 of Alpha",
+       [](Scene& h) {
+         h.Query("UPDATE standings SET rank = 2147483648 WHERE player = (SELECT id FROM players WHERE name = 'Alpha')");
+         return std::string();
+       }},
+      {"holding values beyond 32 bits", "the database is damaged: it holds the value 9223372036854775807 of Foxtrot",
+       [](Scene& h) {
+         h.Query(
+             "UPDATE standings SET value = 9223372036854775807 WHERE player = (SELECT id FROM players WHERE "
+             "name = 'Foxtrot'); UPDATE standings SET value = -9223372036854775808 WHERE rank = 1");
+         return std::string();
+       }},
+      {"holding a run number no run gives", "the database is damaged: it holds run number -9223372036854775808",
+       [](Scene& h) {
+         h.Query(
+             "UPDATE standings SET run = -9223372036854775808; UPDATE runs SET id = -9223372036854775808; "
+             "INSERT INTO runs(id, game, run_time, game_date, game_day, mode, game_over) "
+             "SELECT 5, game, run_time, game_date, game_day, mode, game_over FROM runs");
+         return std::string();
+       }},
       // Files may grow to 16 KiB: the bulletins fit, the database's journal not.
       {"on a full disk", "(File too large)", [](Scene&) { return std::string("ulimit -f 16 && trap '' XFSZ && "); }},
   };
@@ -218,6 +271,8 @@ TEST(History, ADatabaseThatCannotBeKeptCostsOnlyTheHistory) {
     h.Game(MovedGame(h.ranks));
     const std::string prefix = c.fault(h);
     const std::string database = ReadFile(h.box / "SLHIST.DB");
+    const bool damaged = std::string(c.name) == "damaged";
+    const std::string runsBefore = damaged ? std::string() : h.Query("SELECT count(*) FROM runs");
     // A copy in the sandbox: the build tree may lie where nobody may enter
     // (a clone in a mode 0700 directory).
     fs::create_directories(h.box / "bin");
@@ -238,10 +293,10 @@ TEST(History, ADatabaseThatCannotBeKeptCostsOnlyTheHistory) {
     EXPECT_TRUE(Contains(ranking, "Foxtrot")) << ranking;
     EXPECT_EQ(ReadFile(h.box / "SLX1MOVE.ASC"), movers);
     EXPECT_EQ(ReadFile(h.box / "SLX1FAME.HTM"), fame);
-    if (std::string(c.name) == "damaged")
+    if (damaged)
       EXPECT_TRUE(ReadFile(h.box / "SLHIST.DB") == database) << "the damaged file as it was";
     else
-      EXPECT_EQ(h.Query("SELECT count(*) FROM runs"), "1\n") << "the history as it was";
+      EXPECT_EQ(h.Query("SELECT count(*) FROM runs"), runsBefore) << "the history as it was";
     EXPECT_FALSE(Contains(ReadFile(h.box / "SLX1BULL.HTM"), "<svg")) << "no chart from a history not read";
   }
 }
