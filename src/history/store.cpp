@@ -53,12 +53,36 @@ CREATE VIEW ranking AS
 PRAGMA user_version = 1;
 )";
 
+// A failure of the database: its message and reason, and the extended
+// result code, which tells a log that had no room.
+struct DatabaseFailure : std::runtime_error {
+  int code;
+  DatabaseFailure(const std::string& text, int resultCode) : std::runtime_error(text), code(resultCode) {}
+};
+
+// The system's error number of a failed file operation under the database.
+// SQLite reads the system's number after its own clean-up, which may have
+// changed it (a write to the log beyond a file size limit left 0); each of
+// its files keeps the number of its own last failure.
+int SystemErrorOf(sqlite3* db, int resultCode) {
+  if (const int code = sqlite3_system_errno(db); code != 0) return code;
+  if ((resultCode & 0xFF) != SQLITE_IOERR) return 0;
+  int code = 0;
+  sqlite3_file* log = nullptr;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log != nullptr &&
+      log->pMethods != nullptr)
+    log->pMethods->xFileControl(log, SQLITE_FCNTL_LAST_ERRNO, &code);
+  if (code == 0) sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &code);
+  return code;
+}
+
 // The database's message, and the system's reason when a file operation
 // failed under it ("disk I/O error" alone does not tell a full disk).
 [[noreturn]] void Fail(sqlite3* db) {
   std::string text = sqlite3_errmsg(db);
-  if (const int code = sqlite3_system_errno(db); code != 0) text += " (" + platform::SystemErrorTextOf(code) + ")";
-  throw std::runtime_error(text);
+  const int resultCode = sqlite3_extended_errcode(db);
+  if (const int code = SystemErrorOf(db, resultCode); code != 0) text += " (" + platform::SystemErrorTextOf(code) + ")";
+  throw DatabaseFailure(text, resultCode);
 }
 
 struct Database {
@@ -422,6 +446,33 @@ void CopyLogWhenLong(sqlite3* db, int logPages) {
   sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
+// Records the run and reads what the bulletins show in one transaction,
+// rolled back on a failure.
+void RecordInOneTransaction(sqlite3* db, const HistoryRun& run, HistoryOutcome& outcome, int& logPages) {
+  Execute(db, "BEGIN IMMEDIATE");
+  try {
+    EnsureSchema(db);
+    const std::int64_t game = GameOfRun(db, run, outcome.newGame);
+    outcome.gameNumber = game;
+    Names names = ReadNames(db);
+    std::vector<std::int64_t> players;
+    const std::int64_t id = InsertRun(db, names, game, run, players);
+    outcome.movers = MoversOf(db, names, game, id, run, players);
+    outcome.hall = HallOfFame(db, names);
+    outcome.chart = ChartOf(db, names, game, run);
+    // A value no run gives would overflow the bulletins' arithmetic.
+    if (const std::string damage = OutOfRangeProblem(outcome); !damage.empty()) throw std::runtime_error(damage);
+    Execute(db, "COMMIT");
+    CopyLogWhenLong(db, logPages);
+  } catch (const std::runtime_error&) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+// The log could not grow: a full disk, or a limit on the size of files.
+bool LogHadNoRoom(int resultCode) { return resultCode == SQLITE_FULL || resultCode == SQLITE_IOERR_WRITE; }
+
 }  // namespace
 
 HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int busyMilliseconds) {
@@ -451,24 +502,18 @@ HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int
           return SQLITE_OK;
         },
         &logPages);
-    Execute(d.db, "BEGIN IMMEDIATE");
     try {
-      EnsureSchema(d.db);
-      const std::int64_t game = GameOfRun(d.db, run, outcome.newGame);
-      outcome.gameNumber = game;
-      Names names = ReadNames(d.db);
-      std::vector<std::int64_t> players;
-      const std::int64_t id = InsertRun(d.db, names, game, run, players);
-      outcome.movers = MoversOf(d.db, names, game, id, run, players);
-      outcome.hall = HallOfFame(d.db, names);
-      outcome.chart = ChartOf(d.db, names, game, run);
-      // A value no run gives would overflow the bulletins' arithmetic.
-      if (const std::string damage = OutOfRangeProblem(outcome); !damage.empty()) throw std::runtime_error(damage);
-      Execute(d.db, "COMMIT");
-      CopyLogWhenLong(d.db, logPages);
-    } catch (const std::runtime_error&) {
-      sqlite3_exec(d.db, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw;
+      RecordInOneTransaction(d.db, run, outcome, logPages);
+    } catch (const DatabaseFailure& failure) {
+      // The log is copied into the database only when long: a log that
+      // could not grow would fail every later run as well, though the
+      // database may still take the pages. Copied and emptied, the run is
+      // tried once more.
+      if (!LogHadNoRoom(failure.code) ||
+          sqlite3_wal_checkpoint_v2(d.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK)
+        throw;
+      outcome = HistoryOutcome{};
+      RecordInOneTransaction(d.db, run, outcome, logPages);
     }
     outcome.recorded = true;
   } catch (const std::runtime_error& problem) {

@@ -200,6 +200,32 @@ TEST(History, TextReadBackFromTheDatabaseIsBlankedAndDefused) {
   }
 }
 
+// A limit on the size of files (or a full disk) that the log meets: the
+// log is copied into the database and emptied, so the runs go on while the
+// database has room; when it has none, the report says why, and once the
+// limit is gone the next run is recorded.
+TEST(History, ALogWithoutRoomIsEmptiedAndTheReasonSaid) {
+  Scene h;
+  const std::vector<std::string> args = {"/DP:GAME", "/DAY:A", "/HISTORY", "/ASCII", "/ANSI", "/PCB", "/HTML"};
+  auto run = [&](const std::string& limits) {
+    return e2e::RunShell(h.box, e2e::SlvictorCommand(args, e2e::Friday, limits));
+  };
+  // The log of eight runs is several times 60 KiB; the database is not.
+  for (int k = 1; k <= 8; ++k) {
+    const auto r = run("ulimit -f 60; trap '' XFSZ;");
+    ASSERT_EQ(r.exitCode, 0) << "run " << k << "\n" << r.output;
+  }
+  EXPECT_EQ(h.Query("SELECT count(*) FROM runs"), "8\n");
+  auto r = run("ulimit -f 8; trap '' XFSZ;");
+  EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
+  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to keep the history in SLHIST.DB: disk I/O error (File too large)"))
+      << r.output;
+  r = run("");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(h.Query("SELECT count(*) FROM runs"), "9\n");
+  EXPECT_EQ(h.Query("PRAGMA integrity_check"), "ok\n");
+}
+
 // A history that cannot be kept: the ranking is made, the history
 // bulletins and the database stay as they were, the run ends with 73.
 TEST(History, ADatabaseThatCannotBeKeptCostsOnlyTheHistory) {
