@@ -115,7 +115,10 @@ std::vector<std::string> InvalidNameStop(const std::string& option) {
 // /HISTORY[:file], the names of its bulletins, and /JSON.
 std::vector<std::string> EvaluateHistoryOptions(const ParamTable& params, RunSettings& settings) {
   if (ParamExists(params, "HISTORY")) {
-    settings.historyFile = ParamValue(params, "HISTORY").empty() ? DefaultHistoryName : ParamValue(params, "HISTORY");
+    // The history is a file of this program's own, not a DOS bulletin
+    // name: the sysop's queries name it as typed.
+    const std::string typed = ParamTypedValue(params, "HISTORY");
+    settings.historyFile = typed.empty() ? DefaultHistoryName : typed;
     if (!ValidLastFileName(settings.historyFile)) return InvalidNameStop("HISTORY");
   }
   for (auto [option, name] : {std::pair{"MOVNAME", &settings.moversName}, std::pair{"FAMENAME", &settings.fameName}}) {
@@ -142,6 +145,28 @@ std::string JoinedWithAnd(const std::vector<std::string>& parts) {
   for (std::size_t k = 0; k < parts.size(); ++k)
     text += (k == 0 ? "" : k + 1 == parts.size() ? " and " : ", ") + parts[k];
   return text;
+}
+
+// The options whose value is a path: cut short, it would name another
+// directory or file.
+constexpr const char* PathOptions[] = {"DP", "BLTDIR", "HISTORY"};
+
+bool IsPathOption(const std::string& name) {
+  return std::find_if(std::begin(PathOptions), std::end(PathOptions),
+                      [&](const char* option) { return name == option; }) != std::end(PathOptions);
+}
+
+// The stop of a path longer than a row holds, naming it as typed.
+std::vector<std::string> CutPathStop(const ParamTable& params) {
+  for (const char* option : PathOptions) {
+    const ParamEntry* row = RowOf(params, option);
+    if (row == nullptr || !row->cut) continue;
+    const std::string typed = row->typed.substr(row->typed.find(':') + 1);
+    return {ProgressText(0, std::string("Path too long for /") + option + ": " + typed),
+            "  An option's value holds at most 40 characters: name the place by a shorter path (relative, or a "
+            "link)."};
+  }
+  return {};
 }
 
 }  // namespace
@@ -178,7 +203,7 @@ std::vector<std::string> OptionWarnings(const ParamTable& params) {
     if (row.name.empty()) continue;
     if (!KnownOption(row.name))
       warnings.push_back("Unknown option " + Shown(row) + " ignored...");
-    else if (row.cut)
+    else if (row.cut && !IsPathOption(row.name))  // a path cut short stops the run
       warnings.push_back("Option cut to 40 characters: /" + row.name + (row.value.empty() ? "" : ":" + row.value) +
                          "...");
   }
@@ -203,6 +228,7 @@ std::vector<std::string> OptionWarnings(const ParamTable& params) {
 
 std::vector<std::string> EvaluateOptions(const ParamTable& params, RunSettings& settings, bool& endDateReached) {
   endDateReached = false;
+  if (std::vector<std::string> stop = CutPathStop(params); !stop.empty()) return stop;
   if (ParamExists(params, "DAY")) settings.runToday = EvaluateDay(ParamValue(params, "DAY"));
   if (ParamExists(params, "MODE")) ModeOf(ParamValue(params, "MODE"), settings.rankingMode);
   for (const FormRow& row : FormTable)

@@ -165,6 +165,14 @@ TEST(History, NamedByTheirOwnOptionsInTheBulletinDirectory) {
   EXPECT_TRUE(fs::exists(box / "OUT/CLIMB.ASC"));
   EXPECT_TRUE(fs::exists(box / "OUT/HALL.ASC"));
   EXPECT_FALSE(fs::exists(box / "SLHIST.DB"));
+  // The history's name is this program's own: used as typed, for the
+  // sysop's queries (the bulletins' are DOS names, in upper case).
+  fs::create_directory(box / "hdir");
+  r = e2e::RunSlvictor(box,
+                       {"/DP:GAME", "/DAY:A", "/ASCII", "/HISTORY:hdir/history.db", "/BLTDIR:OUT", "/MOVNAME:climb"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(fs::exists(box / "hdir/history.db"));
+  EXPECT_FALSE(fs::exists(box / "hdir/HISTORY.DB"));
   r = e2e::RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/MOVNAME:A*B"});
   EXPECT_EQ(r.exitCode, ExitUsage) << r.output;
   EXPECT_TRUE(Contains(r.output, "Invalid filename specified for /MOVNAME.")) << r.output;

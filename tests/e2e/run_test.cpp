@@ -195,6 +195,43 @@ TEST_F(RunFixture, NamesOfOneFileStopTheRunNamingBothOptions) {
   EXPECT_TRUE(fs::exists(box / "SLX1BULL.ASC"));
 }
 
+// A path longer than an option's value holds would, cut, name another
+// place: the first 40 characters of each name one that exists.
+TEST_F(RunFixture, APathCutShortStopsTheRunNamingItAsTyped) {
+  const std::string forty(40, 'n');
+  fs::create_directory(box / forty);
+  fs::create_directory(box / ("GAME" + std::string(36, 'g')));
+  e2e::BuildGame(box, SmallGame, "GAME" + std::string(36, 'g'));
+  struct Case {
+    const char* option;
+    std::string path;
+  } cases[] = {
+      {"BLTDIR", forty + "2"},
+      {"DP", "GAME" + std::string(36, 'g') + "2"},
+      {"HISTORY", forty + "/"},
+  };
+  const std::vector<std::string> before = FilesBelow(box.dir);
+  for (const Case& c : cases) {
+    // The option first: of two the first counts.
+    const auto r = RunSlvictor(
+        box, {"/" + std::string(c.option) + ":" + c.path, "/DP:GAME", "/DAY:A", "/ASCII", "/HISTORY"}, e2e::Friday);
+    EXPECT_EQ(r.exitCode, ExitUsage) << c.option << "\n" << r.output;
+    EXPECT_TRUE(Contains(r.output, "Path too long for /" + std::string(c.option) + ": " + c.path + "\n")) << r.output;
+    EXPECT_FALSE(Contains(r.output, "Option cut")) << r.output;
+    EXPECT_EQ(FilesBelow(box.dir), before) << c.option;
+  }
+}
+
+// A parameter file that a Windows editor saved as UTF-8 begins with a
+// byte-order mark, which is no part of its first option.
+TEST_F(RunFixture, AByteOrderMarkBeforeTheParameterFileIsIgnored) {
+  testsupport::WriteFile(box / "OPTS.TXT", "\xEF\xBB\xBF/DP:GAME\r\n/ASCII\r\n/DAY:A\r\n");
+  const auto r = RunSlvictor(box, {"@OPTS.TXT"}, e2e::Tuesday);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(Contains(r.output, "Unknown option")) << r.output;
+  EXPECT_TRUE(fs::exists(box / "SLX1BULL.ASC"));
+}
+
 TEST_F(RunFixture, HelpShowsBothPagesWithoutAPromptInABatch) {
   e2e::BuildGame(box, SmallGame, ".");  // the configuration is read before the options
   for (const std::vector<std::string>& args :
@@ -459,10 +496,8 @@ TEST_F(RunFixture, TyposAreNamedAndTheRunGoesOn) {
 
   const std::string longDir = "OUT" + std::string(42, 'X');
   r = RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/BLTDIR:" + longDir});
-  EXPECT_TRUE(Contains(r.output, "\xC2\xBB Option cut to 40 characters: /BLTDIR:" + longDir.substr(0, 40) + "...\n"))
-      << r.output;
-  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create ASCII Ranking bulletin."))
-      << r.output;  // no such directory either
+  EXPECT_EQ(r.exitCode, ExitUsage) << r.output;  // a path cut short would name another directory
+  EXPECT_TRUE(Contains(r.output, "\xC2\xBB Path too long for /BLTDIR: " + longDir + "\n")) << r.output;
 
   // A parameter file's name is cut to 79 characters: read, and said.
   const std::string name(79, 'P');

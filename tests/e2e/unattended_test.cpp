@@ -195,14 +195,13 @@ TEST_F(Unattended, ARunThatMayGoOnStillEndsWithZero) {
 }
 
 TEST_F(Unattended, WarningsGoToStandardErrorBeforeTheGameIsOpened) {
-  // A /DP cut at 40 characters that then fails: the cut is named first.
+  // A /DP cut at 40 characters would name another game: the run stops
+  // on standard error before any game file is opened.
   const std::string longPath = "GAME/" + std::string(40, 'x');
   Streams s = Run({"/DP:" + longPath, "/ASCII"});
-  EXPECT_EQ(s.exitCode, 99);
-  const std::size_t cut = s.err.find("\xC2\xBB Option cut to 40 characters: /DP:");
-  EXPECT_NE(cut, std::string::npos) << s.err;
-  EXPECT_LT(cut, s.err.find("**ERROR**")) << s.err;
-  EXPECT_EQ(e2e::WithoutStartLine(s.out), "");
+  EXPECT_EQ(s.exitCode, ExitUsage);
+  EXPECT_TRUE(Contains(s.err, "\xC2\xBB Path too long for /DP: " + longPath + "\n")) << s.err;
+  EXPECT_FALSE(Contains(s.err + s.out, "**ERROR**")) << s.err;
 
   // Options that look like a Linux program's: a warning, never a game error.
   e2e::Sandbox empty;

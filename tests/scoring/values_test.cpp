@@ -99,6 +99,7 @@ TEST(LookupWeight, KeysAndNumbersOfTheLines) {
   weights[4] = "Shields=12a";
   weights[5] = "Photons=-7";
   weights[6] = "Beacons=$1F";
+  weights[7] = "\tMines\t=\t4\t";  // a tab around the key or the number is a blank
   weights[59] = "Last=3";
   EXPECT_EQ(LookupWeight(weights, "Kills"), 10);
   EXPECT_EQ(LookupWeight(weights, "KILLS"), 10);
@@ -107,6 +108,7 @@ TEST(LookupWeight, KeysAndNumbersOfTheLines) {
   EXPECT_EQ(LookupWeight(weights, "Photons"), -7);
   EXPECT_EQ(LookupWeight(weights, "Beacons"), 31);
   EXPECT_EQ(LookupWeight(weights, "Last"), 3);
+  EXPECT_EQ(LookupWeight(weights, "Mines"), 4);
   EXPECT_EQ(LookupWeight(weights, "Kill"), 0);
   weights = WeightLines{};
   EXPECT_EQ(LookupWeight(weights, "Kills"), 0);
