@@ -70,8 +70,9 @@ int SystemErrorOf(sqlite3* db, int resultCode) {
   int code = 0;
   sqlite3_file* log = nullptr;
   if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log != nullptr &&
-      log->pMethods != nullptr)
+      log->pMethods != nullptr) {
     log->pMethods->xFileControl(log, SQLITE_FCNTL_LAST_ERRNO, &code);
+  }
   if (code == 0) sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &code);
   return code;
 }
@@ -336,10 +337,11 @@ std::vector<std::int64_t> ChartRunsOf(sqlite3* db, std::int64_t game, const std:
   const std::int64_t last = OfRuns(db, "SELECT max(id) FROM runs WHERE game = ? AND mode = ?", game, mode);
   // A run is numbered one above the last: a number beyond 32 bits (or
   // below 1) was never given by a run, and the spread below would overflow.
-  if (last != 0 && (first < 1 || last > MostRunNumber))
+  if (last != 0 && (first < 1 || last > MostRunNumber)) {
     throw std::runtime_error("the database is damaged: it holds run number " +
                              std::to_string(first < 1 ? first : last) + ", and runs are numbered 1 to " +
                              std::to_string(MostRunNumber));
+  }
   std::vector<std::int64_t> chosen;
   if (first == 0) return chosen;
   const auto spread = [&](std::int64_t count, auto runAt) {
@@ -510,8 +512,9 @@ HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int
       // database may still take the pages. Copied and emptied, the run is
       // tried once more.
       if (!LogHadNoRoom(failure.code) ||
-          sqlite3_wal_checkpoint_v2(d.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK)
+          sqlite3_wal_checkpoint_v2(d.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK) {
         throw;
+      }
       outcome = HistoryOutcome{};
       RecordInOneTransaction(d.db, run, outcome, logPages);
     }
