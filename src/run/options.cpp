@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "run/filenames.h"
+#include "run/optiontable.h"
 #include "run/random.h"
 #include "run/record.h"
 #include "run/run.h"
@@ -35,26 +36,8 @@ bool EvaluateDay(const std::string& value) {
   return runToday;
 }
 
-bool ModeOf(const std::string& value, RankingMode& mode) {
-  if (value == "BYRANK")
-    mode = RankingMode::byRank;
-  else if (value == "BYTITLE")
-    mode = RankingMode::byTitle;
-  else if (value == "BYCALC")
-    mode = RankingMode::byCalc;
-  else
-    return false;
-  return true;
-}
-
-// The options the program reads, besides the forms' own.
-constexpr const char* KnownOptions[] = {
-    "DP",     "DAY", "JOURNAL", "MODE", "ENDBYDATE", "ENDBYSCORE", "SENDMSG", "BLTNAME", "JNLNAME",  "BLTDIR",
-    "JLINES", "?",   "H",       "HELP", "K",         "NOIDLE",     "HISTORY", "MOVNAME", "FAMENAME", "JSON"};
-
 bool KnownOption(const std::string& name) {
-  for (const char* known : KnownOptions)
-    if (name == known) return true;
+  if (OptionRowOf(name) != nullptr) return true;
   for (const FormRow& row : FormTable)
     if (name == row.option) return true;
   return false;
@@ -147,22 +130,20 @@ std::string JoinedWithAnd(const std::vector<std::string>& parts) {
   return text;
 }
 
-// The options whose value is a path: cut short, it would name another
+// An option whose value is a path: cut short, it would name another
 // directory or file.
-constexpr const char* PathOptions[] = {"DP", "BLTDIR", "HISTORY"};
-
 bool IsPathOption(const std::string& name) {
-  return std::find_if(std::begin(PathOptions), std::end(PathOptions),
-                      [&](const char* option) { return name == option; }) != std::end(PathOptions);
+  const OptionRow* option = OptionRowOf(name);
+  return option != nullptr && option->path;
 }
 
 // The stop of a path longer than a row holds, naming it as typed.
 std::vector<std::string> CutPathStop(const ParamTable& params) {
-  for (const char* option : PathOptions) {
-    const ParamEntry* row = RowOf(params, option);
+  for (const OptionRow& option : OptionTable()) {
+    const ParamEntry* row = option.path ? RowOf(params, option.name) : nullptr;
     if (row == nullptr || !row->cut) continue;
     const std::string typed = row->typed.substr(row->typed.find(':') + 1);
-    return {ProgressText(0, std::string("Path too long for /") + option + ": " + typed),
+    return {ProgressText(0, "Path too long for /" + option.name + ": " + typed),
             "  An option's value holds at most 40 characters: name the place by a shorter path (relative, or a "
             "link)."};
   }
@@ -209,7 +190,8 @@ std::vector<std::string> OptionWarnings(const ParamTable& params) {
   }
   RankingMode mode = RankingMode::byRank;
   if (const ParamEntry* row = RowOf(params, "MODE"); row != nullptr && !ModeOf(row->value, mode))
-    warnings.push_back("Unknown mode " + row->value + " for /MODE ignored: the ranking is BYRANK...");
+    warnings.push_back("Unknown mode " + row->value + " for /MODE ignored: the ranking is " +
+                       ModeName(RankingMode::byRank) + "...");
   if (const ParamEntry* row = RowOf(params, "DAY"); row != nullptr) {
     if (const std::string problem = DayProblem(row->value); !problem.empty())
       warnings.push_back(Shown(*row) + " " + problem + "...");
@@ -219,9 +201,8 @@ std::vector<std::string> OptionWarnings(const ParamTable& params) {
       warnings.push_back(Shown(*row) + " " + problem + "...");
   }
   if (ParamExists(params, "ENDBYSCORE") && mode != RankingMode::byCalc) {
-    warnings.push_back(
-        "/ENDBYSCORE needs /MODE:BYCALC: in this mode no player's value is calculated, so the game "
-        "cannot end by score...");
+    warnings.push_back(std::string("/ENDBYSCORE needs /MODE:") + ModeName(RankingMode::byCalc) +
+                       ": in this mode no player's value is calculated, so the game cannot end by score...");
   }
   return warnings;
 }
@@ -290,35 +271,48 @@ void ShowWarnings(const std::vector<std::string>& warnings) {
   for (const std::string& warning : warnings) WarningLine(warning);
 }
 
+namespace {
+
+// The help screen's line of one option and the line under it.
+void HelpLines(const OptionRow& row) {
+  if (row.shown.empty()) return;  // shown with the row before
+  std::string description = row.help;
+  if (const std::size_t at = row.highlight.empty() ? std::string::npos : description.find(row.highlight);
+      at != std::string::npos) {
+    description = AnsiGreen() + description.substr(0, at) + AnsiLightGreen() + row.highlight + AnsiGreen() +
+                  description.substr(at + row.highlight.size());
+  }
+  if (row.colourAfterBlank) {
+    StatusLine(
+        AnsiLightGreen() + " " + row.shown + " " + AnsiGreen() +
+        PadText(description, 19 - static_cast<int>(row.shown.size()) + static_cast<int>(description.size()), false));
+  } else {
+    HelpLine(row.shown, description);
+  }
+  if (!row.helpMore.empty()) StatusLine((row.helpMoreGreen ? AnsiGreen() : "") + std::string(21, ' ') + row.helpMore);
+}
+
+void HelpPage(int page) {
+  for (const OptionRow& row : OptionTable()) {
+    if (row.page != page) continue;
+    HelpLines(row);
+    if (!row.formsFollow) continue;
+    for (const FormRow& form : FormTable)
+      HelpLine(std::string("/") + form.option, std::string("Specifies that you want ") + form.bulletins + ".");
+  }
+}
+
+}  // namespace
+
 void ShowHelp() {
-  HelpLine("/DP:[path]", "Specifies where to find the Star Lanes data files.");
-  HelpLine("/DAY", "Specifies which day to run the bulletin generator.");
-  for (const FormRow& row : FormTable)
-    HelpLine(std::string("/") + row.option, std::string("Specifies that you want ") + row.bulletins + ".");
-  HelpLine("/JOURNAL", "Creates bulletins of the Daily Journal.");
-  HelpLine("/MODE:[mode]", AnsiGreen() + "Where mode = " + AnsiLightGreen() + "BYRANK, BYTITLE, BYCALC" + AnsiGreen() +
-                               ". See documentation");
-  StatusLine(AnsiGreen() + "                     for more details.");
-  HelpLine("/ENDBYDATE:[date]", "Causes the game to end after specified date.");
-  HelpLine("/ENDBYSCORE:[score]", "Causes the game to end when a player reaches the");
-  StatusLine("                     specified score.");
-  HelpLine("/SENDMSG", "Causes messages to be sent to all players when game ends.");
+  HelpPage(1);
   StatusLine("");
   if (CanWaitForKey()) {  // else the second page follows the first
     StatusLine(AnsiLightBlue() + "[More - Press any key]");
     WaitKey();
     platform::ClearWindow();
   }
-  HelpLine("/BLTNAME:[Filename]", "Causes ranking bulletins to be created with this name.");
-  HelpLine("/JNLNAME:[Filename]", "Causes journal bulletins to be created with this name.");
-  HelpLine("/BLTDIR:[Path]", "Causes all bulletins to be created in this directory.");
-  HelpLine("/JLINES:[Lines]", "Causes journal bulletins to not exceed [Lines] lines.");
-  HelpLine("/HISTORY[:Filename]", "Keeps every run in a history database (SLHIST.DB),");
-  StatusLine("                     with the movers and hall-of-fame bulletins.");
-  HelpLine("/MOVNAME:[Name]", "Causes movers bulletins to be created with this name.");
-  HelpLine("/FAMENAME:[Name]", "Causes hall of fame bulletins to have this name.");
-  HelpLine("/JSON", "Also writes the ranking and journal (and history) as JSON.");
-  StatusLine(AnsiLightGreen() + " /?, /H, /HELP " + AnsiGreen() + "      Displays this help screen.");
+  HelpPage(2);
   StatusLine("");
   platform::SetWindow(1, 1, platform::ScreenColumns, platform::ScreenRows);
   platform::GotoXY(1, 24);

@@ -12,6 +12,10 @@
 
 constexpr const char* DefaultHistoryName = "SLHIST.DB";  // beside SLVICTOR.VAL
 
+// The computer's clock as the run's records and its transcript give it:
+// "YYYY-MM-DD HH:MM:SS".
+std::string ClockText();
+
 struct RunHistory {
   HistoryRun run;          // the ranking, when /HISTORY or /JSON wants it
   HistoryOutcome outcome;  // what the history gave

@@ -1,7 +1,6 @@
 #include "run/run.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,9 @@
 #include "run/generate.h"
 #include "run/lock.h"
 #include "run/options.h"
+#include "run/optiontable.h"
 #include "run/random.h"
+#include "run/record.h"
 #include "run/settings.h"
 #include "run/usage.h"
 #include "scoring/ranktable.h"
@@ -45,14 +46,6 @@ bool AnyBulletinForm(const RunSettings& settings) {
   return std::find(settings.forms.begin(), settings.forms.end(), true) != settings.forms.end();
 }
 
-const char* ModeName(RankingMode mode) {
-  switch (mode) {
-    case RankingMode::byTitle: return "BYTITLE";
-    case RankingMode::byCalc: return "BYCALC";
-    default: return "BYRANK";
-  }
-}
-
 // What the run made, in one line for a log read back later.
 std::string SummaryText(const RunSettings& settings, const GenerationOutcome& outcome) {
   std::string forms;
@@ -69,12 +62,7 @@ std::string SummaryText(const RunSettings& settings, const GenerationOutcome& ou
 // of many runs can be read back.
 void StartLine() {
   if (platform::CurrentScreenOutput() != platform::ScreenOutput::Transcript) return;
-  const platform::CalendarDate date = platform::Today();
-  const platform::TimeOfDayParts time = platform::TimeOfDay();
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", date.year, date.month, date.day, time.hour,
-                time.minute, time.second);
-  StatusLine(std::string("slvictor ") + SLV_VERSION + " run at " + stamp + " in " + platform::WorkingDirectory());
+  StatusLine(std::string("slvictor ") + SLV_VERSION + " run at " + ClockText() + " in " + platform::WorkingDirectory());
 }
 
 // A failed game file, reported where it failed, ends the run with that

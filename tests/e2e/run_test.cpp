@@ -6,10 +6,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
+#include "bulletins/forms.h"
 #include "e2e/harness.h"
+#include "run/optiontable.h"
 #include "run/run.h"
 #include "support/files.h"
 
@@ -513,3 +517,68 @@ TEST_F(RunFixture, TyposAreNamedAndTheRunGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The options an option list names: each "/NAME" (or "-NAME") at the start
+// of one of its names, up to its value.
+std::set<std::string> OptionsNamedIn(const std::string& names) {
+  static const std::regex option(R"((?:^|[\s",])(?:/|\\-)([A-Z?]+))");
+  std::set<std::string> found;
+  for (auto it = std::sregex_iterator(names.begin(), names.end(), option); it != std::sregex_iterator(); ++it)
+    found.insert((*it)[1]);
+  return found;
+}
+
+// The option column of every line of a help text that starts with prefix.
+std::set<std::string> OptionColumn(const std::string& text, const std::string& prefix) {
+  std::set<std::string> found;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with(prefix + "/")) continue;
+    const std::set<std::string> named = OptionsNamedIn(line.substr(prefix.size(), 20));
+    found.insert(named.begin(), named.end());
+  }
+  return found;
+}
+
+// The tags of the man page's OPTIONS section: the line after each ".TP".
+std::set<std::string> ManPageOptions() {
+  std::istringstream lines(testsupport::ReadFile(fs::path(SOURCE_DIR) / "docs/slvictor.1"));
+  std::set<std::string> found;
+  bool inOptions = false, tag = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(".SH")) inOptions = line == ".SH OPTIONS";
+    if (!inOptions) continue;
+    if (tag) {
+      const std::set<std::string> named = OptionsNamedIn(line);
+      found.insert(named.begin(), named.end());
+    }
+    tag = line == ".TP";
+  }
+  return found;
+}
+
+}  // namespace
+
+// The option table is the one list of the options: every option in it is
+// documented in --help, on the help screen and in the man page, and those
+// document no other.
+TEST_F(RunFixture, EveryOptionOfTheTableIsDocumentedAndNoOther) {
+  std::set<std::string> shown, all;
+  for (const OptionRow& row : OptionTable()) {
+    all.insert(row.name);
+    if (!row.switchOnly) shown.insert(row.name);
+  }
+  for (const FormRow& row : FormTable) {
+    all.insert(row.option);
+    shown.insert(row.option);
+  }
+  const auto usage = e2e::RunShell(box, e2e::SlvictorCommand({"--help"}));
+  ASSERT_EQ(usage.exitCode, 0) << usage.output;
+  EXPECT_EQ(OptionColumn(usage.output, "  "), shown) << usage.output;
+  const auto screen = RunSlvictor(box, {"/?"});
+  ASSERT_EQ(screen.exitCode, 0) << screen.output;
+  EXPECT_EQ(OptionColumn(screen.output, " "), shown) << screen.output;
+  EXPECT_EQ(ManPageOptions(), all);
+}
