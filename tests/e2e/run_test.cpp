@@ -16,6 +16,7 @@
 #include "run/optiontable.h"
 #include "run/run.h"
 #include "support/files.h"
+#include "support/games.h"
 
 namespace {
 
@@ -23,14 +24,9 @@ using e2e::Contains;
 using e2e::RunSlvictor;
 namespace fs = std::filesystem;
 
-const char* SmallGame = R"(config fallbackDay=366 gameDay=400
-user 1 name="Zed" active=1 experience=10 shipNumber=1
-ship 1 active=1 owner=1 shipType=1
-)";
-
 struct RunFixture : ::testing::Test {
   e2e::Sandbox box;
-  void SetUp() override { e2e::BuildGame(box, SmallGame, "GAME"); }
+  void SetUp() override { e2e::BuildGame(box, testgames::OneTrader, "GAME"); }
 };
 
 TEST_F(RunFixture, FridayIsTheDefaultRunDay) {
@@ -205,7 +201,7 @@ TEST_F(RunFixture, APathCutShortStopsTheRunNamingItAsTyped) {
   const std::string forty(40, 'n');
   fs::create_directory(box / forty);
   fs::create_directory(box / ("GAME" + std::string(36, 'g')));
-  e2e::BuildGame(box, SmallGame, "GAME" + std::string(36, 'g'));
+  e2e::BuildGame(box, testgames::OneTrader, "GAME" + std::string(36, 'g'));
   struct Case {
     const char* option;
     std::string path;
@@ -237,7 +233,7 @@ TEST_F(RunFixture, AByteOrderMarkBeforeTheParameterFileIsIgnored) {
 }
 
 TEST_F(RunFixture, HelpShowsBothPagesWithoutAPromptInABatch) {
-  e2e::BuildGame(box, SmallGame, ".");  // the configuration is read before the options
+  e2e::BuildGame(box, testgames::OneTrader, ".");  // the configuration is read before the options
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"/?"}, {"-h"}, {"help"}, {"?"}, {"/ASCII", "/HELP"}}) {
     auto r = RunSlvictor(box, args, e2e::Friday);
@@ -442,7 +438,7 @@ TEST_F(RunFixture, HelpAndVersionNeedNoGame) {
 // The help screen and the --help summary name the same options, and no
 // line of the screen is wider than the screen.
 TEST_F(RunFixture, HelpScreenListsEveryOptionOfTheSummary) {
-  e2e::BuildGame(box, SmallGame, ".");
+  e2e::BuildGame(box, testgames::OneTrader, ".");
   const std::string summary = RunApart(box, {"--help"}, "empty").out;
   const std::string screen = RunSlvictor(box, {"/?"}, e2e::Friday).output;
   std::istringstream lines(summary);

@@ -12,19 +12,12 @@
 #include "e2e/harness.h"
 #include "run/run.h"
 #include "support/files.h"
+#include "support/games.h"
 
 namespace {
 
 using e2e::Contains;
 namespace fs = std::filesystem;
-
-const char* Game = R"(config fallbackDay=366 gameDay=400
-user 1 name="Zed" active=1 experience=10 shipNumber=1
-user 2 name="Ann" active=1 experience=90 shipNumber=2
-ship 1 active=1 owner=1 shipType=1
-ship 2 active=1 owner=2 shipType=2
-log "~3Zed docked."
-)";
 
 struct Streams {
   int exitCode;
@@ -33,7 +26,7 @@ struct Streams {
 
 struct Unattended : ::testing::Test {
   e2e::Sandbox box;
-  void SetUp() override { e2e::BuildGame(box, Game); }
+  void SetUp() override { e2e::BuildGame(box, testgames::TwoTraders); }
 
   // In the sandbox, with the environment cron gives a job.
   Streams Run(const std::vector<std::string>& args, const std::string& date = e2e::Friday) {

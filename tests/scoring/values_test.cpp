@@ -3,6 +3,7 @@
 #include "scoring/values.h"
 #include "support/files.h"
 #include "support/testgame.h"
+#include "support/values.h"
 
 namespace {
 
@@ -10,16 +11,10 @@ using testgame::ScoringGameTest;
 
 class ValuesFileTest : public ScoringGameTest {};
 
-std::string DefaultFileBytes() {
-  std::string bytes;
-  for (const char* line : DefaultValueLines) bytes += std::string(line) + "\r\n";
-  return bytes;
-}
-
 TEST_F(ValuesFileTest, DefaultFileIsWrittenByteForByteAndRead) {
   WriteDefaultValuesFile(weights);
   const std::string bytes = testsupport::ReadFile(dir / "SLVICTOR.VAL");
-  EXPECT_EQ(bytes, DefaultFileBytes());
+  EXPECT_EQ(bytes, testsupport::DefaultValuesText());
   EXPECT_EQ(bytes.substr(0, 11), "[Planets]\r\n");
   EXPECT_EQ(bytes.substr(bytes.size() - 17), "CreditsOnHand=0\r\n");
   // 58 lines, three of them empty and so not kept.
