@@ -4,6 +4,7 @@
 #include "console/report.h"
 #include "gameend/gameend.h"
 #include "host/datafiles.h"
+#include "platform/system.h"
 #include "run/lock.h"
 #include "scoring/values.h"
 
@@ -16,15 +17,21 @@ struct NamedFile {
   std::string key;   // what two spellings of one file share
 };
 
-// The DOS name with one separator, no "." components and in upper case: a
-// file the program names twice is spelled alike here (a DOS name is found
-// in any case).
-std::string ComparableName(const std::string& dosName) {
+bool Rooted(const std::string& name) {
+  return (!name.empty() && (name[0] == '\\' || name[0] == '/')) || (name.size() > 1 && name[1] == ':');
+}
+
+// The DOS name below the working directory here (unless it names its own
+// root), with one separator, no "." or ".." components and in upper case:
+// a file the program names twice is spelled alike here (a DOS name is
+// found in any case), whether by a relative or by a whole path.
+std::string ComparableName(const std::string& here, const std::string& dosName) {
+  const std::string name = Rooted(dosName) ? dosName : here + "\\" + dosName;
   std::vector<std::string> parts;
   std::string part;
-  const bool rooted = !dosName.empty() && (dosName[0] == '\\' || dosName[0] == '/');
-  for (std::size_t k = 0; k <= dosName.size(); ++k) {
-    const char c = k < dosName.size() ? dosName[k] : '\\';
+  const bool rooted = name[0] == '\\' || name[0] == '/';
+  for (std::size_t k = 0; k <= name.size(); ++k) {
+    const char c = k < name.size() ? name[k] : '\\';
     if (c != '\\' && c != '/') {
       part += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
       continue;
@@ -40,21 +47,27 @@ std::string ComparableName(const std::string& dosName) {
   return key;
 }
 
-void Add(std::vector<NamedFile>& files, const std::string& owner, const std::string& name) {
-  files.push_back({owner, name, ComparableName(name)});
+// The files of a run, below the working directory here.
+struct RunFiles {
+  std::string here;
+  std::vector<NamedFile> files;
+};
+
+void Add(RunFiles& run, const std::string& owner, const std::string& name) {
+  run.files.push_back({owner, name, ComparableName(run.here, name)});
 }
 
 // The bulletins of one base name in every form the run makes, and its JSON
 // file when json.
-void AddBulletins(std::vector<NamedFile>& files, const RunSettings& settings, const char* option,
-                  const std::string& base, bool json) {
+void AddBulletins(RunFiles& files, const RunSettings& settings, const char* option, const std::string& base,
+                  bool json) {
   for (const FormRow& row : FormTable)
     if (settings.forms[IndexOf(row.form)]) Add(files, option, settings.bulletinDir + base + row.extension);
   if (json) Add(files, option, settings.bulletinDir + base + ".JSON");
 }
 
 std::vector<NamedFile> FilesOfRun(const RunSettings& settings) {
-  std::vector<NamedFile> files;
+  RunFiles files{platform::WorkingDirectory(), {}};
   AddBulletins(files, settings, "/BLTNAME", settings.bulletinName, settings.jsonWanted);
   if (settings.journalWanted) AddBulletins(files, settings, "/JNLNAME", settings.journalName, settings.jsonWanted);
   if (!settings.historyFile.empty()) {
@@ -68,7 +81,7 @@ std::vector<NamedFile> FilesOfRun(const RunSettings& settings) {
   Add(files, "the end marker", EndMarkerName);
   for (int k = 0; k <= static_cast<int>(HostFile::DailyLog); ++k)
     Add(files, "the game's files (/DP)", settings.dataPath + InfoOf(static_cast<HostFile>(k)).name);
-  return files;
+  return files.files;
 }
 
 }  // namespace

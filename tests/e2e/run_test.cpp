@@ -179,8 +179,12 @@ TEST_F(RunFixture, NamesOfOneFileStopTheRunNamingBothOptions) {
       {{"/BLTDIR:GAME", "/FAMENAME:SLUSER.DAT"}, "/FAMENAME", "the game's files (/DP)"},
       {{"/BLTDIR:OUT\\..\\GAME", "/BLTNAME:SLCFIG.DAT"}, "/BLTNAME", "the game's files (/DP)"},
   };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // By its whole path (when the sandbox's path leaves it short enough).
+  if (const std::string whole = box.dir.string() + "/SLX1JRNL"; whole.size() <= 40)
+    all.push_back({{"/HISTORY:" + whole}, "/JNLNAME", "/HISTORY"});
   const std::vector<std::string> before = FilesBelow(box.dir);
-  for (const Case& c : cases) {
+  for (const Case& c : all) {
     std::vector<std::string> args = c.args;
     for (const char* more : {"/DP:GAME", "/DAY:A", "/ASCII", "/ANSI", "/PCB", "/HTML", "/JOURNAL", "/HISTORY", "/JSON"})
       args.emplace_back(more);
