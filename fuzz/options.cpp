@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::ScreenStartUpWith(platform::ScreenOutput::None);
   const bool help = ParamExists(params, "?") || ParamExists(params, "H") || ParamExists(params, "HELP") || args.empty();
   const bool pcb = ParamExists(params, "PCB"), wc = ParamExists(params, "WC");
-  const bool runCanStart = !help && OptionsLetRunStart(params);
+  const bool runCanStart = !help && OptionsLetRunStart(params, RunSettings{});
   int stopCode = -1;
   RunSettings s;
   bool endDateReached = false;

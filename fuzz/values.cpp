@@ -16,13 +16,27 @@ namespace {
 // The weights under test, as a run holds them.
 WeightLines weights;
 
+// A tab counts as a blank in a number.
+std::string TabsAsBlanks(std::string text) {
+  for (char& c : text)
+    if (c == '\t') c = ' ';
+  return text;
+}
+
+// Blanks and tabs around the key are no part of it; a tab inside is.
+std::string KeyOfLine(const std::string& line, std::size_t eq) {
+  const std::string key = line.substr(0, eq);
+  const std::size_t first = key.find_first_not_of(" \t");
+  return first == std::string::npos ? std::string() : key.substr(first, key.find_last_not_of(" \t") - first + 1);
+}
+
 // The first line whose key matches answers; its weight is what follows "=".
 std::int32_t ExpectedWeight(const std::string& key) {
   const std::string wanted = CountryUpperText(key);
   for (const std::string& line : weights) {
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
-    if (CountryUpperText(TrimLeft(TrimRight(line.substr(0, eq)))) == wanted) return TextToInt(line.substr(eq + 1));
+    if (CountryUpperText(KeyOfLine(line, eq)) == wanted) return TextToInt(TabsAsBlanks(line.substr(eq + 1)));
   }
   return 0;
 }
@@ -42,7 +56,7 @@ void CheckLookups(std::size_t seed) {
   }
   for (const std::string& line : weights) {
     const std::size_t eq = line.find('=');
-    if (eq != std::string::npos) keys.push_back(TrimLeft(TrimRight(line.substr(0, eq))));
+    if (eq != std::string::npos) keys.push_back(KeyOfLine(line, eq));
   }
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const std::int32_t weight = LookupWeight(weights, keys[i]);

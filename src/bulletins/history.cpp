@@ -31,6 +31,13 @@ struct Page {
     Own(s);
     End();
   }
+  // A line holding text the database gave back (dates, times), which is
+  // game text: blanked and defused as a name is.
+  void GameLine(Colour c, std::string_view s) {
+    Paint(c);
+    Name(s);
+    End();
+  }
 };
 
 std::string ValueText(std::int64_t value) {
@@ -81,7 +88,7 @@ void PlayerColumns(Page& page, const PlayerTexts& t) {
   page.Paint(LightCyan);
   page.Name(t.name);
   page.Paint(Magenta);
-  page.Own(t.title);
+  page.Name(t.title);
   page.Paint(Green);
   page.Own(t.value);
 }
@@ -110,8 +117,9 @@ void MoveColumn(Page& page, const std::string& move) {
 std::string MoveText(int previousRank, int rank) {
   if (previousRank == 0) return "new";
   if (previousRank == rank) return "=";
-  const int places = previousRank > rank ? previousRank - rank : rank - previousRank;
-  return (previousRank > rank ? "+" : "-") + std::to_string(places);
+  // In 64 bits: no difference of two ranks overflows.
+  const std::int64_t places = std::int64_t{previousRank} - rank;
+  return (places > 0 ? "+" : "-") + std::to_string(places < 0 ? -places : places);
 }
 
 namespace {
@@ -121,8 +129,9 @@ std::string MoversPage(Form form, const HistoryMovers& movers, const MoversTexts
   Page page{FormOf(form), {}};
   Open(page, "Star Lanes 3000 Trader Movers : " + stamp);
   if (movers.hasPrevious) {
-    page.Line(LightGreen,
-              CenterText("Since the run of " + movers.previousDate + " (" + movers.previousTime + "), " + mode, 79));
+    page.GameLine(
+        LightGreen,
+        CenterText("Since the run of " + movers.previousDate + " (" + movers.previousTime + "), " + mode, 79));
   } else {
     page.Line(LightGreen, CenterText("The first recorded run of this game in " + mode + ": every trader is new", 79));
   }
@@ -166,8 +175,8 @@ std::string HallOfFameText(Form form, const std::vector<FinishedGame>& hall, con
     page.Line(LightCyan, std::string("        ") + ColumnsRule);
   }
   for (const FinishedGame& g : hall) {
-    page.Line(White, "Game " + std::to_string(g.number) + ": " + g.firstDate + " to " + g.lastDate + " (" +
-                         g.firstTime.substr(0, 10) + " to " + g.lastTime.substr(0, 10) + ")");
+    page.GameLine(White, "Game " + std::to_string(g.number) + ": " + g.firstDate + " to " + g.lastDate + " (" +
+                             g.firstTime.substr(0, 10) + " to " + g.lastTime.substr(0, 10) + ")");
     for (const HistoryStanding& p : g.top) {
       page.Paint(Yellow);
       page.Own("        ");
@@ -246,8 +255,11 @@ std::string LeadersChartSvg(const HistoryChart& chart) {
   auto xOf = [&](std::size_t k) {
     return Left + (runs < 2 ? Width / 2 : Width * static_cast<double>(k) / static_cast<double>(runs - 1));
   };
+  // In doubles: a difference of two 64-bit values may not fit in 64 bits.
   auto yOf = [&](std::int64_t v) {
-    return Top + Height - Height * static_cast<double>(v - low) / static_cast<double>(high - low);
+    return Top + Height -
+           Height * (static_cast<double>(v) - static_cast<double>(low)) /
+               (static_cast<double>(high) - static_cast<double>(low));
   };
   std::size_t nameChars = 0;
   for (const ChartLine& line : chart.lines) nameChars = std::max(nameChars, TrimRight(line.name).size());

@@ -5,13 +5,14 @@
 #include <string>
 
 #include "bulletins/forms.h"
+#include "bulletins/names.h"
 #include "bulletins/ranking.h"
 #include "history/store.h"
 
 struct HistoryBulletinNames {
   std::string directory;  // DOS spelling, ends in "\" unless empty
-  std::string movers = "SLX1MOVE";
-  std::string hallOfFame = "SLX1FAME";
+  std::string movers = DefaultMoversName;
+  std::string hallOfFame = DefaultFameName;
 };
 
 // The text of a whole movers bulletin in one form (head and tail included).

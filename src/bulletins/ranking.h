@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bulletins/forms.h"
+#include "bulletins/names.h"
 #include "host/datafiles.h"
 #include "host/records.h"
 #include "platform/files.h"
@@ -29,8 +30,8 @@ struct BulletinFiles {
 
 struct BulletinNames {
   std::string directory;  // DOS spelling, ends in "\" unless empty
-  std::string ranking = "SLX1BULL";
-  std::string journal = "SLX1JRNL";
+  std::string ranking = DefaultRankingName;
+  std::string journal = DefaultJournalName;
 };
 // The line that names a failed bulletin, and its file with the system's
 // reason below it.

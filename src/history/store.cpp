@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
@@ -69,12 +70,37 @@ CREATE VIEW ranking AS
   FROM standings s JOIN runs r ON r.id = s.run JOIN players p ON p.id = s.player
        JOIN labels t ON t.id = s.title JOIN labels sh ON sh.id = s.ship;)";
 
+// A failure of the database: its message and reason, and the extended
+// result code, which tells a log that had no room.
+struct DatabaseFailure : std::runtime_error {
+  int code;
+  DatabaseFailure(const std::string& text, int resultCode) : std::runtime_error(text), code(resultCode) {}
+};
+
+// The system's error number of a failed file operation under the database.
+// SQLite reads the system's number after its own clean-up, which may have
+// changed it (a write to the log beyond a file size limit left 0); each of
+// its files keeps the number of its own last failure.
+int SystemErrorOf(sqlite3* db, int resultCode) {
+  if (const int code = sqlite3_system_errno(db); code != 0) return code;
+  if ((resultCode & 0xFF) != SQLITE_IOERR) return 0;
+  int code = 0;
+  sqlite3_file* log = nullptr;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log != nullptr &&
+      log->pMethods != nullptr) {
+    log->pMethods->xFileControl(log, SQLITE_FCNTL_LAST_ERRNO, &code);
+  }
+  if (code == 0) sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &code);
+  return code;
+}
+
 // The database's message, and the system's reason when a file operation
 // failed under it ("disk I/O error" alone does not tell a full disk).
 [[noreturn]] void Fail(sqlite3* db) {
   std::string text = sqlite3_errmsg(db);
-  if (const int code = sqlite3_system_errno(db); code != 0) text += " (" + platform::SystemErrorTextOf(code) + ")";
-  throw std::runtime_error(text);
+  const int resultCode = sqlite3_extended_errcode(db);
+  if (const int code = SystemErrorOf(db, resultCode); code != 0) text += " (" + platform::SystemErrorTextOf(code) + ")";
+  throw DatabaseFailure(text, resultCode);
 }
 
 struct Database {
@@ -428,11 +454,20 @@ std::int64_t OfRuns(sqlite3* db, const char* sql, std::int64_t game, const std::
   return s.Step() ? s.Int(0) : 0;
 }
 
+constexpr std::int64_t MostRunNumber = INT32_MAX;
+
 // The runs of the chart, oldest first: ChartPoints of the game's runs in
 // one mode, evenly over them, its first and its latest run included.
 std::vector<std::int64_t> ChartRunsOf(sqlite3* db, std::int64_t game, const std::string& mode) {
   const std::int64_t first = OfRuns(db, "SELECT min(id) FROM runs WHERE game = ? AND mode = ?", game, mode);
   const std::int64_t last = OfRuns(db, "SELECT max(id) FROM runs WHERE game = ? AND mode = ?", game, mode);
+  // A run is numbered one above the last: a number beyond 32 bits (or
+  // below 1) was never given by a run, and the spread below would overflow.
+  if (last != 0 && (first < 1 || last > MostRunNumber)) {
+    throw std::runtime_error("the database is damaged: it holds run number " +
+                             std::to_string(first < 1 ? first : last) + ", and runs are numbered 1 to " +
+                             std::to_string(MostRunNumber));
+  }
   std::vector<std::int64_t> chosen;
   if (first == 0) return chosen;
   const auto spread = [&](std::int64_t count, auto runAt) {
@@ -561,6 +596,33 @@ void RefuseForeignDatabase(sqlite3* db) {
     throw std::runtime_error("not a history of this program's schema version " + std::to_string(HistorySchemaVersion));
 }
 
+// Records the run and reads what the bulletins show in one transaction,
+// rolled back on a failure.
+void RecordInOneTransaction(sqlite3* db, const HistoryRun& run, HistoryOutcome& outcome, int& logPages) {
+  Execute(db, "BEGIN IMMEDIATE");
+  try {
+    EnsureSchema(db);
+    const std::int64_t game = GameOfRun(db, run, outcome.newGame);
+    outcome.gameNumber = game;
+    Names names = ReadNames(db);
+    std::vector<std::int64_t> players;
+    const std::int64_t id = InsertRun(db, names, game, run, players);
+    outcome.movers = MoversOf(db, names, game, id, run, players);
+    outcome.hall = HallOfFame(db, names);
+    outcome.chart = ChartOf(db, game, run, players);
+    // A value no run gives would overflow the bulletins' arithmetic.
+    if (const std::string damage = OutOfRangeProblem(outcome); !damage.empty()) throw std::runtime_error(damage);
+    Execute(db, "COMMIT");
+    CopyLogWhenLong(db, logPages);
+  } catch (const std::runtime_error&) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+// The log could not grow: a full disk, or a limit on the size of files.
+bool LogHadNoRoom(int resultCode) { return resultCode == SQLITE_FULL || resultCode == SQLITE_IOERR_WRITE; }
+
 }  // namespace
 
 HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int busyMilliseconds) {
@@ -593,22 +655,19 @@ HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int
           return SQLITE_OK;
         },
         &logPages);
-    Execute(d.db, "BEGIN IMMEDIATE");
     try {
-      EnsureSchema(d.db);
-      const std::int64_t game = GameOfRun(d.db, run, outcome.newGame);
-      outcome.gameNumber = game;
-      Names names = ReadNames(d.db);
-      std::vector<std::int64_t> players;
-      const std::int64_t id = InsertRun(d.db, names, game, run, players);
-      outcome.movers = MoversOf(d.db, names, game, id, run, players);
-      outcome.hall = HallOfFame(d.db, names);
-      outcome.chart = ChartOf(d.db, game, run, players);
-      Execute(d.db, "COMMIT");
-      CopyLogWhenLong(d.db, logPages);
-    } catch (const std::runtime_error&) {
-      sqlite3_exec(d.db, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw;
+      RecordInOneTransaction(d.db, run, outcome, logPages);
+    } catch (const DatabaseFailure& failure) {
+      // The log is copied into the database only when long: a log that
+      // could not grow would fail every later run as well, though the
+      // database may still take the pages. Copied and emptied, the run is
+      // tried once more.
+      if (!LogHadNoRoom(failure.code) ||
+          sqlite3_wal_checkpoint_v2(d.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK) {
+        throw;
+      }
+      outcome = HistoryOutcome{};
+      RecordInOneTransaction(d.db, run, outcome, logPages);
     }
     outcome.recorded = true;
   } catch (const std::runtime_error& problem) {

@@ -94,6 +94,11 @@ struct HistoryOutcome {
   HistoryChart chart;
 };
 
+// Why what the history gave cannot have come from runs of this program (a
+// damaged database): a rank outside 1 to RankPositions (a previous rank
+// also 0, for a new trader), or a value beyond 32 bits. "" when all can.
+std::string OutOfRangeProblem(const HistoryOutcome& outcome);
+
 // Records the run in the database at hostPath (created when missing) and
 // reads what the history bulletins show, all in one transaction.
 HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int busyMilliseconds);

@@ -13,6 +13,8 @@
 #include "gameend/gameend.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "run/filenames.h"
+#include "run/optiontable.h"
 #include "run/random.h"
 #include "run/record.h"
 #include "run/run.h"
@@ -34,26 +36,8 @@ bool EvaluateDay(const std::string& value) {
   return runToday;
 }
 
-bool ModeOf(const std::string& value, RankingMode& mode) {
-  if (value == "BYRANK")
-    mode = RankingMode::byRank;
-  else if (value == "BYTITLE")
-    mode = RankingMode::byTitle;
-  else if (value == "BYCALC")
-    mode = RankingMode::byCalc;
-  else
-    return false;
-  return true;
-}
-
-// The options the program reads, besides the forms' own.
-constexpr const char* KnownOptions[] = {
-    "DP",     "DAY", "JOURNAL", "MODE", "ENDBYDATE", "ENDBYSCORE", "SENDMSG", "BLTNAME", "JNLNAME",  "BLTDIR",
-    "JLINES", "?",   "H",       "HELP", "K",         "NOIDLE",     "HISTORY", "MOVNAME", "FAMENAME", "JSON"};
-
 bool KnownOption(const std::string& name) {
-  for (const char* known : KnownOptions)
-    if (name == known) return true;
+  if (OptionRowOf(name) != nullptr) return true;
   for (const FormRow& row : FormTable)
     if (name == row.option) return true;
   return false;
@@ -103,14 +87,26 @@ std::string DayProblem(const std::string& value) {
   return {};
 }
 
+// The stop of a name that is not one file name in its directory.
+std::vector<std::string> InvalidNameStop(const std::string& option) {
+  const char* rule = option == "HISTORY" ? "  The file's own name (after its directory) starts and ends with no dot"
+                                         : "  A name is one file name: no path, at most one dot and none at its ends";
+  return {ProgressText(0, "Invalid filename specified for /" + option + "."),
+          std::string(rule) + ", and no device name (CON, NUL, AUX, PRN, COM1-COM9, LPT1-LPT9)."};
+}
+
 // /HISTORY[:file], the names of its bulletins, and /JSON.
 std::vector<std::string> EvaluateHistoryOptions(const ParamTable& params, RunSettings& settings) {
-  if (ParamExists(params, "HISTORY"))
-    settings.historyFile = ParamValue(params, "HISTORY").empty() ? DefaultHistoryName : ParamValue(params, "HISTORY");
+  if (ParamExists(params, "HISTORY")) {
+    // The history is a file of this program's own, not a DOS bulletin
+    // name: the sysop's queries name it as typed.
+    const std::string typed = ParamTypedValue(params, "HISTORY");
+    settings.historyFile = typed.empty() ? DefaultHistoryName : typed;
+    if (!ValidLastFileName(settings.historyFile)) return InvalidNameStop("HISTORY");
+  }
   for (auto [option, name] : {std::pair{"MOVNAME", &settings.moversName}, std::pair{"FAMENAME", &settings.fameName}}) {
     if (!ParamExists(params, option)) continue;
-    if (!ValidFileName(ParamValue(params, option)))
-      return {ProgressText(0, std::string("Invalid filename specified for /") + option + ".")};
+    if (!ValidFileName(ParamValue(params, option))) return InvalidNameStop(option);
     *name = ParamValue(params, option);
   }
   settings.jsonWanted = ParamExists(params, "JSON");
@@ -132,6 +128,26 @@ std::string JoinedWithAnd(const std::vector<std::string>& parts) {
   for (std::size_t k = 0; k < parts.size(); ++k)
     text += (k == 0 ? "" : k + 1 == parts.size() ? " and " : ", ") + parts[k];
   return text;
+}
+
+// An option whose value is a path: cut short, it would name another
+// directory or file.
+bool IsPathOption(const std::string& name) {
+  const OptionRow* option = OptionRowOf(name);
+  return option != nullptr && option->path;
+}
+
+// The stop of a path longer than a row holds, naming it as typed.
+std::vector<std::string> CutPathStop(const ParamTable& params) {
+  for (const OptionRow& option : OptionTable()) {
+    const ParamEntry* row = option.path ? RowOf(params, option.name) : nullptr;
+    if (row == nullptr || !row->cut) continue;
+    const std::string typed = row->typed.substr(row->typed.find(':') + 1);
+    return {ProgressText(0, "Path too long for /" + option.name + ": " + typed),
+            "  An option's value holds at most 40 characters: name the place by a shorter path (relative, or a "
+            "link)."};
+  }
+  return {};
 }
 
 }  // namespace
@@ -168,13 +184,14 @@ std::vector<std::string> OptionWarnings(const ParamTable& params) {
     if (row.name.empty()) continue;
     if (!KnownOption(row.name))
       warnings.push_back("Unknown option " + Shown(row) + " ignored...");
-    else if (row.cut)
+    else if (row.cut && !IsPathOption(row.name))  // a path cut short stops the run
       warnings.push_back("Option cut to 40 characters: /" + row.name + (row.value.empty() ? "" : ":" + row.value) +
                          "...");
   }
   RankingMode mode = RankingMode::byRank;
   if (const ParamEntry* row = RowOf(params, "MODE"); row != nullptr && !ModeOf(row->value, mode))
-    warnings.push_back("Unknown mode " + row->value + " for /MODE ignored: the ranking is BYRANK...");
+    warnings.push_back("Unknown mode " + row->value + " for /MODE ignored: the ranking is " +
+                       ModeName(RankingMode::byRank) + "...");
   if (const ParamEntry* row = RowOf(params, "DAY"); row != nullptr) {
     if (const std::string problem = DayProblem(row->value); !problem.empty())
       warnings.push_back(Shown(*row) + " " + problem + "...");
@@ -184,15 +201,15 @@ std::vector<std::string> OptionWarnings(const ParamTable& params) {
       warnings.push_back(Shown(*row) + " " + problem + "...");
   }
   if (ParamExists(params, "ENDBYSCORE") && mode != RankingMode::byCalc) {
-    warnings.push_back(
-        "/ENDBYSCORE needs /MODE:BYCALC: in this mode no player's value is calculated, so the game "
-        "cannot end by score...");
+    warnings.push_back(std::string("/ENDBYSCORE needs /MODE:") + ModeName(RankingMode::byCalc) +
+                       ": in this mode no player's value is calculated, so the game cannot end by score...");
   }
   return warnings;
 }
 
 std::vector<std::string> EvaluateOptions(const ParamTable& params, RunSettings& settings, bool& endDateReached) {
   endDateReached = false;
+  if (std::vector<std::string> stop = CutPathStop(params); !stop.empty()) return stop;
   if (ParamExists(params, "DAY")) settings.runToday = EvaluateDay(ParamValue(params, "DAY"));
   if (ParamExists(params, "MODE")) ModeOf(ParamValue(params, "MODE"), settings.rankingMode);
   for (const FormRow& row : FormTable)
@@ -202,13 +219,11 @@ std::vector<std::string> EvaluateOptions(const ParamTable& params, RunSettings& 
     return {ProgressText(0, "Choose /WC -or- /PCB.  They cannot be used together.")};
   if (ParamExists(params, "JOURNAL")) settings.journalWanted = true;
   if (ParamExists(params, "BLTNAME")) {
-    if (!ValidFileName(ParamValue(params, "BLTNAME")))
-      return {ProgressText(0, "Invalid filename specified for /BLTNAME.")};
+    if (!ValidFileName(ParamValue(params, "BLTNAME"))) return InvalidNameStop("BLTNAME");
     settings.bulletinName = ParamValue(params, "BLTNAME");
   }
   if (ParamExists(params, "JNLNAME")) {
-    if (!ValidFileName(ParamValue(params, "JNLNAME")))
-      return {ProgressText(0, "Invalid filename specified for /JNLNAME.")};
+    if (!ValidFileName(ParamValue(params, "JNLNAME"))) return InvalidNameStop("JNLNAME");
     settings.journalName = ParamValue(params, "JNLNAME");
   }
   if (ParamExists(params, "BLTDIR")) {
@@ -219,6 +234,7 @@ std::vector<std::string> EvaluateOptions(const ParamTable& params, RunSettings& 
   }
   if (ParamExists(params, "JLINES")) settings.journalLines = JournalLinesOf(ParamValue(params, "JLINES"));
   if (std::vector<std::string> stop = EvaluateHistoryOptions(params, settings); !stop.empty()) return stop;
+  if (std::vector<std::string> stop = NameCollisionStop(settings); !stop.empty()) return stop;
   if (ParamExists(params, "ENDBYDATE")) {
     const std::string typed = ParamValue(params, "ENDBYDATE");
     std::string date = IsoDateAsCompact(typed);
@@ -245,8 +261,7 @@ std::vector<std::string> EvaluateOptions(const ParamTable& params, RunSettings& 
   return {};
 }
 
-bool OptionsLetRunStart(const ParamTable& params) {
-  RunSettings trial;
+bool OptionsLetRunStart(const ParamTable& params, RunSettings trial) {
   bool endDateReached = false;
   if (!EvaluateOptions(params, trial, endDateReached).empty()) return false;
   return std::find(trial.forms.begin(), trial.forms.end(), true) != trial.forms.end();
@@ -256,35 +271,48 @@ void ShowWarnings(const std::vector<std::string>& warnings) {
   for (const std::string& warning : warnings) WarningLine(warning);
 }
 
+namespace {
+
+// The help screen's line of one option and the line under it.
+void HelpLines(const OptionRow& row) {
+  if (row.shown.empty()) return;  // shown with the row before
+  std::string description = row.help;
+  if (const std::size_t at = row.highlight.empty() ? std::string::npos : description.find(row.highlight);
+      at != std::string::npos) {
+    description = AnsiGreen() + description.substr(0, at) + AnsiLightGreen() + row.highlight + AnsiGreen() +
+                  description.substr(at + row.highlight.size());
+  }
+  if (row.colourAfterBlank) {
+    StatusLine(
+        AnsiLightGreen() + " " + row.shown + " " + AnsiGreen() +
+        PadText(description, 19 - static_cast<int>(row.shown.size()) + static_cast<int>(description.size()), false));
+  } else {
+    HelpLine(row.shown, description);
+  }
+  if (!row.helpMore.empty()) StatusLine((row.helpMoreGreen ? AnsiGreen() : "") + std::string(21, ' ') + row.helpMore);
+}
+
+void HelpPage(int page) {
+  for (const OptionRow& row : OptionTable()) {
+    if (row.page != page) continue;
+    HelpLines(row);
+    if (!row.formsFollow) continue;
+    for (const FormRow& form : FormTable)
+      HelpLine(std::string("/") + form.option, std::string("Specifies that you want ") + form.bulletins + ".");
+  }
+}
+
+}  // namespace
+
 void ShowHelp() {
-  HelpLine("/DP:[path]", "Specifies where to find the Star Lanes data files.");
-  HelpLine("/DAY", "Specifies which day to run the bulletin generator.");
-  for (const FormRow& row : FormTable)
-    HelpLine(std::string("/") + row.option, std::string("Specifies that you want ") + row.bulletins + ".");
-  HelpLine("/JOURNAL", "Creates bulletins of the Daily Journal.");
-  HelpLine("/MODE:[mode]", AnsiGreen() + "Where mode = " + AnsiLightGreen() + "BYRANK, BYTITLE, BYCALC" + AnsiGreen() +
-                               ". See documentation");
-  StatusLine(AnsiGreen() + "                     for more details.");
-  HelpLine("/ENDBYDATE:[date]", "Causes the game to end after specified date.");
-  HelpLine("/ENDBYSCORE:[score]", "Causes the game to end when a player reaches the");
-  StatusLine("                     specified score.");
-  HelpLine("/SENDMSG", "Causes messages to be sent to all players when game ends.");
+  HelpPage(1);
   StatusLine("");
   if (CanWaitForKey()) {  // else the second page follows the first
     StatusLine(AnsiLightBlue() + "[More - Press any key]");
     WaitKey();
     platform::ClearWindow();
   }
-  HelpLine("/BLTNAME:[Filename]", "Causes ranking bulletins to be created with this name.");
-  HelpLine("/JNLNAME:[Filename]", "Causes journal bulletins to be created with this name.");
-  HelpLine("/BLTDIR:[Path]", "Causes all bulletins to be created in this directory.");
-  HelpLine("/JLINES:[Lines]", "Causes journal bulletins to not exceed [Lines] lines.");
-  HelpLine("/HISTORY[:Filename]", "Keeps every run in a history database (SLHIST.DB),");
-  StatusLine("                     with the movers and hall-of-fame bulletins.");
-  HelpLine("/MOVNAME:[Name]", "Causes movers bulletins to be created with this name.");
-  HelpLine("/FAMENAME:[Name]", "Causes hall of fame bulletins to have this name.");
-  HelpLine("/JSON", "Also writes the ranking and journal (and history) as JSON.");
-  StatusLine(AnsiLightGreen() + " /?, /H, /HELP " + AnsiGreen() + "      Displays this help screen.");
+  HelpPage(2);
   StatusLine("");
   platform::SetWindow(1, 1, platform::ScreenColumns, platform::ScreenRows);
   platform::GotoXY(1, 24);

@@ -17,9 +17,9 @@ void ShowWarnings(const std::vector<std::string>& warnings);
 // (none: the options are good). endDateReached tells that an end date given
 // was today or earlier; the caller declares the end.
 std::vector<std::string> EvaluateOptions(const ParamTable& params, RunSettings& settings, bool& endDateReached);
-// The options name a bulletin form and stop nothing: only then does the run
-// need the game's files.
-bool OptionsLetRunStart(const ParamTable& params);
+// The options, evaluated over trial (the data path), name a bulletin form
+// and stop nothing: only then does the run need the game's files.
+bool OptionsLetRunStart(const ParamTable& params, RunSettings trial);
 // The settings the options give, evaluated over settings (those known
 // before them: the data path, the default run day); an option that stops
 // the run ends it with ExitUsage. endDateReached: an end date given was

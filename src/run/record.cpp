@@ -6,25 +6,17 @@
 #include "host/titles.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "run/optiontable.h"
 #include "run/settings.h"
 #include "util/dates.h"
 #include "util/text.h"
 
-namespace {
-
-const char* ModeWord(RankingMode mode) {
-  switch (mode) {
-    case RankingMode::byTitle: return "BYTITLE";
-    case RankingMode::byCalc: return "BYCALC";
-    default: return "BYRANK";
-  }
-}
-
-// The clock's time with the zone's offset, read at one moment.
 std::string ClockText() {
   const platform::LocalClock now = platform::ClockNow();
   return Rfc3339Text(now.date, now.time, now.utcOffsetMinutes);
 }
+
+namespace {
 
 GameFileFailure ShipText(const Game& game, std::uint16_t shipNumber, std::uint32_t shipsInFile, std::string& text) {
   text.clear();
@@ -41,7 +33,7 @@ GameFileFailure ShipText(const Game& game, std::uint16_t shipNumber, std::uint32
 // The ranking as the bulletins show it, from what CollectPlayers kept.
 GameFileFailure ThisRun(const Game& game, const Ranking& ranking, RankingMode mode, bool gameOver, HistoryRun& run) {
   run.when = {ClockText(), game.config.gameDay, GameDateIso(game.config.gameDay), GameDateText(game.config.gameDay)};
-  run.mode = ModeWord(mode);
+  run.mode = ModeName(mode);
   run.gameOver = gameOver;
   const std::uint32_t shipsInFile = WholeRecordCount(game, HostFile::Ships);
   int rank = 1;
@@ -107,12 +99,12 @@ void SendHistoryBulletins(const RunHistory& history, const RunSettings& settings
                           HistoryBulletins& bulletins) {
   if (!history.outcome.recorded) return;
   const HistoryBulletinNames names{settings.bulletinDir, settings.moversName, settings.fameName};
-  SendHistoryBulletins(settings.forms, names, history.outcome, ModeWord(settings.rankingMode), stamp, bulletins);
+  SendHistoryBulletins(settings.forms, names, history.outcome, ModeName(settings.rankingMode), stamp, bulletins);
 }
 
 GameFileFailure WriteJsonFiles(const RunHistory& history, Game& game, const RunSettings& settings,
                                const std::string& stamp, int& made, int& failed) {
-  const char* mode = ModeWord(settings.rankingMode);
+  const char* mode = ModeName(settings.rankingMode);
   if (!settings.jsonWanted) return {};
   ProgressLine(1, "Writing JSON files...");
   WriteWholeFile(JsonName(settings, settings.bulletinName), "Ranking", RankingJson(history.run, stamp), made, failed);

@@ -12,6 +12,10 @@
 
 constexpr const char* DefaultHistoryName = "SLHIST.DB";  // beside SLVICTOR.VAL
 
+// The computer's clock as the run's records and its transcript give it:
+// RFC 3339 with the zone's offset ("2027-01-08T04:00:00+01:00").
+std::string ClockText();
+
 struct RunHistory {
   HistoryRun run;          // the ranking, when /HISTORY or /JSON wants it
   HistoryOutcome outcome;  // what the history gave

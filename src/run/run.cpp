@@ -1,7 +1,6 @@
 #include "run/run.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,9 @@
 #include "run/generate.h"
 #include "run/lock.h"
 #include "run/options.h"
+#include "run/optiontable.h"
 #include "run/random.h"
+#include "run/record.h"
 #include "run/settings.h"
 #include "run/usage.h"
 #include "scoring/ranktable.h"
@@ -50,14 +51,6 @@ bool AnyBulletinForm(const RunSettings& settings) {
   return std::find(settings.forms.begin(), settings.forms.end(), true) != settings.forms.end();
 }
 
-const char* ModeName(RankingMode mode) {
-  switch (mode) {
-    case RankingMode::byTitle: return "BYTITLE";
-    case RankingMode::byCalc: return "BYCALC";
-    default: return "BYRANK";
-  }
-}
-
 // "6 bulletins", or "5 of 6 bulletins" when one could not be made.
 std::string CountText(int made, int failed, const char* one, const char* many) {
   const int all = made + failed;
@@ -82,12 +75,11 @@ std::string SummaryText(const RunSettings& settings, const GenerationOutcome& ou
 // of many runs can be read back.
 void StartLine() {
   if (platform::CurrentScreenOutput() != platform::ScreenOutput::Transcript) return;
-  const platform::CalendarDate date = platform::Today();
-  const platform::TimeOfDayParts time = platform::TimeOfDay();
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", date.year, date.month, date.day, time.hour,
-                time.minute, time.second);
-  StatusLine(std::string("slvictor ") + SLV_VERSION + " run at " + stamp + " in " + platform::WorkingDirectory());
+  // The clock's stamp as a person reads it in a log: "2027-01-08 04:00:00".
+  const std::string stamp = ClockText();
+  const std::size_t t = stamp.find('T');
+  StatusLine(std::string("slvictor ") + SLV_VERSION + " run at " + stamp.substr(0, t) + " " + stamp.substr(t + 1, 8) +
+             " in " + platform::WorkingDirectory());
 }
 
 // A failed game file, reported where it failed, ends the run with that
@@ -175,11 +167,10 @@ int RunProgram(int argc, const char* const* argv) {
   Game game;
   if (!HelpWanted(params)) {
     ShowWarnings(OptionWarnings(params));
-    if (OptionsLetRunStart(params)) {
-      if (ParamExists(params, "DP")) {
-        before.dataPath = DataPathOf(ParamTypedValue(params, "DP"));
-        platform::ReportCaseTwins(before.dataPath);
-      }
+    // Known before the options: a bulletin may not be named as a game file.
+    if (ParamExists(params, "DP")) before.dataPath = DataPathOf(ParamTypedValue(params, "DP"));
+    if (OptionsLetRunStart(params, before)) {
+      if (ParamExists(params, "DP")) platform::ReportCaseTwins(before.dataPath);
       EndOnFailure(HostDataStartUp(game, before.dataPath));
     }
   }

@@ -96,6 +96,9 @@ bool LoadParamFile(const std::vector<std::string>& arguments, ParamTable& params
   std::string line;
   int row = 0;
   for (int lineNumber = 1; platform::ReadTextLine(in, line, ParamLineLength); ++lineNumber) {
+    // The byte-order mark a Windows editor puts before UTF-8 text is no
+    // part of the first option.
+    if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     const std::string option = OptionOfLine(line);
     if (option.empty()) continue;
     if (row == ParamRows) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bulletins/forms.h"
+#include "bulletins/names.h"
 #include "console/input.h"
 #include "scoring/ranktable.h"
 
@@ -14,8 +15,8 @@
 // need, as arguments; what the run finds (whether the game is over) is its
 // outcome, not a setting.
 struct RunSettings {
-  std::string bulletinName = "SLX1BULL";
-  std::string journalName = "SLX1JRNL";
+  std::string bulletinName = DefaultRankingName;
+  std::string journalName = DefaultJournalName;
   std::string bulletinDir;
   RankingMode rankingMode = RankingMode::byRank;
   bool runToday = false;
@@ -28,8 +29,8 @@ struct RunSettings {
   std::string dataPath;  // from /DP, for the host files
   // From /HISTORY ("" when not kept), /MOVNAME, /FAMENAME and /JSON.
   std::string historyFile;
-  std::string moversName = "SLX1MOVE";
-  std::string fameName = "SLX1FAME";
+  std::string moversName = DefaultMoversName;
+  std::string fameName = DefaultFameName;
   bool jsonWanted = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include "bulletins/forms.h"
 #include "platform/system.h"
+#include "run/optiontable.h"
 #include "run/run.h"
 #include "util/text.h"
 
@@ -21,28 +22,17 @@ std::string UsageText() {
       "       slvictor @PARAMFILE\n"
       "Writes the ranking and journal bulletins of a Star Lanes 3000 game.\n"
       "Options start with / or - and are read in any case; a value follows a colon.\n\n";
-  text += OptionLine("/DP:path", "directory of the game's data files (default: here)");
-  text += OptionLine("/DAY[:days]", "days to make bulletins: 1-7 (Sunday-Saturday), R at random, A always");
-  for (const FormRow& row : FormTable) {
-    text += OptionLine(
-        std::string("/") + row.option,
-        row.bulletins + (*row.extension ? std::string(" (") + row.extension + ")" : std::string(" (no extension)")));
+  for (const OptionRow& option : OptionTable()) {
+    if (option.usageShown.empty()) continue;
+    text += OptionLine(option.usageShown, option.usage);
+    if (!option.usageMore.empty()) text += OptionLine("", option.usageMore);
+    if (!option.formsFollow) continue;
+    for (const FormRow& row : FormTable) {
+      text += OptionLine(
+          std::string("/") + row.option,
+          row.bulletins + (*row.extension ? std::string(" (") + row.extension + ")" : std::string(" (no extension)")));
+    }
   }
-  text += OptionLine("/JOURNAL", "journal bulletins of the game's daily log too");
-  text += OptionLine("/MODE:mode", "BYRANK (default), BYTITLE or BYCALC (weights in SLVICTOR.VAL)");
-  text += OptionLine("/ENDBYDATE:date", "the game is over from this date on");
-  text += OptionLine("/ENDBYSCORE:score", "with BYCALC, the game is over when a player reaches the score");
-  text += OptionLine("/SENDMSG", "when the game is over, a message to every player");
-  text += OptionLine("/BLTNAME:name", "base name of the ranking bulletins (SLX1BULL)");
-  text += OptionLine("/JNLNAME:name", "base name of the journal bulletins (SLX1JRNL)");
-  text += OptionLine("/BLTDIR:path", "directory of the bulletins (default: here)");
-  text += OptionLine("/JLINES:lines", "most lines of a journal bulletin (32767)");
-  text += OptionLine("/HISTORY[:file]", "keep every run in a history database (SLHIST.DB), with the");
-  text += OptionLine("", "movers (SLX1MOVE) and hall of fame (SLX1FAME) bulletins");
-  text += OptionLine("/MOVNAME:name", "base name of the movers bulletins (SLX1MOVE)");
-  text += OptionLine("/FAMENAME:name", "base name of the hall-of-fame bulletins (SLX1FAME)");
-  text += OptionLine("/JSON", "the ranking and journal (and the history's) as JSON files too");
-  text += OptionLine("/?, /H, /HELP", "the help screen");
   text += OptionLine("--help, --version", "this summary, the version");
   text +=
       "\nExit status: 0 done (also: not a run day, locked by another node for less\n"

@@ -79,15 +79,22 @@ WeightLines DefaultWeightLines() {
 
 namespace {
 
+// A tab around a key or in a number counts as a blank: an editor may put
+// one there, and the sysop sees none.
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view WithoutBlanksAround(std::string_view text) {
+  while (!text.empty() && IsBlankOrTab(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlankOrTab(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 // The key of a weight line as written, without the blanks around it; empty
 // for a line without "=".
 std::string_view KeyOf(std::string_view line) {
   const std::size_t eq = line.find('=');
   if (eq == std::string_view::npos) return {};
-  std::string_view key = line.substr(0, eq);
-  while (!key.empty() && key.front() == ' ') key.remove_prefix(1);
-  while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
-  return key;
+  return WithoutBlanksAround(line.substr(0, eq));
 }
 
 std::string FoldedKey(std::string_view key) { return CountryUpperText(std::string(key)); }
@@ -207,8 +214,7 @@ namespace {
 // in upper case); compared in place, as the weights are looked up by the
 // dozen.
 bool SameKey(std::string_view key, const std::string& wanted) {
-  while (!key.empty() && key.front() == ' ') key.remove_prefix(1);
-  while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+  key = WithoutBlanksAround(key);
   if (key.size() != wanted.size()) return false;
   for (std::size_t k = 0; k < key.size(); ++k)
     if (CountryCaseTable[static_cast<unsigned char>(key[k])] != static_cast<unsigned char>(wanted[k])) return false;
@@ -222,7 +228,10 @@ std::int32_t LookupWeight(const WeightLines& lines, const std::string& key) {
   for (const std::string& line : lines) {
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
-    if (SameKey(std::string_view(line).substr(0, eq), wanted)) return TextToInt(line.substr(eq + 1));
+    if (!SameKey(std::string_view(line).substr(0, eq), wanted)) continue;
+    std::string number = line.substr(eq + 1);
+    std::replace(number.begin(), number.end(), '\t', ' ');
+    return TextToInt(number);
   }
   return 0;
 }

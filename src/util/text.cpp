@@ -151,14 +151,48 @@ std::int32_t TextToInt(const std::string& text) {
   return static_cast<std::int32_t>(value);
 }
 
+namespace {
+
+char AsciiUpper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+bool SameInAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
+}
+
+}  // namespace
+
+bool IsDeviceName(std::string_view name) {
+  const std::string_view base = name.substr(0, name.find('.'));
+  // CLOCK$, CONIN$ and CONOUT$ are devices too, and "$" is a name character.
+  for (const std::string_view device : {"CON", "NUL", "AUX", "PRN", "CLOCK$", "CONIN$", "CONOUT$"})
+    if (SameInAsciiCase(base, device)) return true;
+  return base.size() == 4 && (SameInAsciiCase(base.substr(0, 3), "COM") || SameInAsciiCase(base.substr(0, 3), "LPT")) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
 bool ValidFileName(const std::string& text) {
-  const std::string name = text.substr(0, text.find('.'));
-  for (char ch : name) {
+  // A leading or a last dot, or two, would hide the file, name another
+  // directory ("..") or lose a dot under Windows.
+  if (text.empty() || text.front() == '.' || text.back() == '.') return false;
+  if (std::count(text.begin(), text.end(), '.') > 1) return false;
+  for (char ch : text) {
     const auto code = static_cast<unsigned char>(ch);
     if (code < 33 || code > 126) return false;
-    if (std::string_view("\"\\*+,./:;<=>?[]^|").find(ch) != std::string_view::npos) return false;
+    if (std::string_view("\"\\*+,/:;<=>?[]^|").find(ch) != std::string_view::npos) return false;
   }
-  return true;
+  return !IsDeviceName(text);
+}
+
+bool ValidLastFileName(const std::string& path) {
+  const std::size_t cut = path.find_last_of("\\/:");
+  const std::string_view name = std::string_view(path).substr(cut == std::string::npos ? 0 : cut + 1);
+  if (name.empty() || name.front() == '.' || name.back() == '.' || name.back() == ' ') return false;
+  for (char ch : name) {
+    const auto code = static_cast<unsigned char>(ch);
+    if (code < 32 || code == 127 || std::string_view("\"*<>?|").find(ch) != std::string_view::npos) return false;
+  }
+  return !IsDeviceName(name);
 }
 
 std::string CountryUpperText(const std::string& text) {

@@ -31,5 +31,16 @@ std::int32_t TextToInt(const std::string& text);
 // The number that digits (base 10 or 16, no sign) spell; false for no
 // digits, a character that is not one, or a value above limit.
 bool ParseDigits(std::string_view digits, int base, std::uint64_t limit, std::uint64_t& value);
+// A base name of bulletins, one file name in their directory: DOS's name
+// characters, at most one dot and not at either end (no "..", no hidden
+// file), and no device name.
 bool ValidFileName(const std::string& text);
+// The last component of a path (after its last "\\", "/" or ":") is a
+// file name of this system or Windows: not empty, no leading or last dot,
+// no control or wildcard character, and no device name.
+bool ValidLastFileName(const std::string& path);
+// CON, NUL, AUX, PRN, COM1-COM9, LPT1-LPT9 (and CLOCK$, CONIN$, CONOUT$), in
+// any case, also with an extension: Windows opens the device for any of
+// them, in any directory, and a board may move to Windows.
+bool IsDeviceName(std::string_view name);
 std::string CountryUpperText(const std::string& text);

@@ -10,6 +10,7 @@
 #include "e2e/guarded.h"
 #include "scoring/values.h"
 #include "support/files.h"
+#include "support/values.h"
 
 namespace {
 
@@ -62,12 +63,6 @@ std::string RaceScript(const std::string& dir, int count, const std::string& com
          "wait; exec 3>&-; rm -f go ready.* SLX1JRNL.ASC";
 }
 
-std::string DefaultValuesText() {
-  std::string text;
-  for (const char* line : DefaultValueLines) text += std::string(line) + "\r\n";
-  return text;
-}
-
 TEST(ConcurrentNodes, OneMakesTheBulletinsTheOthersSeeTheLock) {
   e2e::Sandbox box;
   // 4,000 log lines make an ASCII journal of some 200 KiB, far more than a pipe holds.
@@ -100,7 +95,7 @@ TEST(ConcurrentNodes, OneMakesTheBulletinsTheOthersSeeTheLock) {
     EXPECT_EQ(locked, Nodes - 1);
     EXPECT_FALSE(fs::exists(box / "nodes/PADLOCK.$$$"));
     // Several nodes may write the defaults at once; the file is whole.
-    EXPECT_EQ(testsupport::ReadFile(box / "nodes/SLVICTOR.VAL"), DefaultValuesText());
+    EXPECT_EQ(testsupport::ReadFile(box / "nodes/SLVICTOR.VAL"), testsupport::DefaultValuesText());
     for (const std::string& name : BulletinFiles) {
       const std::string written = name == "SLX1JRNL.ASC" ? "held.ASC" : name;
       EXPECT_TRUE(testsupport::ReadFile(box / "nodes" / written) == testsupport::ReadFile(box / "single" / name))

@@ -11,26 +11,15 @@
 #include "run/run.h"
 #include "scoring/values.h"
 #include "support/files.h"
+#include "support/games.h"
+#include "support/values.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using e2e::Contains;
 
-const char* const Game = R"(config fallbackDay=366 gameDay=400
-user 1 name="Ann" active=1 corpNumber=1 alignment=10 experience=3000 shipNumber=1 bankBalance=100
-user 2 name="Bob" active=1 alignment=-5 experience=2000 shipNumber=2
-user 3 name="Cy" active=1 experience=1000 shipNumber=3
-ship 1 active=1 owner=1 shipType=1 fighters=20
-ship 2 active=1 owner=2 shipType=7 fighters=5
-ship 3 active=1 owner=3 shipType=12 fighters=1
-planet 1 active=1 owner=1 colonistsInOre=10 citadelLevel=1
-sector 1 deployedFighters=5 fighterOwner=1
-log "~cfirst ~Bline"
-log "second line"
-message toUser=1 kind=-3 text="hello" timeText=" 9:15:00 AM" dateText="02/03/01"
-message toUser=1 text="again" timeText=" 9:15:00 AM" dateText="02/03/01"
-)";
+const std::string Game = std::string(testgames::AnnAndBob) + testgames::EveryFileUsed;
 
 struct Bulletin {
   const char* file;
@@ -57,12 +46,6 @@ std::size_t CountOf(const std::string& text, const std::string& part) {
   std::size_t n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
-}
-
-std::string DefaultValuesText() {
-  std::string text;
-  for (const char* line : DefaultValueLines) text += std::string(line) + "\r\n";
-  return text;
 }
 
 // Names in dir that the program left behind besides the expected ones.
@@ -153,7 +136,7 @@ TEST_F(Faults, DiskFillingUpMidwayLosesNoBulletinSilently) {
   EXPECT_GT(reported, 0);  // the limit did cut something, and left something whole
   EXPECT_GT(whole, 0);
   EXPECT_EQ(Strays(box / "run"), std::vector<std::string>{});
-  EXPECT_EQ(testsupport::ReadFile(box / "run/SLVICTOR.VAL"), DefaultValuesText());
+  EXPECT_EQ(testsupport::ReadFile(box / "run/SLVICTOR.VAL"), testsupport::DefaultValuesText());
 }
 
 TEST_F(Faults, ValuesFileThatCannotBeWrittenIsNotLeftBehind) {
@@ -170,7 +153,7 @@ TEST_F(Faults, ValuesFileThatCannotBeWrittenIsNotLeftBehind) {
   r = Run(Forms);  // with room again, the defaults are written
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(Contains(r.output, "Writing Default Calculation Values...")) << r.output;
-  EXPECT_EQ(testsupport::ReadFile(box / "run/SLVICTOR.VAL"), DefaultValuesText());
+  EXPECT_EQ(testsupport::ReadFile(box / "run/SLVICTOR.VAL"), testsupport::DefaultValuesText());
 }
 
 TEST_F(Faults, ValuesFileThatNeverEndsIsNotRead) {

@@ -178,9 +178,71 @@ TEST(History, NamedByTheirOwnOptionsInTheBulletinDirectory) {
   EXPECT_TRUE(fs::exists(box / "OUT/CLIMB.ASC"));
   EXPECT_TRUE(fs::exists(box / "OUT/HALL.ASC"));
   EXPECT_FALSE(fs::exists(box / "SLHIST.DB"));
+  // The history's name is this program's own: used as typed, for the
+  // sysop's queries (the bulletins' are DOS names, in upper case).
+  fs::create_directory(box / "hdir");
+  r = e2e::RunSlvictor(box,
+                       {"/DP:GAME", "/DAY:A", "/ASCII", "/HISTORY:hdir/history.db", "/BLTDIR:OUT", "/MOVNAME:climb"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(fs::exists(box / "hdir/history.db"));
+  EXPECT_FALSE(fs::exists(box / "hdir/HISTORY.DB"));
   r = e2e::RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/MOVNAME:A*B"});
   EXPECT_EQ(r.exitCode, ExitUsage) << r.output;
   EXPECT_TRUE(Contains(r.output, "Invalid filename specified for /MOVNAME.")) << r.output;
+}
+
+// What the database gives back is game text: a sysop's query or another
+// program may have put anything into the dates, times, titles and names.
+// No control code, Ctrl-A code or @-macro of it reaches a caller.
+TEST(History, TextReadBackFromTheDatabaseIsBlankedAndDefused) {
+  Scene h;
+  ASSERT_EQ(h.Run({"/ASCII", "/ENDBYDATE:2026-12-01"}).exitCode, 1) << "the first run ends the game";
+  const std::string hostile = "char(27)||'[5m'||char(7)||char(1)||'R@TYPE:X@'";
+  h.Query("UPDATE runs SET run_time = " + hostile + ", game_date = " + hostile + ", game_date_text = " + hostile +
+          "; UPDATE labels SET text = " + hostile + "||id; UPDATE players SET cp437 = CAST(" + hostile +
+          "||id AS BLOB)");
+  h.Game(MovedGame(h.ranks));
+  auto r = h.Run({"/ASCII", "/ANSI", "/PCB", "/CTRLA", "/HTML"});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  for (const char* name : {"SLX1MOVE", "SLX1FAME"}) {
+    for (const char* extension : {".ASC", ".ANS", "", ".MSG", ".HTM"}) {
+      const std::string file = std::string(name) + extension;
+      const std::string text = ReadFile(h.box / file);
+      // Escape, bell and Ctrl-A blanked, and the first "@" of the macro in
+      // every form: the page shows the cells the boards show.
+      EXPECT_TRUE(Contains(text, " [5m  R TYPE:X@")) << file << "\n" << text;
+      EXPECT_FALSE(Contains(text, "\x1B[5m")) << file;
+      EXPECT_FALSE(Contains(text, "\x07")) << file;
+      EXPECT_FALSE(Contains(text, "\x01R@")) << file;
+      EXPECT_FALSE(Contains(text, "@TYPE:")) << file;
+    }
+  }
+}
+
+// A limit on the size of files (or a full disk) that the log meets: the
+// log is copied into the database and emptied, so the runs go on while the
+// database has room; when it has none, the report says why, and once the
+// limit is gone the next run is recorded.
+TEST(History, ALogWithoutRoomIsEmptiedAndTheReasonSaid) {
+  Scene h;
+  const std::vector<std::string> args = {"/DP:GAME", "/DAY:A", "/HISTORY", "/ASCII", "/ANSI", "/PCB", "/HTML"};
+  auto run = [&](const std::string& limits) {
+    return e2e::RunShell(h.box, e2e::SlvictorCommand(args, e2e::Friday, limits));
+  };
+  // The log of eight runs is several times 60 KiB; the database is not.
+  for (int k = 1; k <= 8; ++k) {
+    const auto r = run("ulimit -f 60; trap '' XFSZ;");
+    ASSERT_EQ(r.exitCode, 0) << "run " << k << "\n" << r.output;
+  }
+  EXPECT_EQ(h.Query("SELECT count(*) FROM runs"), "8\n");
+  auto r = run("ulimit -f 8; trap '' XFSZ;");
+  EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
+  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to keep the history in SLHIST.DB: disk I/O error (File too large)"))
+      << r.output;
+  r = run("");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(h.Query("SELECT count(*) FROM runs"), "9\n");
+  EXPECT_EQ(h.Query("PRAGMA integrity_check"), "ok\n");
 }
 
 // A history that cannot be kept: the ranking is made, the history
@@ -219,6 +281,29 @@ TEST(History, ADatabaseThatCannotBeKeptCostsOnlyTheHistory) {
          fs::permissions(h.box.dir, fs::perms::all);
          return std::string("setpriv --reuid=65534 --regid=65534 --clear-groups ");
        }},
+      // Values no run records: the bulletins' arithmetic on them would
+      // overflow (a rank of 2^31 is INT_MIN as a rank; the chart spans the
+      // values of its leaders; the chart's runs are spread over their numbers).
+      {"holding a rank no run gives", "the database is damaged: it holds rank -2147483648 of Alpha",
+       [](Scene& h) {
+         h.Query("UPDATE standings SET rank = 2147483648 WHERE player = (SELECT id FROM players WHERE name = 'Alpha')");
+         return std::string();
+       }},
+      {"holding values beyond 32 bits", "the database is damaged: it holds the value 9223372036854775807 of Foxtrot",
+       [](Scene& h) {
+         h.Query(
+             "UPDATE standings SET value = 9223372036854775807 WHERE player = (SELECT id FROM players WHERE "
+             "name = 'Foxtrot'); UPDATE standings SET value = -9223372036854775808 WHERE rank = 1");
+         return std::string();
+       }},
+      {"holding a run number no run gives", "the database is damaged: it holds run number -9223372036854775808",
+       [](Scene& h) {
+         h.Query(
+             "UPDATE standings SET run = -9223372036854775808; UPDATE runs SET id = -9223372036854775808; "
+             "INSERT INTO runs(id, game, run_time, game_date, game_day, mode, game_over, game_date_text) "
+             "SELECT 5, game, run_time, game_date, game_day, mode, game_over, game_date_text FROM runs");
+         return std::string();
+       }},
       // Files may grow to 16 KiB: the bulletins fit, the database's journal not.
       {"on a full disk", "(File too large)", [](Scene&) { return std::string("ulimit -f 16 && trap '' XFSZ && "); }},
   };
@@ -231,6 +316,8 @@ TEST(History, ADatabaseThatCannotBeKeptCostsOnlyTheHistory) {
     h.Game(MovedGame(h.ranks));
     const std::string prefix = c.fault(h);
     const std::string database = ReadFile(h.box / "SLHIST.DB");
+    const bool damaged = std::string(c.name) == "damaged";
+    const std::string runsBefore = damaged ? std::string() : h.Query("SELECT count(*) FROM runs");
     // A copy in the sandbox: the build tree may lie where nobody may enter
     // (a clone in a mode 0700 directory).
     fs::create_directories(h.box / "bin");
@@ -251,10 +338,10 @@ TEST(History, ADatabaseThatCannotBeKeptCostsOnlyTheHistory) {
     EXPECT_TRUE(Contains(ranking, "Foxtrot")) << ranking;
     EXPECT_EQ(ReadFile(h.box / "SLX1MOVE.ASC"), movers);
     EXPECT_EQ(ReadFile(h.box / "SLX1FAME.HTM"), fame);
-    if (std::string(c.name) == "damaged")
+    if (damaged)
       EXPECT_TRUE(ReadFile(h.box / "SLHIST.DB") == database) << "the damaged file as it was";
     else
-      EXPECT_EQ(h.Query("SELECT count(*) FROM runs"), "1\n") << "the history as it was";
+      EXPECT_EQ(h.Query("SELECT count(*) FROM runs"), runsBefore) << "the history as it was";
     EXPECT_FALSE(Contains(ReadFile(h.box / "SLX1BULL.HTM"), "<svg")) << "no chart from a history not read";
   }
 }

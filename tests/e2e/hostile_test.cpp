@@ -16,20 +16,14 @@
 #include "e2e/guarded.h"
 #include "run/run.h"
 #include "support/files.h"
+#include "support/games.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using e2e::Contains;
 
-const char* const Game = R"(config fallbackDay=366 gameDay=400
-user 1 name="Ann" active=1 corpNumber=1 alignment=10 experience=3000 shipNumber=1 bankBalance=100
-user 2 name="Bob" active=1 alignment=-5 experience=2000 shipNumber=2
-ship 1 active=1 owner=1 shipType=1 fighters=20
-ship 2 active=1 owner=2 shipType=7 fighters=5
-log "~cfirst ~Bline"
-log "second line"
-)";
+const char* const Game = testgames::AnnAndBob;
 
 const std::vector<std::string> Forms = {"/DP:../GAME", "/ASCII", "/ANSI", "/JOURNAL"};
 

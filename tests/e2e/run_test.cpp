@@ -4,13 +4,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
+#include "bulletins/forms.h"
 #include "e2e/harness.h"
+#include "run/optiontable.h"
 #include "run/run.h"
 #include "support/files.h"
+#include "support/games.h"
 
 namespace {
 
@@ -18,14 +24,9 @@ using e2e::Contains;
 using e2e::RunSlvictor;
 namespace fs = std::filesystem;
 
-const char* SmallGame = R"(config fallbackDay=366 gameDay=400
-user 1 name="Zed" active=1 experience=10 shipNumber=1
-ship 1 active=1 owner=1 shipType=1
-)";
-
 struct RunFixture : ::testing::Test {
   e2e::Sandbox box;
-  void SetUp() override { e2e::BuildGame(box, SmallGame, "GAME"); }
+  void SetUp() override { e2e::BuildGame(box, testgames::OneTrader, "GAME"); }
 };
 
 TEST_F(RunFixture, FridayIsTheDefaultRunDay) {
@@ -115,8 +116,128 @@ TEST_F(RunFixture, InvalidOptionsStopWithTheirMessage) {
   EXPECT_TRUE(Contains(ok.output, "End SL-VICTOR Run")) << ok.output;
 }
 
+// Every file the names of a run could reach, below the sandbox's parent.
+std::vector<std::string> FilesBelow(const fs::path& dir) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A name that would leave the bulletin directory, hide its file or open a
+// Windows device stops the run before any file is opened.
+TEST_F(RunFixture, BulletinNamesAreOneFileNameInTheirDirectory) {
+  fs::create_directories(box / "BBS/OUT");
+  fs::rename(box / "GAME", box / "BBS/GAME");
+  const char* escapes[] = {"../escaped", "../../x", "..\\winesc", "..",  ".hidden", "A.B.C",    "A.",   "",
+                           "CON",        "nul",     "AUX.DB",     "PRN", "COM1",    "com9.ASC", "LPT1", "LPT9.X"};
+  struct Case {
+    std::string option, value;
+  };
+  std::vector<Case> cases;
+  for (const char* option : {"BLTNAME", "JNLNAME", "MOVNAME", "FAMENAME"})
+    for (const char* name : escapes) cases.push_back({option, name});
+  for (const char* name : {"COM1", "AUX.DB", "hdir/NUL", "OUT\\con.db", "OUT/", "OUT/..", ".hidden", "Lpt9.x"})
+    cases.push_back({"HISTORY", name});
+  const std::vector<std::string> before = FilesBelow(box.dir);
+  for (const Case& c : cases) {
+    // The option first: of two /HISTORY the first counts.
+    auto r = RunSlvictor(box,
+                         {"/" + c.option + ":" + c.value, "/DP:GAME", "/DAY:A", "/ASCII", "/PCB", "/JOURNAL",
+                          "/HISTORY", "/JSON", "/BLTDIR:OUT"},
+                         e2e::Friday, "BBS");
+    EXPECT_EQ(r.exitCode, ExitUsage) << c.option << ":" << c.value << "\n" << r.output;
+    EXPECT_TRUE(Contains(r.output, "Invalid filename specified for /" + c.option + ".")) << r.output;
+    EXPECT_EQ(FilesBelow(box.dir), before) << c.option << ":" << c.value;  // not even the values file
+  }
+  auto r = RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/BLTDIR:OUT", "/BLTNAME:RANK.X", "/HISTORY:OUT/h.b.db"},
+                       e2e::Friday, "BBS");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(fs::exists(box / "BBS/OUT/RANK.X.ASC"));
+}
+
+// Two names of one file: the later bulletin would replace the earlier and
+// the run count both. Refused before the values file or the lock is touched.
+TEST_F(RunFixture, NamesOfOneFileStopTheRunNamingBothOptions) {
+  fs::create_directory(box / "OUT");
+  struct Case {
+    std::vector<std::string> args;
+    std::string first, second;
+  } cases[] = {
+      {{"/MOVNAME:SLX1BULL"}, "/BLTNAME", "/MOVNAME"},
+      {{"/FAMENAME:SLX1JRNL"}, "/JNLNAME", "/FAMENAME"},
+      {{"/JNLNAME:SLX1BULL"}, "/BLTNAME", "/JNLNAME"},
+      {{"/MOVNAME:slx1fame"}, "/MOVNAME", "/FAMENAME"},
+      {{"/MOVNAME:SLX1BULL.ASC"}, "/BLTNAME", "/MOVNAME"},      // the @-code form has no extension
+      {{"/JNLNAME:SLX1BULL.JSON"}, "/BLTNAME", "/JNLNAME"},     // the ranking's JSON file
+      {{"/HISTORY:slx1bull.htm"}, "/BLTNAME", "/HISTORY"},      // the history is counted in any case
+      {{"/HISTORY:.\\SLX1FAME.ANS"}, "/FAMENAME", "/HISTORY"},  // and in any spelling of its directory
+      {{"/BLTNAME:SLHIST.DB-WAL"}, "/BLTNAME", "/HISTORY"},
+      {{"/BLTNAME:SLVICTOR.VAL"}, "/BLTNAME", "the values file"},
+      {{"/BLTNAME:PADLOCK.$$$"}, "/BLTNAME", "the lock file"},
+      {{"/JNLNAME:ENDGAME.$$$"}, "/JNLNAME", "the end marker"},
+      {{"/BLTDIR:GAME", "/FAMENAME:SLUSER.DAT"}, "/FAMENAME", "the game's files (/DP)"},
+      {{"/BLTDIR:OUT\\..\\GAME", "/BLTNAME:SLCFIG.DAT"}, "/BLTNAME", "the game's files (/DP)"},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // By its whole path (when the sandbox's path leaves it short enough).
+  if (const std::string whole = box.dir.string() + "/SLX1JRNL"; whole.size() <= 40)
+    all.push_back({{"/HISTORY:" + whole}, "/JNLNAME", "/HISTORY"});
+  const std::vector<std::string> before = FilesBelow(box.dir);
+  for (const Case& c : all) {
+    std::vector<std::string> args = c.args;
+    for (const char* more : {"/DP:GAME", "/DAY:A", "/ASCII", "/ANSI", "/PCB", "/HTML", "/JOURNAL", "/HISTORY", "/JSON"})
+      args.emplace_back(more);
+    auto r = RunSlvictor(box, args, e2e::Friday);
+    EXPECT_EQ(r.exitCode, ExitUsage) << c.args[0] << "\n" << r.output;
+    EXPECT_TRUE(Contains(r.output, c.first + " and " + c.second + " name the same file")) << r.output;
+    EXPECT_EQ(FilesBelow(box.dir), before) << c.args[0];
+  }
+  // A name no run of these options makes is no collision.
+  auto r = RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/MOVNAME:SLX1BULL", "/JNLNAME:SLX1BULL"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(fs::exists(box / "SLX1BULL.ASC"));
+}
+
+// A path longer than an option's value holds would, cut, name another
+// place: the first 40 characters of each name one that exists.
+TEST_F(RunFixture, APathCutShortStopsTheRunNamingItAsTyped) {
+  const std::string forty(40, 'n');
+  fs::create_directory(box / forty);
+  fs::create_directory(box / ("GAME" + std::string(36, 'g')));
+  e2e::BuildGame(box, testgames::OneTrader, "GAME" + std::string(36, 'g'));
+  struct Case {
+    const char* option;
+    std::string path;
+  } cases[] = {
+      {"BLTDIR", forty + "2"},
+      {"DP", "GAME" + std::string(36, 'g') + "2"},
+      {"HISTORY", forty + "/"},
+  };
+  const std::vector<std::string> before = FilesBelow(box.dir);
+  for (const Case& c : cases) {
+    // The option first: of two the first counts.
+    const auto r = RunSlvictor(
+        box, {"/" + std::string(c.option) + ":" + c.path, "/DP:GAME", "/DAY:A", "/ASCII", "/HISTORY"}, e2e::Friday);
+    EXPECT_EQ(r.exitCode, ExitUsage) << c.option << "\n" << r.output;
+    EXPECT_TRUE(Contains(r.output, "Path too long for /" + std::string(c.option) + ": " + c.path + "\n")) << r.output;
+    EXPECT_FALSE(Contains(r.output, "Option cut")) << r.output;
+    EXPECT_EQ(FilesBelow(box.dir), before) << c.option;
+  }
+}
+
+// A parameter file that a Windows editor saved as UTF-8 begins with a
+// byte-order mark, which is no part of its first option.
+TEST_F(RunFixture, AByteOrderMarkBeforeTheParameterFileIsIgnored) {
+  testsupport::WriteFile(box / "OPTS.TXT", "\xEF\xBB\xBF/DP:GAME\r\n/ASCII\r\n/DAY:A\r\n");
+  const auto r = RunSlvictor(box, {"@OPTS.TXT"}, e2e::Tuesday);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(Contains(r.output, "Unknown option")) << r.output;
+  EXPECT_TRUE(fs::exists(box / "SLX1BULL.ASC"));
+}
+
 TEST_F(RunFixture, HelpShowsBothPagesWithoutAPromptInABatch) {
-  e2e::BuildGame(box, SmallGame, ".");  // the configuration is read before the options
+  e2e::BuildGame(box, testgames::OneTrader, ".");  // the configuration is read before the options
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"/?"}, {"-h"}, {"help"}, {"?"}, {"/ASCII", "/HELP"}}) {
     auto r = RunSlvictor(box, args, e2e::Friday);
@@ -321,7 +442,7 @@ TEST_F(RunFixture, HelpAndVersionNeedNoGame) {
 // The help screen and the --help summary name the same options, and no
 // line of the screen is wider than the screen.
 TEST_F(RunFixture, HelpScreenListsEveryOptionOfTheSummary) {
-  e2e::BuildGame(box, SmallGame, ".");
+  e2e::BuildGame(box, testgames::OneTrader, ".");
   const std::string summary = RunApart(box, {"--help"}, "empty").out;
   const std::string screen = RunSlvictor(box, {"/?"}, e2e::Friday).output;
   std::istringstream lines(summary);
@@ -379,10 +500,8 @@ TEST_F(RunFixture, TyposAreNamedAndTheRunGoesOn) {
 
   const std::string longDir = "OUT" + std::string(42, 'X');
   r = RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/BLTDIR:" + longDir});
-  EXPECT_TRUE(Contains(r.output, "\xC2\xBB Option cut to 40 characters: /BLTDIR:" + longDir.substr(0, 40) + "...\n"))
-      << r.output;
-  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create ASCII Ranking bulletin."))
-      << r.output;  // no such directory either
+  EXPECT_EQ(r.exitCode, ExitUsage) << r.output;  // a path cut short would name another directory
+  EXPECT_TRUE(Contains(r.output, "\xC2\xBB Path too long for /BLTDIR: " + longDir + "\n")) << r.output;
 
   // A parameter file's name is cut to 79 characters: read, and said.
   const std::string name(79, 'P');
@@ -398,3 +517,68 @@ TEST_F(RunFixture, TyposAreNamedAndTheRunGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The options an option list names: each "/NAME" (or "-NAME") at the start
+// of one of its names, up to its value.
+std::set<std::string> OptionsNamedIn(const std::string& names) {
+  static const std::regex option(R"((?:^|[\s",])(?:/|\\-)([A-Z?]+))");
+  std::set<std::string> found;
+  for (auto it = std::sregex_iterator(names.begin(), names.end(), option); it != std::sregex_iterator(); ++it)
+    found.insert((*it)[1]);
+  return found;
+}
+
+// The option column of every line of a help text that starts with prefix.
+std::set<std::string> OptionColumn(const std::string& text, const std::string& prefix) {
+  std::set<std::string> found;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with(prefix + "/")) continue;
+    const std::set<std::string> named = OptionsNamedIn(line.substr(prefix.size(), 20));
+    found.insert(named.begin(), named.end());
+  }
+  return found;
+}
+
+// The tags of the man page's OPTIONS section: the line after each ".TP".
+std::set<std::string> ManPageOptions() {
+  std::istringstream lines(testsupport::ReadFile(fs::path(SOURCE_DIR) / "docs/slvictor.1"));
+  std::set<std::string> found;
+  bool inOptions = false, tag = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(".SH")) inOptions = line == ".SH OPTIONS";
+    if (!inOptions) continue;
+    if (tag) {
+      const std::set<std::string> named = OptionsNamedIn(line);
+      found.insert(named.begin(), named.end());
+    }
+    tag = line == ".TP";
+  }
+  return found;
+}
+
+}  // namespace
+
+// The option table is the one list of the options: every option in it is
+// documented in --help, on the help screen and in the man page, and those
+// document no other.
+TEST_F(RunFixture, EveryOptionOfTheTableIsDocumentedAndNoOther) {
+  std::set<std::string> shown, all;
+  for (const OptionRow& row : OptionTable()) {
+    all.insert(row.name);
+    if (!row.switchOnly) shown.insert(row.name);
+  }
+  for (const FormRow& row : FormTable) {
+    all.insert(row.option);
+    shown.insert(row.option);
+  }
+  const auto usage = e2e::RunShell(box, e2e::SlvictorCommand({"--help"}));
+  ASSERT_EQ(usage.exitCode, 0) << usage.output;
+  EXPECT_EQ(OptionColumn(usage.output, "  "), shown) << usage.output;
+  const auto screen = RunSlvictor(box, {"/?"});
+  ASSERT_EQ(screen.exitCode, 0) << screen.output;
+  EXPECT_EQ(OptionColumn(screen.output, " "), shown) << screen.output;
+  EXPECT_EQ(ManPageOptions(), all);
+}

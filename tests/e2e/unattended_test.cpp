@@ -12,19 +12,12 @@
 #include "e2e/harness.h"
 #include "run/run.h"
 #include "support/files.h"
+#include "support/games.h"
 
 namespace {
 
 using e2e::Contains;
 namespace fs = std::filesystem;
-
-const char* Game = R"(config fallbackDay=366 gameDay=400
-user 1 name="Zed" active=1 experience=10 shipNumber=1
-user 2 name="Ann" active=1 experience=90 shipNumber=2
-ship 1 active=1 owner=1 shipType=1
-ship 2 active=1 owner=2 shipType=2
-log "~3Zed docked."
-)";
 
 struct Streams {
   int exitCode;
@@ -33,7 +26,7 @@ struct Streams {
 
 struct Unattended : ::testing::Test {
   e2e::Sandbox box;
-  void SetUp() override { e2e::BuildGame(box, Game); }
+  void SetUp() override { e2e::BuildGame(box, testgames::TwoTraders); }
 
   // In the sandbox, with the environment cron gives a job.
   Streams Run(const std::vector<std::string>& args, const std::string& date = e2e::Friday) {
@@ -205,14 +198,13 @@ TEST_F(Unattended, ARunThatMayGoOnStillEndsWithZero) {
 }
 
 TEST_F(Unattended, WarningsGoToStandardErrorBeforeTheGameIsOpened) {
-  // A /DP cut at 40 characters that then fails: the cut is named first.
+  // A /DP cut at 40 characters would name another game: the run stops
+  // on standard error before any game file is opened.
   const std::string longPath = "GAME/" + std::string(40, 'x');
   Streams s = Run({"/DP:" + longPath, "/ASCII"});
-  EXPECT_EQ(s.exitCode, 99);
-  const std::size_t cut = s.err.find("\xC2\xBB Option cut to 40 characters: /DP:");
-  EXPECT_NE(cut, std::string::npos) << s.err;
-  EXPECT_LT(cut, s.err.find("**ERROR**")) << s.err;
-  EXPECT_EQ(e2e::WithoutStartLine(s.out), "");
+  EXPECT_EQ(s.exitCode, ExitUsage);
+  EXPECT_TRUE(Contains(s.err, "\xC2\xBB Path too long for /DP: " + longPath + "\n")) << s.err;
+  EXPECT_FALSE(Contains(s.err + s.out, "**ERROR**")) << s.err;
 
   // Options that look like a Linux program's: a warning, never a game error.
   e2e::Sandbox empty;

@@ -63,7 +63,8 @@ TEST_F(Values, AFileThatCannotBeReadMakesNoRankingByValue) {
 }
 
 TEST_F(Values, UnknownKeysAndIgnoredLinesAreNamed) {
-  std::string text = "[Users]\r\nExperiance=100\r\n\r\n Kils = 3\r\nNotes without an equals sign\r\n";
+  std::string text =
+      "[Users]\r\nExperiance=100\r\n\r\n Kils = 3\r\nNotes without an equals sign\r\n[Ships]\r\nShields\t=3\r\n";
   for (int k = 0; k < 60; ++k) text += "Kills=1\r\n";
   testsupport::WriteFile(box / "SLVICTOR.VAL", text);
   auto r = Run();
@@ -73,6 +74,7 @@ TEST_F(Values, UnknownKeysAndIgnoredLinesAreNamed) {
         "\xC2\xBB Unknown key Kils in SLVICTOR.VAL line 4 ignored (did you mean Kills?)...\n",
         "\xC2\xBB SLVICTOR.VAL line 62 and after ignored: only the 60 first lines that are not empty count...\n"})
     EXPECT_TRUE(Contains(r.output, warning)) << warning << r.output;
+  EXPECT_FALSE(Contains(r.output, "Unknown key Shields")) << "a tab beside a key is a blank\n" << r.output;
   EXPECT_FALSE(Contains(r.output, "Notes without")) << r.output;
 }
 
@@ -125,7 +127,7 @@ TEST_F(Values, LinesOfACustomFile) {
       {"Kills=+5\nExperience=2\n", "24"},            // LF line ends
       {"Kills=$FFFFFFFF\r\nExperience=1\r\n", "7"},  // out of range: 0, not -1
       {"Kills=1.5\r\n", "0"},
-      {"Kills\t=5\r\nKills=1\r\n", "2"},                        // a tab is no blank: no key Kills
+      {"Kills\t=5\r\nKills=1\r\n", "10"},                       // a tab around a key is a blank
       {"; Kills weigh most this season\r\nKills=5\r\n", "10"},  // a note without "="
   };
   for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 #include "scoring/values.h"
 #include "support/files.h"
 #include "support/testgame.h"
+#include "support/values.h"
 
 namespace {
 
@@ -10,16 +11,10 @@ using testgame::ScoringGameTest;
 
 class ValuesFileTest : public ScoringGameTest {};
 
-std::string DefaultFileBytes() {
-  std::string bytes;
-  for (const char* line : DefaultValueLines) bytes += std::string(line) + "\r\n";
-  return bytes;
-}
-
 TEST_F(ValuesFileTest, DefaultFileIsWrittenByteForByteAndRead) {
   WriteDefaultValuesFile(weights);
   const std::string bytes = testsupport::ReadFile(dir / "SLVICTOR.VAL");
-  EXPECT_EQ(bytes, DefaultFileBytes());
+  EXPECT_EQ(bytes, testsupport::DefaultValuesText());
   EXPECT_EQ(bytes.substr(0, 11), "[Planets]\r\n");
   EXPECT_EQ(bytes.substr(bytes.size() - 17), "CreditsOnHand=0\r\n");
   // 58 lines, three of them empty and so not kept.
@@ -99,6 +94,7 @@ TEST(LookupWeight, KeysAndNumbersOfTheLines) {
   weights[4] = "Shields=12a";
   weights[5] = "Photons=-7";
   weights[6] = "Beacons=$1F";
+  weights[7] = "\tMines\t=\t4\t";  // a tab around the key or the number is a blank
   weights[59] = "Last=3";
   EXPECT_EQ(LookupWeight(weights, "Kills"), 10);
   EXPECT_EQ(LookupWeight(weights, "KILLS"), 10);
@@ -107,6 +103,7 @@ TEST(LookupWeight, KeysAndNumbersOfTheLines) {
   EXPECT_EQ(LookupWeight(weights, "Photons"), -7);
   EXPECT_EQ(LookupWeight(weights, "Beacons"), 31);
   EXPECT_EQ(LookupWeight(weights, "Last"), 3);
+  EXPECT_EQ(LookupWeight(weights, "Mines"), 4);
   EXPECT_EQ(LookupWeight(weights, "Kill"), 0);
   weights = WeightLines{};
   EXPECT_EQ(LookupWeight(weights, "Kills"), 0);

@@ -131,17 +131,30 @@ TEST(TextToInt, Cases) {
   for (const Case& c : cases) EXPECT_EQ(TextToInt(c.text), c.value) << '"' << c.text << '"';
 }
 
-TEST(ValidFileName, OnlyTheNamePartIsTested) {
-  EXPECT_TRUE(ValidFileName("SLX1BULL"));
-  EXPECT_FALSE(ValidFileName("MY*FILE"));
-  EXPECT_TRUE(ValidFileName("GOOD.B*D"));
-  EXPECT_TRUE(ValidFileName(""));
-  EXPECT_TRUE(ValidFileName(".ANS"));
-  EXPECT_FALSE(ValidFileName("A B"));
-  EXPECT_FALSE(ValidFileName("ABC\x80"));
-  EXPECT_FALSE(ValidFileName("A\\B"));
+TEST(ValidFileName, IsOneFileNameInItsDirectory) {
+  for (const char* good : {"SLX1BULL", "slx1bull", "A.B", "CONSOLE", "COM10", "LPT0", "COM", "NULL.X", "AUXI"})
+    EXPECT_TRUE(ValidFileName(good)) << good;
+  for (const char* bad : {"", "MY*FILE", "GOOD.B*D", ".ANS", ".hidden", "..", "A..B", "A.B.C", "A.", "../escaped",
+                          "..\\winesc", "../../x", "A B", "ABC\x80", "A\\B", "A/B", "C:X"})
+    EXPECT_FALSE(ValidFileName(bad)) << bad;
   for (char ch : std::string("\"*+,/:;<=>?[]^|")) EXPECT_FALSE(ValidFileName(std::string("A") + ch)) << ch;
   EXPECT_TRUE(ValidFileName("!#$%&'()-@_`{}~"));
+  // Windows opens a device for these in any directory, also with an extension.
+  for (const char* device : {"CON", "con", "NUL", "Nul.txt", "AUX", "AUX.DB", "PRN", "COM1", "com9.asc", "LPT1", "LPT9",
+                             "lpt5.X", "CLOCK$", "CONIN$", "CONOUT$"}) {
+    EXPECT_FALSE(ValidFileName(device)) << device;
+    EXPECT_TRUE(IsDeviceName(device)) << device;
+  }
+}
+
+TEST(ValidLastFileName, JudgesTheNameAfterItsDirectory) {
+  for (const char* good :
+       {"SLHIST.DB", "hdir/history.db", "..\\shared\\SLHIST.DB", "C:\\BBS\\a.b.c", "x", "my history+1.db"})
+    EXPECT_TRUE(ValidLastFileName(good)) << good;
+  for (const char* bad :
+       {"",       "hdir/",    "hdir\\",       "..",    "hdir/..", ".",   "a/.hidden", "a.",  "a ",  "COM1",
+        "AUX.DB", "hdir/NUL", "hdir\\con.db", "C:AUX", "LPT9.x",  "a*b", "a?b",       "a|b", "a<b", "a\tb"})
+    EXPECT_FALSE(ValidLastFileName(bad)) << bad;
 }
 
 TEST(CountryUpperText, BuiltInTable) {
