@@ -8,12 +8,6 @@
 #include <memory>
 #include <vector>
 
-// SLV_PORTABLE_SCAN: the portable scan on x86 too (its tests).
-#if defined(__SSE2__) && !defined(SLV_PORTABLE_SCAN)
-#define SLV_SSE2_SCAN 1
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 struct MarkupColour {
@@ -131,71 +125,6 @@ constexpr std::size_t ShortLine = MarkupLine::ShortLine, Piece = MarkupLine::Pie
 
 // The runs are found in the line itself: reading the copy just made for
 // the moves of Join at once would wait for its stores.
-#if defined(SLV_SSE2_SCAN)
-// Sixteen characters at a time: the "~"s of each piece as bits, the last
-// piece ending at the line's end (its bits for characters before it
-// dropped). A "~" that is the code character of the one before is passed
-// over.
-void Cut(std::string_view line, MarkupLine& cut) {
-  const std::size_t n = line.size();
-  int count = 0;      // kept here, not in cut: the stores below could change it there
-  std::size_t p = 0;  // where the next run starts
-  const auto take = [&](std::uint32_t bits, std::size_t base) {
-    for (; bits != 0; bits &= bits - 1) {
-      const std::size_t tilde = base + static_cast<std::size_t>(std::countr_zero(bits));
-      if (tilde < p) continue;
-      MarkupLine::Run& run = cut.runs[count++];
-      run.start = static_cast<std::uint16_t>(p);
-      run.length = static_cast<std::uint16_t>(tilde - p);
-      // A "~" at the very end has no code and is dropped.
-      if (tilde + 1 == n) {
-        run.code = -1;
-        p = n + 1;
-        return;
-      }
-      run.code = static_cast<std::uint8_t>(line[tilde + 1]);
-      p = tilde + 2;
-    }
-  };
-  const __m128i tildes = _mm_set1_epi8('~'), atSigns = _mm_set1_epi8('@');
-  const __m128i lastControl = _mm_set1_epi8(31), del = _mm_set1_epi8(127), backquote = _mm_set1_epi8('`'),
-                interpunct = _mm_set1_epi8(static_cast<char>(0xFA)), bar = _mm_set1_epi8('|'),
-                percent = _mm_set1_epi8('%'), caret = _mm_set1_epi8('^');
-  // The "@"s seen and the characters BlankControls may change, for
-  // PrepareGameLine: every character is in one piece or more.
-  __m128i ats = _mm_setzero_si128(), odd = _mm_setzero_si128();
-  // Each piece is also copied to text, where it is in the line.
-  const auto bitsAt = [&](std::size_t at) {
-    const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cut.text + at), piece);
-    ats = _mm_or_si128(ats, _mm_cmpeq_epi8(piece, atSigns));
-    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(piece, lastControl), piece);
-    odd = _mm_or_si128(odd,
-                       _mm_or_si128(_mm_or_si128(control, _mm_cmpeq_epi8(piece, del)),
-                                    _mm_or_si128(_mm_cmpeq_epi8(piece, backquote), _mm_cmpeq_epi8(piece, interpunct))));
-    odd = _mm_or_si128(odd, _mm_or_si128(_mm_cmpeq_epi8(piece, bar),
-                                         _mm_or_si128(_mm_cmpeq_epi8(piece, percent), _mm_cmpeq_epi8(piece, caret))));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(piece, tildes)));
-  };
-  if (n >= 16) {
-    std::size_t base = 0;
-    for (; base + 16 <= n; base += 16) take(bitsAt(base), base);
-    if (base < n) take(bitsAt(n - 16) >> (16 - (n - base)), base);
-    cut.hasAt = _mm_movemask_epi8(ats) != 0;
-    cut.mayBlank = _mm_movemask_epi8(odd) != 0;
-  } else {
-    std::copy_n(line.data(), n, cut.text);
-    std::uint32_t bits = 0;
-    for (std::size_t i = 0; i < n; ++i) bits |= static_cast<std::uint32_t>(line[i] == '~') << i;
-    take(bits, 0);
-    cut.hasAt = line.find('@') != std::string_view::npos;
-    cut.mayBlank = AnyMayBeBlanked(line);
-  }
-  std::memset(cut.text + n, 0, Piece);
-  if (p < n) cut.runs[count++] = {static_cast<std::uint16_t>(p), static_cast<std::uint16_t>(n - p), -1};
-  cut.count = count;
-}
-#else
 // The first "~" from p on, or end: whole words while they fit, then bytes.
 const char* FindTilde(const char* p, const char* end) {
   if constexpr (std::endian::native == std::endian::little) {
@@ -238,7 +167,6 @@ void Cut(std::string_view line, MarkupLine& cut) {
   cut.hasAt = line.find('@') != std::string_view::npos;
   cut.mayBlank = AnyMayBeBlanked(line);
 }
-#endif
 
 // Moves the runs and the replacements of their codes to w in moves of 16
 // bytes: one for most runs and replacements, a second for the longer ones
