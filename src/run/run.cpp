@@ -98,9 +98,12 @@ void EndOnFailure(const GameFileFailure& failure) {
 
 // The weights, read or written; false when the file exists but cannot be
 // read, so that the ranking by value would be one of unknown weights.
-bool LoadWeights(WeightLines& weights) {
+// notCreated: the file was missing and could not be made (reported): the
+// run ranks with the default weights and ends with ExitBulletinsFailed.
+bool LoadWeights(WeightLines& weights, bool& notCreated) {
+  notCreated = false;
   if (platform::IsExistingFile(ValuesFileName)) return ReadValuesFile(weights);
-  WriteDefaultValuesFile(weights);
+  notCreated = !WriteDefaultValuesFile(weights);
   return true;
 }
 
@@ -109,7 +112,8 @@ bool LoadWeights(WeightLines& weights) {
 // overBefore: the end marker was there before the run.
 int MakeBulletins(Game& game, const RunSettings& settings, bool& gameOver, bool overBefore) {
   WeightLines weights;
-  if (!LoadWeights(weights) && settings.rankingMode == RankingMode::byCalc) {
+  bool valuesNotCreated = false;
+  if (!LoadWeights(weights, valuesNotCreated) && settings.rankingMode == RankingMode::byCalc) {
     // Yesterday's bulletins stay: better than a ranking of zeros.
     ErrorLine(ProgressText(
         0, std::string("No bulletins made: the ranking by value needs the weights of ") + ValuesFileName + "..."));
@@ -135,7 +139,8 @@ int MakeBulletins(Game& game, const RunSettings& settings, bool& gameOver, bool 
   ProgressLine(0, SummaryText(settings, outcome));
   if (gameOver) ReportGameOver(outcome.playersMessaged, overBefore);
   ProgressLine(0, std::string("End ") + ProgramName + " Run...");
-  const bool allMade = outcome.bulletinsFailed == 0 && outcome.jsonFilesFailed == 0 && !outcome.historyFailed;
+  const bool allMade =
+      outcome.bulletinsFailed == 0 && outcome.jsonFilesFailed == 0 && !outcome.historyFailed && !valuesNotCreated;
   return allMade ? 0 : ExitBulletinsFailed;
 }
 

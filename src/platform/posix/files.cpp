@@ -757,7 +757,7 @@ Status ReplaceFileContents(const std::string& dosName, const void* buffer, std::
   Replacement plan;
   if (const Status code = PlanReplacement(ResolveDosName(dosName), links, plan); code != 0) return code;
   // Renaming over a device or a pipe would replace it, not write to it.
-  if (plan.hadOld && !S_ISREG(plan.old.st_mode)) return AccessDenied;
+  if (plan.hadOld && !S_ISREG(plan.old.st_mode)) return S_ISDIR(plan.old.st_mode) ? DosErrorOf(EISDIR) : AccessDenied;
 
   std::string temporary;
   File file;

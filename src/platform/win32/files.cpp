@@ -481,7 +481,8 @@ Status PlanReplacement(const std::string& path, Links links, Replacement& plan) 
   if (const Status code = FollowLinks(path, links, plan.target); code != 0) return code;
   const DWORD attributes = AttributesOf(plan.target);
   plan.hadOld = attributes != INVALID_FILE_ATTRIBUTES;
-  if (plan.hadOld && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return AccessDenied;
+  // What the system says of a directory opened to be written.
+  if (plan.hadOld && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return DosErrorOf(ERROR_ACCESS_DENIED);
   if (!plan.hadOld && ::GetLastError() != ERROR_FILE_NOT_FOUND) return LastError();
   return 0;
 }
