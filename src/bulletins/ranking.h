@@ -99,7 +99,7 @@ struct BulletinGroup {
 // flushes and renames waited for side by side (a busy disk serves them at
 // once), each still renamed only after its own flush; each group counts
 // its own in made and failed, and a write that failed is reported (with
-// the reason of the last failure among them). The caller flushes the
+// the system's reason for its own failure). The caller flushes the
 // directories (platform::FlushRenamedDirectories) once the run's other
 // replacements are in place too.
 void CloseBulletins(std::span<const BulletinGroup> groups, const FormSet& forms);

@@ -144,7 +144,11 @@ TEST(DosErrorOf, MapsHostErrors) {
   } cases[] = {{0, 0},        {ENOENT, 2},  {ENOTDIR, 3}, {EMFILE, 4},  {ENFILE, 4}, {EACCES, 5},
                {EPERM, 5},    {EISDIR, 5},  {EEXIST, 80}, {EBADF, 6},   {EIO, 100},  {ENOSPC, 101},
                {EDQUOT, 101}, {EFBIG, 101}, {EROFS, 150}, {ENOMEM, 162}};
-  for (const auto& c : cases) EXPECT_EQ(DosErrorOf(c.hostErrno), c.code) << c.hostErrno;
+  for (const auto& c : cases) {
+    EXPECT_EQ(DosErrorOf(c.hostErrno), c.code) << c.hostErrno;
+    // The system's error goes with the code, for the report's reason.
+    EXPECT_EQ(DosErrorOf(c.hostErrno).systemError, c.hostErrno);
+  }
 }
 
 TEST_F(FilesTest, ReadAtNeedsTheWholeCount) {
