@@ -126,7 +126,8 @@ int MakeBulletins(Game& game, const RunSettings& settings, bool& gameOver, bool 
     ErrorLine(ProgressText(0, "Bulletins are LOCKED by another node..."));
     const std::vector<std::string> old = OldLockReport(OldLockSeconds);
     for (const std::string& line : old) ErrorLine(line);
-    return old.empty() ? 0 : ExitOldLock;
+    if (!old.empty()) return ExitOldLock;
+    return valuesNotCreated ? ExitBulletinsFailed : 0;  // its failure was reported: not an end that went well
   }
   if (lock == LockResult::TakenOver)
     ProgressLine(0, "Taking over the lock left by process " + std::to_string(formerOwner) + ", which has ended...");

@@ -45,6 +45,13 @@ TEST_F(Values, AFileThatCannotBeCreatedStillRanksWithTheDefaults) {
                                      fs::canonical(box.dir).string() + "/SLVICTOR.VAL: Is a directory\n"))
       << r.output;
   EXPECT_EQ(ValueColumn(ReadFile(box / "SLX1BULL.ASC"), "Ann"), Column("1,012"));  // not 0
+
+  // Another node holds the lock and makes the bulletins; this run's failure
+  // was still reported, so it does not end as one that went well.
+  testsupport::WriteFile(box / "PADLOCK.$$$", "");
+  r = Run();
+  EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
+  EXPECT_TRUE(Contains(r.output, "Bulletins are LOCKED by another node...")) << r.output;
 }
 
 TEST_F(Values, AFileThatCannotBeReadMakesNoRankingByValue) {
