@@ -4,7 +4,8 @@
 // spellings of it exist, neither is used). All results are DOS error codes
 // (0 = success; 2 not found, 3 path not found, 4 too many open files,
 // 5 access denied, 100 short read, 101 short write, 150 read-only file
-// system, ...): the backend maps the system's errors onto them. Results are
+// system, ...): the backend maps the system's errors onto them, and each
+// comes as a Status with the system's own error beside it. Results are
 // [[nodiscard]]: a caller that drops one says so with static_cast<void>.
 #pragma once
 #include <cstddef>
