@@ -34,10 +34,8 @@ struct BulletinNames {
   std::string journal = DefaultJournalName;
 };
 // The line that names a failed bulletin, and its file with the system's
-// reason below it.
-void ReportBulletinFailure(const std::string& line, const std::string& fileName);
-// The same with the system's text of the failure given.
-void ReportBulletinFailure(const std::string& line, const std::string& fileName, const std::string& reason);
+// reason for the failure below it.
+void ReportBulletinFailure(const std::string& line, const std::string& fileName, const platform::Status& failure);
 // Creates a bulletin (replaced whole when closed) with the form's head; one
 // that cannot be created is reported and counted in failed.
 void CreateBulletin(Bulletin& b, const FormRow& row, const std::string& fileName, const char* kind,
@@ -102,7 +100,7 @@ struct BulletinGroup {
 // flushes and renames waited for side by side (a busy disk serves them at
 // once), each still renamed only after its own flush; each group counts
 // its own in made and failed, and a write that failed is reported (with
-// the reason of the last failure among them). The caller flushes the
+// the system's reason for its own failure). The caller flushes the
 // directories (platform::FlushRenamedDirectories) once the run's other
 // replacements are in place too.
 void CloseBulletins(std::span<const BulletinGroup> groups, const FormSet& forms);

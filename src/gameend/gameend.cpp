@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "console/report.h"
 #include "host/datafiles.h"
 #include "host/titles.h"
 #include "platform/files.h"
+#include "platform/system.h"
 #include "util/dates.h"
 
 const std::array<const char*, 4> GameOverLines = {
@@ -14,14 +16,30 @@ const std::array<const char*, 4> GameOverLines = {
     "~cwho the winner was, and inform your Sysop so he/she can restart a new game.  ",
 };
 
+namespace {
+
+// The batch that looks for the marker will not find it: the sysop is told
+// where it should be and why it is not.
+void ReportEndMarkerFailure(const std::string& line, const platform::Status& failure) {
+  ErrorLine(line);
+  ErrorLine(FailedFileLine(platform::ResolveDosNameIn(platform::WorkingDirectory(), EndMarkerName),
+                           platform::ReasonOf(failure)));
+}
+
+}  // namespace
+
 void WriteEndMarker() {
   platform::TextOut out;
   // Never through a link in a directory others may write: a link there
   // could aim the truncation at any file.
-  if (platform::CreateTextOut(EndMarkerName, out, platform::TextOutMode::InPlace, platform::Links::NotShared) != 0)
+  if (const platform::Status created =
+          platform::CreateTextOut(EndMarkerName, out, platform::TextOutMode::InPlace, platform::Links::NotShared)) {
+    ReportEndMarkerFailure("ERROR: Unable to create end marker file.", created);
     return;
+  }
   platform::WriteText(out, "\r\n");
-  static_cast<void>(platform::CloseTextOut(out));
+  if (const platform::Status closed = platform::CloseTextOut(out))
+    ReportEndMarkerFailure("ERROR: Unable to write end marker file.", closed);
 }
 
 bool EndDateReached(const std::string& endDate) { return DayNumber(TodayText()) >= DayNumber(endDate); }

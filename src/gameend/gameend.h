@@ -12,7 +12,8 @@ constexpr const char* EndMarkerName = "ENDGAME.$$$";
 extern const std::array<const char*, 4> GameOverLines;
 
 // Creates or empties the marker and writes one empty line; a marker that
-// cannot be made is left out silently.
+// cannot be made is reported with its path and the system's reason (the
+// run goes on: the game is over all the same, and its exit code says so).
 void WriteEndMarker();
 // Today is the end date (a compact date) or later.
 bool EndDateReached(const std::string& endDate);

@@ -90,9 +90,12 @@ void EndOnFailure(const GameFileFailure& failure) {
 
 // The weights, read or written; false when the file exists but cannot be
 // read, so that the ranking by value would be one of unknown weights.
-bool LoadWeights(WeightLines& weights) {
+// notCreated: the file was missing and could not be made (reported): the
+// run ranks with the default weights and ends with ExitBulletinsFailed.
+bool LoadWeights(WeightLines& weights, bool& notCreated) {
+  notCreated = false;
   if (platform::IsExistingFile(ValuesFileName)) return ReadValuesFile(weights);
-  WriteDefaultValuesFile(weights);
+  notCreated = !WriteDefaultValuesFile(weights);
   return true;
 }
 
@@ -101,7 +104,8 @@ bool LoadWeights(WeightLines& weights) {
 // overBefore: the end marker was there before the run.
 int MakeBulletins(Game& game, const RunSettings& settings, bool& gameOver, bool overBefore) {
   WeightLines weights;
-  if (!LoadWeights(weights) && settings.rankingMode == RankingMode::byCalc) {
+  bool valuesNotCreated = false;
+  if (!LoadWeights(weights, valuesNotCreated) && settings.rankingMode == RankingMode::byCalc) {
     // Yesterday's bulletins stay: better than a ranking of zeros.
     ErrorLine(ProgressText(
         0, std::string("No bulletins made: the ranking by value needs the weights of ") + ValuesFileName + "..."));
@@ -114,7 +118,8 @@ int MakeBulletins(Game& game, const RunSettings& settings, bool& gameOver, bool 
     ErrorLine(ProgressText(0, "Bulletins are LOCKED by another node..."));
     const std::vector<std::string> old = OldLockReport(OldLockSeconds);
     for (const std::string& line : old) ErrorLine(line);
-    return old.empty() ? 0 : ExitOldLock;
+    if (!old.empty()) return ExitOldLock;
+    return valuesNotCreated ? ExitBulletinsFailed : 0;  // its failure was reported: not an end that went well
   }
   if (lock == LockResult::TakenOver)
     ProgressLine(0, "Taking over the lock left by process " + std::to_string(formerOwner) + ", which has ended...");
@@ -127,15 +132,16 @@ int MakeBulletins(Game& game, const RunSettings& settings, bool& gameOver, bool 
   ProgressLine(0, SummaryText(settings, outcome));
   if (gameOver) ReportGameOver(outcome.playersMessaged, overBefore);
   ProgressLine(0, std::string("End ") + ProgramName + " Run...");
-  const bool allMade = outcome.bulletinsFailed == 0 && outcome.jsonFilesFailed == 0 && !outcome.historyFailed;
+  const bool allMade =
+      outcome.bulletinsFailed == 0 && outcome.jsonFilesFailed == 0 && !outcome.historyFailed && !valuesNotCreated;
   return allMade ? 0 : ExitBulletinsFailed;
 }
 
 }  // namespace
 
-void RunTimeIoError(int code, const char* fileName) {
-  RuntimeErrorReport(code, fileName);
-  EndProgram(code);
+void RunTimeIoError(const platform::Status& failure, const char* fileName) {
+  RuntimeErrorReport(failure, fileName);
+  EndProgram(failure.code);
 }
 
 void ShowBanner() {

@@ -6,6 +6,7 @@
 
 #include "console/report.h"
 #include "platform/files.h"
+#include "platform/system.h"
 #include "util/text.h"
 
 const std::array<const char*, DefaultValueLineCount> DefaultValueLines = {
@@ -152,13 +153,21 @@ void WarnAboutKey(const std::string& line, int lineNumber) {
               " ignored" + (nearest.empty() ? std::string() : " (did you mean " + nearest + "?)") + "...");
 }
 
+// The line that names a failure of the values file, and below it the
+// file's path in the working directory with the system's reason.
+void ReportValuesFailure(const std::string& line, const platform::Status& failure) {
+  ErrorLine(line);
+  ErrorLine(FailedFileLine(platform::ResolveDosNameIn(platform::WorkingDirectory(), ValuesFileName),
+                           platform::ReasonOf(failure)));
+}
+
 }  // namespace
 
 bool ReadValuesFile(WeightLines& lines) {
   ProgressLine(1, "Reading Calculation Values...");
   platform::TextIn in;
-  if (platform::OpenTextIn(ValuesFileName, in, platform::Links::Trusted) != 0) {
-    ErrorLine("ERROR: Unable to open calculation values file.");
+  if (const platform::Status opened = platform::OpenTextIn(ValuesFileName, in, platform::Links::Trusted)) {
+    ReportValuesFailure("ERROR: Unable to open calculation values file.", opened);
     return false;
   }
   std::size_t i = 0;
@@ -174,11 +183,11 @@ bool ReadValuesFile(WeightLines& lines) {
       firstIgnored = lineNumber;
     }
   }
-  const int readError = in.error;
+  const platform::Status readError = in.error;
   platform::CloseTextIn(in);
   if (readError != 0) {
     // Part of the weights is no ranking to publish.
-    ErrorLine("ERROR: Unable to read calculation values file.");
+    ReportValuesFailure("ERROR: Unable to read calculation values file.", readError);
     return false;
   }
   if (firstIgnored != 0) {
@@ -189,23 +198,25 @@ bool ReadValuesFile(WeightLines& lines) {
   return true;
 }
 
-void WriteDefaultValuesFile(WeightLines& lines) {
+bool WriteDefaultValuesFile(WeightLines& lines) {
   ProgressLine(1, "Writing Default Calculation Values...");
   std::string text;
   for (const char* line : DefaultValueLines) text += std::string(line) + "\r\n";
   // Written beside it and renamed into place: nodes starting together find
   // no file or the whole one, never one that another node has just emptied.
-  if (platform::ReplaceFileContents(ValuesFileName, text.data(), text.size()) != 0) {
+  if (const platform::Status written = platform::ReplaceFileContents(ValuesFileName, text.data(), text.size())) {
     // Nothing under the name, so the next run writes the defaults again.
     static_cast<void>(platform::DeleteFile(ValuesFileName));
-    ErrorLine("ERROR: Unable to create calculation values file.");
+    ReportValuesFailure("ERROR: Unable to create calculation values file.", written);
     // Ranked with the weights the file would have held, not with none.
     lines = DefaultWeightLines();
-    return;
+    return false;
   }
   // Read back as any run reads it; should that fail, the weights are still
   // the ones just written.
-  if (!ReadValuesFile(lines)) lines = DefaultWeightLines();
+  if (ReadValuesFile(lines)) return true;
+  lines = DefaultWeightLines();
+  return false;
 }
 
 namespace {

@@ -25,8 +25,10 @@ WeightLines DefaultWeightLines();
 bool ReadValuesFile(WeightLines& lines);  // into empty lines
 // A file that cannot be created or written whole is reported and removed,
 // so the next run writes the defaults again instead of trusting a cut-off
-// file; this run uses the default weights all the same.
-void WriteDefaultValuesFile(WeightLines& lines);
+// file; this run uses the default weights all the same. False when the file
+// could not be made (or read back): the run is then not to end as if all
+// went well.
+[[nodiscard]] bool WriteDefaultValuesFile(WeightLines& lines);
 std::int32_t LookupWeight(const WeightLines& lines, const std::string& key);
 // The key of the default file that equals key in any case (known true), or
 // else the nearest one within three edits ("" when none is that near).

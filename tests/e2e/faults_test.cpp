@@ -128,6 +128,9 @@ TEST_F(Faults, DiskFillingUpMidwayLosesNoBulletinSilently) {
       ++whole;
     } else {
       EXPECT_TRUE(error) << b.file << "\n" << r.output;
+      // With its path and the system's reason, which the close of the
+      // group must not lose.
+      EXPECT_TRUE(Contains(r.output, "bulletin.\n  " + std::string(b.file) + ": File too large\n")) << r.output;
       // The bulletin that could not be written whole keeps what it held.
       EXPECT_EQ(testsupport::ReadFile(box / "run" / b.file), std::string("last week's ") + b.file);
       ++reported;
@@ -142,7 +145,9 @@ TEST_F(Faults, DiskFillingUpMidwayLosesNoBulletinSilently) {
 TEST_F(Faults, ValuesFileThatCannotBeWrittenIsNotLeftBehind) {
   auto r = Run(Forms, FileSizeLimit(0));
   EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
-  EXPECT_TRUE(Contains(r.output, "\nERROR: Unable to create calculation values file.\n")) << r.output;
+  EXPECT_TRUE(Contains(r.output, "\nERROR: Unable to create calculation values file.\n  " +
+                                     fs::canonical(box / "run").string() + "/SLVICTOR.VAL: File too large\n"))
+      << r.output;
   EXPECT_FALSE(Contains(r.output, "Reading Calculation Values")) << r.output;
   EXPECT_FALSE(fs::exists(fs::symlink_status(box / "run/SLVICTOR.VAL")));
   EXPECT_EQ(Strays(box / "run"), std::vector<std::string>{});
@@ -167,11 +172,16 @@ TEST_F(Faults, ValuesFileThatNeverEndsIsNotRead) {
   EXPECT_FALSE(fs::exists(box / "run/PADLOCK.$$$"));
 }
 
-TEST_F(Faults, EndMarkerOnAFullDiskIsSilent) {
+// The game is over all the same (exit code 1), but the batch that looks
+// for the marker will not find it: that is said, once.
+TEST_F(Faults, EndMarkerOnAFullDiskIsReportedAndTheGameStillEnds) {
   fs::create_symlink("/dev/full", box / "run/ENDGAME.$$$");
   auto r = Run(With(Forms, GameOver));
   EXPECT_EQ(r.exitCode, 1) << r.output;
-  EXPECT_FALSE(Contains(r.output, "ERROR")) << r.output;
+  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to write end marker file.\n  " + fs::canonical(box / "run").string() +
+                                     "/ENDGAME.$$$: No space left on device\n"))
+      << r.output;
+  EXPECT_EQ(CountOf(r.output, "ERROR"), 1u) << r.output;
   EXPECT_TRUE(fs::is_symlink(box / "run/ENDGAME.$$$"));
   for (const Bulletin& b : Bulletins)
     EXPECT_TRUE(testsupport::ReadFile(box / "run" / b.file) == Reference("refOver", b.file)) << b.file;

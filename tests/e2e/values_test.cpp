@@ -35,12 +35,23 @@ struct Values : ::testing::Test {
   e2e::RunResult Run() { return RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/MODE:BYCALC"}); }
 };
 
+// Ranked with the weights the file would have held, but not ended as a run
+// that went well: the sysop learns why the file is missing.
 TEST_F(Values, AFileThatCannotBeCreatedStillRanksWithTheDefaults) {
   fs::create_directory(box / "SLVICTOR.VAL");  // no file can be made under the name
   auto r = Run();
-  ASSERT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create calculation values file.\n")) << r.output;
+  ASSERT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
+  EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create calculation values file.\n  " +
+                                     fs::canonical(box.dir).string() + "/SLVICTOR.VAL: Is a directory\n"))
+      << r.output;
   EXPECT_EQ(ValueColumn(ReadFile(box / "SLX1BULL.ASC"), "Ann"), Column("1,012"));  // not 0
+
+  // Another node holds the lock and makes the bulletins; this run's failure
+  // was still reported, so it does not end as one that went well.
+  testsupport::WriteFile(box / "PADLOCK.$$$", "");
+  r = Run();
+  EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
+  EXPECT_TRUE(Contains(r.output, "Bulletins are LOCKED by another node...")) << r.output;
 }
 
 TEST_F(Values, AFileThatCannotBeReadMakesNoRankingByValue) {

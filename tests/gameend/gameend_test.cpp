@@ -2,6 +2,7 @@
 
 #include "gameend/gameend.h"
 #include "host/titles.h"
+#include "platform/files.h"
 #include "support/files.h"
 #include "support/testgame.h"
 #include "util/dates.h"
@@ -18,13 +19,30 @@ TEST_F(GameEndTest, MarkerIsOneEmptyLine) {
   EXPECT_EQ(testsupport::ReadFile(dir / "ENDGAME.$$$"), "\r\n");
 }
 
-TEST_F(GameEndTest, MarkerThatCannotBeMadeIsSkippedQuietly) {
+// The batch that reacts to the end looks for the marker: one that cannot be
+// made is said, with where it should be and why it is not.
+TEST_F(GameEndTest, MarkerThatCannotBeMadeIsReportedWithItsPathAndReason) {
+  const std::string path = (std::filesystem::canonical(dir) / "ENDGAME.$$$").string();
+#ifdef _WIN32
+  const std::string directoryReason = platform::SystemErrorTextOf(5);  // ERROR_ACCESS_DENIED
+#else
+  const std::string directoryReason = "Is a directory";
+#endif
   std::filesystem::create_directory(dir / "ENDGAME.$$$");
   WriteEndMarker();
+  EXPECT_NE(testgame::ScreenLines().find("ERROR: Unable to create end marker file.\n  " + path + ": " +
+                                         directoryReason + "\n"),
+            std::string::npos)
+      << testgame::ScreenLines();
+#ifndef _WIN32
   std::filesystem::remove(dir / "ENDGAME.$$$");
   std::filesystem::create_symlink("/dev/full", dir / "ENDGAME.$$$");
   WriteEndMarker();
-  EXPECT_EQ(testgame::ScreenText().find_first_not_of(" \n"), std::string::npos);
+  EXPECT_NE(testgame::ScreenLines().find("ERROR: Unable to write end marker file.\n  " + path +
+                                         ": No space left on device\n"),
+            std::string::npos)
+      << testgame::ScreenLines();
+#endif
 }
 
 TEST(EndScoreReached, AnyValueAtOrAboveASetScore) {

@@ -12,7 +12,7 @@ using testgame::ScoringGameTest;
 class ValuesFileTest : public ScoringGameTest {};
 
 TEST_F(ValuesFileTest, DefaultFileIsWrittenByteForByteAndRead) {
-  WriteDefaultValuesFile(weights);
+  EXPECT_TRUE(WriteDefaultValuesFile(weights));
   const std::string bytes = testsupport::ReadFile(dir / "SLVICTOR.VAL");
   EXPECT_EQ(bytes, testsupport::DefaultValuesText());
   EXPECT_EQ(bytes.substr(0, 11), "[Planets]\r\n");
@@ -46,7 +46,7 @@ TEST_F(ValuesFileTest, DefaultFileIsWrittenByteForByteAndRead) {
 
 TEST_F(ValuesFileTest, FileThatCannotBeCreatedLeavesTheDefaultWeights) {
   std::filesystem::create_directory(dir / "SLVICTOR.VAL");
-  WriteDefaultValuesFile(weights);
+  EXPECT_FALSE(WriteDefaultValuesFile(weights));
   EXPECT_EQ(LookupWeight(weights, "Kills"), 10);
   EXPECT_EQ(LookupWeight(weights, "AttachedLimpets"), -20);
   EXPECT_NE(testgame::ScreenText().find("ERROR: Unable to create calculation values file."), std::string::npos);
@@ -55,7 +55,7 @@ TEST_F(ValuesFileTest, FileThatCannotBeCreatedLeavesTheDefaultWeights) {
 
 TEST_F(ValuesFileTest, FileCutOffByAFullDiskIsReportedAndRemoved) {
   std::filesystem::create_symlink("/dev/full", dir / "SLVICTOR.VAL");
-  WriteDefaultValuesFile(weights);
+  EXPECT_FALSE(WriteDefaultValuesFile(weights));
   EXPECT_NE(testgame::ScreenText().find("ERROR: Unable to create calculation values file."), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "SLVICTOR.VAL")));
   EXPECT_EQ(LookupWeight(weights, "Kills"), 10);

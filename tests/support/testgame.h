@@ -41,6 +41,18 @@ inline std::string ScreenText() {
   return text;
 }
 
+// The same, each row without the blanks at its end, and the empty rows
+// below the last line left out: the lines as a report wrote them.
+inline std::string ScreenLines() {
+  std::string text;
+  for (int row = 1; row <= platform::ScreenRows; ++row) {
+    std::string line;
+    for (int col = 1; col <= platform::ScreenColumns; ++col) line += static_cast<char>(platform::CellAt(col, row).ch);
+    text += line.erase(line.find_last_not_of(' ') + 1) + '\n';
+  }
+  return text.erase(text.find_last_not_of('\n') + 1) + '\n';
+}
+
 // Records 1.. of each file; counts in Config follow the vectors unless set.
 struct Game {
   std::vector<UserRecord> users;
