@@ -36,13 +36,9 @@ bool ShipOnBackground(const ShipRecord& ship) {
 
 }  // namespace
 
-void ReportBulletinFailure(const std::string& line, const std::string& fileName) {
-  ReportBulletinFailure(line, fileName, platform::SystemErrorText());
-}
-
-void ReportBulletinFailure(const std::string& line, const std::string& fileName, const std::string& reason) {
+void ReportBulletinFailure(const std::string& line, const std::string& fileName, const platform::Status& failure) {
   ErrorLine(line);
-  ErrorLine("  " + platform::ResolveDosName(fileName) + (reason.empty() ? std::string() : ": " + reason));
+  ErrorLine(FailedFileLine(fileName, platform::ReasonOf(failure)));
 }
 
 const std::string BulletinSeparator = [] {
@@ -56,11 +52,12 @@ void CreateBulletin(Bulletin& b, const FormRow& row, const std::string& fileName
   b.fileName = fileName;
   // Replaced whole: a caller reading it meanwhile sees the old bulletin,
   // and a run that fails or is killed leaves it.
-  platform::ClearSystemError();
-  if (platform::CreateTextOut(fileName, b.out, platform::TextOutMode::ReplaceWhole, platform::Links::Trusted) != 0) {
+  if (const platform::Status created =
+          platform::CreateTextOut(fileName, b.out, platform::TextOutMode::ReplaceWhole, platform::Links::Trusted)) {
     b.open = false;
     ++failed;
-    ReportBulletinFailure(std::string("ERROR: Unable to create ") + row.word + " " + kind + " bulletin.", fileName);
+    ReportBulletinFailure(std::string("ERROR: Unable to create ") + row.word + " " + kind + " bulletin.", fileName,
+                          created);
     return;
   }
   b.open = true;
@@ -268,7 +265,7 @@ void CloseBulletins(std::span<const BulletinGroup> groups, const FormSet& forms)
       }
     }
   }
-  std::vector<platform::TextOutClosed> closed(outs.size());
+  std::vector<platform::Status> closed(outs.size());
   platform::CloseTextOutsTogether(outs, closed);
   for (std::size_t k = 0; k < closing.size(); ++k) {
     const Closing& c = closing[k];
@@ -278,6 +275,6 @@ void CloseBulletins(std::span<const BulletinGroup> groups, const FormSet& forms)
     }
     ++c.files.failed;
     ReportBulletinFailure(std::string("ERROR: Unable to write ") + c.row.word + " " + c.kind + " bulletin.",
-                          c.bulletin.fileName, closed[k].reason);
+                          c.bulletin.fileName, closed[k]);
   }
 }

@@ -34,10 +34,8 @@ struct BulletinNames {
   std::string journal = DefaultJournalName;
 };
 // The line that names a failed bulletin, and its file with the system's
-// reason below it.
-void ReportBulletinFailure(const std::string& line, const std::string& fileName);
-// The same with the system's text of the failure given.
-void ReportBulletinFailure(const std::string& line, const std::string& fileName, const std::string& reason);
+// reason for the failure below it.
+void ReportBulletinFailure(const std::string& line, const std::string& fileName, const platform::Status& failure);
 // Creates a bulletin (replaced whole when closed) with the form's head; one
 // that cannot be created is reported and counted in failed.
 void CreateBulletin(Bulletin& b, const FormRow& row, const std::string& fileName, const char* kind,

@@ -14,8 +14,8 @@ void WriteDirect(const std::string& text) {
 
 // The system's own words for the failure, beside the DOS code's; else the
 // program's own (fallback), if any.
-std::string SystemErrorNote(const std::string& fallback = {}) {
-  const std::string system = platform::SystemErrorText();
+std::string SystemErrorNote(const platform::Status& failure, const std::string& fallback = {}) {
+  const std::string system = platform::ReasonOf(failure);
   const std::string& text = system.empty() ? fallback : system;
   return text.empty() ? text : " (" + text + ")";
 }
@@ -103,7 +103,8 @@ std::string IoErrorText(int code) {
   }
 }
 
-void IoFailureReport(int code, const std::string& operation, const std::string& reason) {
+void IoFailureReport(const platform::Status& failure, const std::string& operation, const std::string& reason) {
+  const int code = failure.code;
   constexpr int LightGreen = 10, Green = 2;
   platform::ScreenErrorLines(true);
   platform::TextColor(LightGreen);
@@ -115,15 +116,19 @@ void IoFailureReport(int code, const std::string& operation, const std::string& 
   platform::TextColor(Green);
   WriteDirect("] - ");
   platform::TextColor(LightGreen);
-  WriteDirect(IoErrorText(code) + SystemErrorNote(reason) + "\r\n");
+  WriteDirect(IoErrorText(code) + SystemErrorNote(failure, reason) + "\r\n");
   platform::TextColor(Green);
   WriteDirect("This error occurred: " + operation + "\r\n");
   platform::ScreenErrorLines(false);
 }
 
-void RuntimeErrorReport(int code, const std::string& fileName) {
-  DirectErrorLine("Runtime error " + std::to_string(code) + ": " + IoErrorText(code) + " " + fileName +
-                  SystemErrorNote());
+void RuntimeErrorReport(const platform::Status& failure, const std::string& fileName) {
+  DirectErrorLine("Runtime error " + std::to_string(failure.code) + ": " + IoErrorText(failure.code) + " " + fileName +
+                  SystemErrorNote(failure));
+}
+
+std::string FailedFileLine(const std::string& dosName, const std::string& reason) {
+  return "  " + platform::ResolveDosName(dosName) + (reason.empty() ? std::string() : ": " + reason);
 }
 
 void DirectErrorLine(const std::string& text) {

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "platform/files.h"
+
 // "»" after 0, 2 or 4 blanks and the text: depth 0 is a step of the run
 // itself, 1 a step of one of them, 2 a step below that.
 std::string ProgressText(int depth, const std::string& text);
@@ -22,12 +24,16 @@ void WarningLine(const std::string& text);
 // The text of a DOS error code; "Unknown." for a code without one.
 std::string IoErrorText(int code);
 // The two-line report of a failed operation on a game file, in the
-// console's own colours; the system's text of the failure (SystemErrorText)
-// stands beside the DOS one, or else reason, the program's own words for a
-// failure the system gave none for (a file shorter than its records).
-void IoFailureReport(int code, const std::string& operation, const std::string& reason = {});
-// "Runtime error N: <text> <name>": the report of a failed operation on the
-// program's own files.
-void RuntimeErrorReport(int code, const std::string& fileName);
+// console's own colours; the system's text of the failure stands beside the
+// DOS one, or else reason, the program's own words for a failure the system
+// gave none for (a file shorter than its records).
+void IoFailureReport(const platform::Status& failure, const std::string& operation, const std::string& reason = {});
+// "Runtime error N: <text> <name> (<reason>)": the report of a failed
+// operation on the program's own files.
+void RuntimeErrorReport(const platform::Status& failure, const std::string& fileName);
+// The line below a failure's first that names the file as the file system
+// spells it and the system's reason: "  /srv/bbs/SLVICTOR.VAL: Permission
+// denied" (the path alone when the system gave no reason).
+std::string FailedFileLine(const std::string& dosName, const std::string& reason);
 // An error line written to the screen as it is, past the ANSI interpreter.
 void DirectErrorLine(const std::string& text);

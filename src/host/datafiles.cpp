@@ -22,9 +22,9 @@ constexpr std::array<HostFileInfo, 8> FileTable{{
 }};
 
 // A failure for want of the right to write (not a device or a full disk).
-bool MayNotWrite(int code) {
-  return (code == platform::dos::WriteProtected || code == platform::dos::AccessDenied) &&
-         platform::LastFailureWasPermission();
+bool MayNotWrite(const platform::Status& failure) {
+  return (failure == platform::dos::WriteProtected || failure == platform::dos::AccessDenied) &&
+         platform::WasPermission(failure);
 }
 
 using platform::dos::FileNotFound;
@@ -61,23 +61,24 @@ int ReadExitCode(HostFile file) { return file == HostFile::DailyLog ? DailyLogRe
 // Reports a failed operation (code not 0) and gives it back as the failure
 // of the file whose exit code is exitCode; nothing for 0. reason: the
 // program's words for a failure the system gives none for.
-GameFileFailure Failure(int code, const std::string& operation, int exitCode, const std::string& reason = {}) {
-  if (!ReportIoError(code, operation, reason)) return {};
-  return {exitCode, code, operation};
+GameFileFailure Failure(const platform::Status& status, const std::string& operation, int exitCode,
+                        const std::string& reason = {}) {
+  if (!ReportIoError(status, operation, reason)) return {};
+  return {exitCode, status, operation};
 }
 
 // A read that ends short has no system error, only the DOS code of a disk
 // that cannot be read: the sysop is told the file is cut short instead.
-std::string ShortReadReason(int code, const std::string& what) {
-  if (code != platform::dos::DiskReadError || !platform::SystemErrorText().empty()) return {};
+std::string ShortReadReason(const platform::Status& status, const std::string& what) {
+  if (status != platform::dos::DiskReadError || status.systemError != 0) return {};
   return "the file is shorter than its " + what;
 }
 
 // Opens an existing game file (a host path); when it is missing, creates it
 // empty first. Creating never truncates: another node may create and fill
 // it meanwhile.
-int OpenOrCreate(const std::string& hostPath, platform::OpenMode mode, platform::File& file) {
-  int code = platform::OpenHostFile(hostPath, mode, file);
+platform::Status OpenOrCreate(const std::string& hostPath, platform::OpenMode mode, platform::File& file) {
+  platform::Status code = platform::OpenHostFile(hostPath, mode, file);
   if (code != FileNotFound) return code;
   platform::File created;
   code = platform::OpenHostFile(hostPath, platform::OpenMode::CreateExclusive, created);
@@ -95,10 +96,9 @@ int OpenOrCreate(const std::string& hostPath, platform::OpenMode mode, platform:
 GameFileFailure OpenGameFile(Game& game, HostFile which, bool writeMessages) {
   platform::File& file = HandleOf(game, which);
   const std::string hostPath = ResolvedPathOf(game, which);
-  platform::ClearSystemError();
   const platform::OpenMode mode =
       which == HostFile::Messages && writeMessages ? platform::OpenMode::ReadWrite : platform::OpenMode::ReadOnly;
-  const int code =
+  const platform::Status code =
       which == HostFile::Messages ? OpenOrCreate(hostPath, mode, file) : platform::OpenHostFile(hostPath, mode, file);
   GameFileFailure failure = Failure(code, "OPENING " + hostPath, InfoOf(which).exitCode);
   if (failure && which == HostFile::Messages && writeMessages && MayNotWrite(code))
@@ -107,8 +107,7 @@ GameFileFailure OpenGameFile(Game& game, HostFile which, bool writeMessages) {
 }
 
 GameFileFailure CloseGameFile(Game& game, HostFile which) {
-  platform::ClearSystemError();
-  const int code = platform::CloseFile(HandleOf(game, which));
+  const platform::Status code = platform::CloseFile(HandleOf(game, which));
   HandleOf(game, which) = platform::File{};
   return Failure(code, "CLOSING " + ResolvedPathOf(game, which), InfoOf(which).exitCode);
 }
@@ -118,12 +117,11 @@ GameFileFailure ReadConfig(Game& game) {
   const int exitCode = InfoOf(HostFile::Configuration).exitCode;
   platform::File file;
   // Read only: the repair of game day 0 replaces the file whole, by name.
-  platform::ClearSystemError();
   if (GameFileFailure failure =
           Failure(platform::OpenHostFile(path, platform::OpenMode::ReadOnly, file), "Opening " + path, exitCode))
     return failure;
   std::array<std::uint8_t, ConfigRecordSize> bytes{};
-  const int code = platform::ReadAt(file, 0, bytes.data(), bytes.size());
+  const platform::Status code = platform::ReadAt(file, 0, bytes.data(), bytes.size());
   GameFileFailure failure = Failure(code, "Reading " + path, exitCode,
                                     ShortReadReason(code, std::to_string(ConfigRecordSize) + "-byte record"));
   static_cast<void>(platform::CloseFile(file));
@@ -168,8 +166,7 @@ void SaveConfig(Game& game) {
   const std::string path = ResolvedPathOf(game, HostFile::Configuration);
   std::array<std::uint8_t, ConfigRecordSize> bytes{};
   EncodeConfig(game.config, bytes.data());
-  platform::ClearSystemError();
-  const int code = platform::ReplaceFileContents(path, bytes.data(), bytes.size());
+  const platform::Status code = platform::ReplaceFileContents(path, bytes.data(), bytes.size());
   const bool writeFailed = code == platform::dos::DiskWriteError;
   if (ReportIoError(code, (writeFailed ? "Writing " : "Creating ") + path) && MayNotWrite(code))
     WarningLine("Game day 0 was not repaired: that needs write access to " + path + " and its directory...");
@@ -196,10 +193,10 @@ GameFileFailure ReadRecordBytes(const Game& game, HostFile which, std::uint32_t 
   const platform::File& file = HandleOf(game, which);
   // The texts of a report are made only for a failure.
   auto where = [&] { return std::to_string(n) + ", " + ResolvedPathOf(game, which); };
-  platform::ClearSystemError();
   if (!platform::IsOpen(file))
     return Failure(FileNotOpen, "SEEKING During READ, Record #" + where(), ReadExitCode(which));
-  const int code = platform::ReadAt(file, static_cast<std::uint64_t>(n) * info.recordSize, buffer, info.recordSize);
+  const platform::Status code =
+      platform::ReadAt(file, static_cast<std::uint64_t>(n) * info.recordSize, buffer, info.recordSize);
   if (code != 0)
     return Failure(code, "READING Record #" + where(), ReadExitCode(which),
                    ShortReadReason(code, "records: record #" + std::to_string(n) + " is not whole"));
@@ -233,7 +230,6 @@ GameFileFailure AppendMessage(const Game& game, const MessageRecord& r) {
   const std::string path = ResolvedPathOf(game, HostFile::Messages);
   const platform::File& file = HandleOf(game, HostFile::Messages);
   std::uint64_t size = 0;
-  platform::ClearSystemError();
   if (GameFileFailure failure =
           Failure(!platform::IsOpen(file) ? FileNotOpen : platform::FileSize(file, size),
                   "SEEKING During WRITE, End Of File, " + path, InfoOf(HostFile::Messages).exitCode))
@@ -262,7 +258,6 @@ bool CutPartialRecord(const Game& game, HostFile which, const std::string& parti
 
 GameFileFailure OpenLogFile(Game& game) {
   const std::string path = ResolvedPathOf(game, HostFile::DailyLog);
-  platform::ClearSystemError();
   return Failure(OpenOrCreate(path, platform::OpenMode::ReadOnly, HandleOf(game, HostFile::DailyLog)),
                  "OPENING " + path, InfoOf(HostFile::DailyLog).exitCode);
 }
@@ -279,8 +274,8 @@ std::uint32_t WholeRecordCount(const Game& game, HostFile which) {
 
 std::uint32_t LogRecordCount(const Game& game) { return WholeRecordCount(game, HostFile::DailyLog); }
 
-bool ReportIoError(int code, const std::string& operation, const std::string& reason) {
-  if (code == 0) return false;
-  IoFailureReport(code, operation, reason);
+bool ReportIoError(const platform::Status& failure, const std::string& operation, const std::string& reason) {
+  if (failure.code == 0) return false;
+  IoFailureReport(failure, operation, reason);
   return true;
 }

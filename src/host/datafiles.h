@@ -27,8 +27,8 @@ const HostFileInfo& InfoOf(HostFile file);
 // the program, so that only run/ ends it; exitCode 0 is no failure.
 struct [[nodiscard]] GameFileFailure {
   int exitCode = 0;
-  int code = 0;           // the DOS error code
-  std::string operation;  // what failed, as the report's second line names it
+  platform::Status status;  // the DOS error code and the system's error behind it
+  std::string operation;    // what failed, as the report's second line names it
   explicit operator bool() const { return exitCode != 0; }
 };
 
@@ -73,10 +73,10 @@ GameFileFailure OpenLogFile(Game& game);
 GameFileFailure CloseLogFile(Game& game);
 std::uint32_t LogRecordCount(const Game& game);
 
-// Reports a failed file operation (code, a DOS error code, not 0) with its
-// two lines; false, reporting nothing, for 0 (success). reason: the
-// program's words for a failure the system gave none for.
-bool ReportIoError(int code, const std::string& operation, const std::string& reason = {});
+// Reports a failed file operation with its two lines; false, reporting
+// nothing, for success. reason: the program's words for a failure the
+// system gave none for.
+bool ReportIoError(const platform::Status& failure, const std::string& operation, const std::string& reason = {});
 
 // Reads record n of a game file into buffer (one record size); a record
 // that cannot be read whole is reported and returned as the file's failure.

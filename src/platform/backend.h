@@ -30,14 +30,14 @@ extern const char* const TranscriptLineEnd;
 bool TerminalShowsScreen(bool& larger);
 // Writes all count bytes to the open file, which may be a pipe or a device:
 // one that takes nothing for 5 seconds gives dos::DriveNotReady.
-[[nodiscard]] int WriteWhole(const File& file, const char* data, std::size_t count);
+[[nodiscard]] Status WriteWhole(const File& file, const char* data, std::size_t count);
 // Opens the file of a TextOut that CreateTextOut has emptied: in place, or
 // a new file beside it that replaces it whole when it is finished.
-[[nodiscard]] int OpenTextOut(const std::string& dosName, TextOut& out, TextOutMode mode, Links links);
+[[nodiscard]] Status OpenTextOut(const std::string& dosName, TextOut& out, TextOutMode mode, Links links);
 // Closes a TextOut that replaces a file whole and whose text is all
 // written, and puts the new file in place (or, after out.error, drops it);
 // returns the first error.
-[[nodiscard]] int FinishTextOutReplacement(TextOut& out);
+[[nodiscard]] Status FinishTextOutReplacement(TextOut& out);
 // The open file is a device (a terminal, a serial line, /dev/zero), which
 // may never end: reading it line by line could hang.
 [[nodiscard]] bool IsDevice(const File& file);
@@ -46,8 +46,7 @@ bool TerminalShowsScreen(bool& larger);
 // flush of FinishTextOutReplacement still waits for the data.
 void StartWriteBack(const File& file);
 // FinishTextOutReplacement of each (TextOuts that replace a file whole,
-// their text all written), closed[k] its result and the system's text of
-// its failure, waiting for the flushes side by side where the system lets it.
-void FinishTextOutReplacementsTogether(std::span<TextOut* const> outs, std::span<TextOutClosed> closed);
+// their text all written), closed[k] its result, waiting for the flushes side by side where the system lets it.
+void FinishTextOutReplacementsTogether(std::span<TextOut* const> outs, std::span<Status> closed);
 
 }  // namespace platform::backend

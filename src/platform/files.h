@@ -31,18 +31,30 @@ class File {
 };
 bool IsOpen(const File& file);  // for platform::IsOpen
 
-// The system's own text of the last failure the backend mapped onto a DOS
-// code since ClearSystemError ("" when none did: a short read has no system
-// error), so a report can give it beside the DOS code.
-void ClearSystemError();
-[[nodiscard]] std::string SystemErrorText();
+// What a call that can fail gave: the DOS code (0 = success) and the
+// system's own error number behind it (errno; on Windows a GetLastError
+// code), 0 where the failure is the program's own finding (a short read, a
+// link refused). The two travel together from the call that failed to the
+// report of it: nothing is kept aside to be read later. A DOS code alone
+// converts to one; true means failed.
+struct [[nodiscard]] Status {
+  int code = 0;
+  int systemError = 0;
+  constexpr Status() = default;
+  constexpr Status(int dosCode, int system = 0) : code(dosCode), systemError(system) {}  // NOLINT: a DOS code is one
+  constexpr explicit operator bool() const { return code != 0; }
+  friend constexpr bool operator==(const Status& status, int dosCode) { return status.code == dosCode; }
+};
+// The system's own text of the failure, for a report beside the DOS code's
+// ("" when the system gave none).
+[[nodiscard]] std::string ReasonOf(const Status& status);
 // The system's own text of an error number of its own (errno; on Windows
 // a GetLastError code), for a library that calls the system itself and
 // gives its number (SQLite's sqlite3_system_errno).
 [[nodiscard]] std::string SystemErrorTextOf(int systemError);
-// That failure was a want of permission (a mode, a read-only file system),
+// The failure was a want of permission (a mode, a read-only file system),
 // not a device, a directory or a full disk.
-[[nodiscard]] bool LastFailureWasPermission();
+[[nodiscard]] bool WasPermission(const Status& status);
 
 // The host path for a DOS name. Existing components are found in any case;
 // a missing last component keeps the program's spelling.
@@ -96,24 +108,25 @@ void SetNoticeHook(NoticeHook hook);
 // group when the process runs as root (so a root run leaves no file in the
 // board's directories that the board's user cannot write); so do the new
 // files of ReplaceFileContents, CreateWithContents and ReplaceWhole.
-[[nodiscard]] int OpenFile(const std::string& dosName, OpenMode mode, File& file, Links links = Links::Trusted);
+[[nodiscard]] Status OpenFile(const std::string& dosName, OpenMode mode, File& file, Links links = Links::Trusted);
 // OpenFile with the links named first.
-[[nodiscard]] int OpenGuardedFile(const std::string& dosName, OpenMode mode, Links links, File& file);
+[[nodiscard]] Status OpenGuardedFile(const std::string& dosName, OpenMode mode, Links links, File& file);
 // OpenFile of a host path ResolveDosName or ResolveDosNameIn gave.
-[[nodiscard]] int OpenHostFile(const std::string& hostPath, OpenMode mode, File& file, Links links = Links::Trusted);
-[[nodiscard]] int CloseFile(File& file);
-[[nodiscard]] int FileSize(const File& file, std::uint64_t& size);
+[[nodiscard]] Status OpenHostFile(const std::string& hostPath, OpenMode mode, File& file, Links links = Links::Trusted);
+[[nodiscard]] Status CloseFile(File& file);
+[[nodiscard]] Status FileSize(const File& file, std::uint64_t& size);
 // Reads exactly count bytes at offset; fewer available gives 100.
-[[nodiscard]] int ReadAt(const File& file, std::uint64_t offset, void* buffer, std::size_t count);
+[[nodiscard]] Status ReadAt(const File& file, std::uint64_t offset, void* buffer, std::size_t count);
 // Reads up to count bytes at offset; got is how many arrived (0 at the end).
-[[nodiscard]] int ReadSome(const File& file, std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got);
+[[nodiscard]] Status ReadSome(const File& file, std::uint64_t offset, void* buffer, std::size_t count,
+                              std::size_t& got);
 // Writes all count bytes at offset; a short write gives 101 (disk full).
-[[nodiscard]] int WriteAt(const File& file, std::uint64_t offset, const void* buffer, std::size_t count);
+[[nodiscard]] Status WriteAt(const File& file, std::uint64_t offset, const void* buffer, std::size_t count);
 // Appends at the end the file has at this moment (O_APPEND semantics:
 // one write call, so concurrent appenders never interleave within a record).
 // A record stored only in part (a full disk) is cut off again unless another
 // writer has appended behind it.
-[[nodiscard]] int AppendRecord(const File& file, const void* buffer, std::size_t count);
+[[nodiscard]] Status AppendRecord(const File& file, const void* buffer, std::size_t count);
 
 // The name to hand a library that opens a file and the files beside it by
 // name itself (SQLite: a database and its NAME-wal, NAME-shm and
@@ -126,15 +139,15 @@ void SetNoticeHook(NoticeHook hook);
 // gives its companions the owner of the file gives them that owner too).
 // A failure gives its code and why, a text for the report: a link refused,
 // a device or a pipe, or the system's reason.
-[[nodiscard]] int JudgeLibraryFile(const std::string& hostPath, std::span<const std::string_view> companionSuffixes,
-                                   std::string& judged, std::string& why, Links links = Links::Trusted);
+[[nodiscard]] Status JudgeLibraryFile(const std::string& hostPath, std::span<const std::string_view> companionSuffixes,
+                                      std::string& judged, std::string& why, Links links = Links::Trusted);
 
-[[nodiscard]] int DeleteFile(const std::string& dosName);
+[[nodiscard]] Status DeleteFile(const std::string& dosName);
 // True when the name is an existing entry that is not a directory.
 [[nodiscard]] bool IsExistingFile(const std::string& dosName);
 // How many seconds ago the file was last changed (negative when its time
 // lies ahead of the clock).
-[[nodiscard]] int FileAgeSeconds(const std::string& dosName, std::int64_t& seconds);
+[[nodiscard]] Status FileAgeSeconds(const std::string& dosName, std::int64_t& seconds);
 
 // Replaces the whole file: the new contents go to a temporary file beside
 // it, are flushed to the disk, and are renamed into place keeping the old
@@ -143,28 +156,29 @@ void SetNoticeHook(NoticeHook hook);
 // half-written, not even after a power cut. A symbolic link is followed as
 // links allows (the file it names is replaced, the link stays); a name that
 // is not a regular file (a directory, a device) gives 5.
-[[nodiscard]] int ReplaceFileContents(const std::string& dosName, const void* buffer, std::size_t count,
-                                      Links links = Links::Trusted);
+[[nodiscard]] Status ReplaceFileContents(const std::string& dosName, const void* buffer, std::size_t count,
+                                         Links links = Links::Trusted);
 
 // Creates the name only if it does not exist, already holding its contents
 // (written beside it and moved into place by a call that never replaces),
 // so that no one sees it empty; an existing name gives dos::FileExists. A
 // full disk leaves it empty.
-[[nodiscard]] int CreateWithContents(const std::string& dosName, const void* buffer, std::size_t count);
+[[nodiscard]] Status CreateWithContents(const std::string& dosName, const void* buffer, std::size_t count);
 // The same, and the new file stays open in held with an advisory lock on
 // it (where the file system has them), taken before the name appeared, so
 // no one finds the name without the lock; on Windows, which cannot give a
 // name to an open file, just after: a run that finds the name in between
 // finds its contents, and should it take the lock first, the name is taken
 // (dos::FileExists).
-[[nodiscard]] int CreateHeldWithContents(const std::string& dosName, const void* buffer, std::size_t count, File& held);
+[[nodiscard]] Status CreateHeldWithContents(const std::string& dosName, const void* buffer, std::size_t count,
+                                            File& held);
 
 // Removes the name of a file that CreateHeldWithContents gave (or that was
 // opened and locked) and closes it, so that no other run can take the name
 // over between the two: where the system lets a name go while it is open,
 // the name first; elsewhere it is marked to go when it is closed. The
 // result is the first failure.
-[[nodiscard]] int DeleteHeldFile(const std::string& dosName, File& held);
+[[nodiscard]] Status DeleteHeldFile(const std::string& dosName, File& held);
 
 // The directories that replacements were renamed in, flushed to the disk:
 // after a group of replacements (a run's bulletins), once for all of them.
@@ -172,10 +186,10 @@ void FlushRenamedDirectories();
 
 // An advisory lock on the whole file, not waiting: locked is false when
 // another open file holds it (also in another process or on another host).
-[[nodiscard]] int TryLockFile(const File& file, bool& locked);
+[[nodiscard]] Status TryLockFile(const File& file, bool& locked);
 // The name still names the open file (same device and inode).
 [[nodiscard]] bool NamesFile(const std::string& dosName, const File& file);
-[[nodiscard]] int SetFileSize(const File& file, std::uint64_t size);
+[[nodiscard]] Status SetFileSize(const File& file, std::uint64_t size);
 
 // Buffered text output with a sticky error: the first failure is kept and
 // later writes are dropped; CloseTextOut returns it. The fields are the
@@ -211,11 +225,11 @@ struct TextOut {
   std::unique_ptr<char[]> buffer;  // 2 * TextOutChunk bytes, used ones first
   std::size_t used = 0;            // fewer than TextOutChunk between calls
   std::string built;               // what WriteBuilt's build appends to
-  int error = 0;
+  Status error;
   std::unique_ptr<Replacement, DropReplacement> replacing;
 };
-[[nodiscard]] int CreateTextOut(const std::string& dosName, TextOut& out, TextOutMode mode = TextOutMode::InPlace,
-                                Links links = Links::Trusted);
+[[nodiscard]] Status CreateTextOut(const std::string& dosName, TextOut& out, TextOutMode mode = TextOutMode::InPlace,
+                                   Links links = Links::Trusted);
 void WriteText(TextOut& out, std::string_view text);
 // For a writer of many short pieces: build(std::string&) appends its text
 // to an empty string, which then goes to the file as if given to WriteText.
@@ -242,19 +256,13 @@ inline void TextWritten(TextOut& out, const char* end) {
 // CloseTextOut, later, waits less. Nothing more may be written to it.
 void SendTextOut(TextOut& out);
 // Flushes (and renames into place); returns the first error of the file.
-[[nodiscard]] int CloseTextOut(TextOut& out);
-// What closing one of several TextOuts gave: CloseTextOut's result, and
-// the system's text of its failure (SystemErrorText then).
-struct TextOutClosed {
-  int code = 0;
-  std::string reason;
-};
+[[nodiscard]] Status CloseTextOut(TextOut& out);
 // CloseTextOut of each, closed[k] for outs[k], with the flushes and renames
 // of the replacements waited for side by side: a busy disk serves them
 // together rather than one after another. Each file is still renamed only
 // after its own flush, so each is, after a power cut, the old one or the
 // new one, whole.
-void CloseTextOutsTogether(std::span<TextOut* const> outs, std::span<TextOutClosed> closed);
+void CloseTextOutsTogether(std::span<TextOut* const> outs, std::span<Status> closed);
 // Removes the temporary files of the replacements not closed yet: the
 // program ends without them, and their old files stay as they were.
 // ProcessExit calls it too.
@@ -269,9 +277,9 @@ struct TextIn {
   std::string buffer;
   std::size_t bufferPos = 0;
   bool atEnd = false;
-  int error = 0;
+  Status error;
 };
-[[nodiscard]] int OpenTextIn(const std::string& dosName, TextIn& in, Links links = Links::Trusted);
+[[nodiscard]] Status OpenTextIn(const std::string& dosName, TextIn& in, Links links = Links::Trusted);
 [[nodiscard]] bool ReadTextLine(TextIn& in, std::string& line, std::size_t maxKeep);
 void CloseTextIn(TextIn& in);
 

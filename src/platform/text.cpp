@@ -28,14 +28,14 @@ void FlushWholeChunks(TextOut& out) {
 
 }  // namespace
 
-int CreateTextOut(const std::string& dosName, TextOut& out, TextOutMode mode, Links links) {
+Status CreateTextOut(const std::string& dosName, TextOut& out, TextOutMode mode, Links links) {
   if (!out.buffer) out.buffer = std::make_unique_for_overwrite<char[]>(2 * TextOutChunk);
   out.used = 0;
   out.replacing.reset();
   out.file = File{};
   out.error = 0;
   // A backend may open it and leave an error for the close to report.
-  const int code = backend::OpenTextOut(dosName, out, mode, links);
+  const Status code = backend::OpenTextOut(dosName, out, mode, links);
   if (code != 0) out.error = code;
   return code;
 }
@@ -64,15 +64,13 @@ void SendTextOut(TextOut& out) {
   if (out.error == 0) backend::StartWriteBack(out.file);
 }
 
-void CloseTextOutsTogether(std::span<TextOut* const> outs, std::span<TextOutClosed> closed) {
+void CloseTextOutsTogether(std::span<TextOut* const> outs, std::span<Status> closed) {
   std::vector<TextOut*> open;
   std::vector<std::size_t> at;
   for (std::size_t k = 0; k < outs.size(); ++k) {
     TextOut& out = *outs[k];
     if (!IsOpen(out.file) || !out.replacing) {
-      ClearSystemError();
-      closed[k].code = CloseTextOut(out);
-      closed[k].reason = SystemErrorText();
+      closed[k] = CloseTextOut(out);
       continue;
     }
     if (out.error == 0 && out.used > 0) out.error = backend::WriteWhole(out.file, out.buffer.get(), out.used);
@@ -80,15 +78,15 @@ void CloseTextOutsTogether(std::span<TextOut* const> outs, std::span<TextOutClos
     open.push_back(&out);
     at.push_back(k);
   }
-  std::vector<TextOutClosed> finished(open.size());
+  std::vector<Status> finished(open.size());
   backend::FinishTextOutReplacementsTogether(open, finished);
   for (std::size_t j = 0; j < open.size(); ++j) {
-    open[j]->error = finished[j].code;
-    closed[at[j]] = std::move(finished[j]);
+    open[j]->error = finished[j];
+    closed[at[j]] = finished[j];
   }
 }
 
-int CloseTextOut(TextOut& out) {
+Status CloseTextOut(TextOut& out) {
   if (!IsOpen(out.file)) {
     out.used = 0;
     return out.error != 0 ? out.error : dos::InvalidHandle;
@@ -98,7 +96,7 @@ int CloseTextOut(TextOut& out) {
   if (out.replacing) {
     out.error = backend::FinishTextOutReplacement(out);
   } else {
-    const int closeCode = CloseFile(out.file);
+    const Status closeCode = CloseFile(out.file);
     if (out.error == 0) out.error = closeCode;
   }
   return out.error;
@@ -113,7 +111,7 @@ bool ReadTextLine(TextIn& in, std::string& line, std::size_t maxKeep) {
       if (in.atEnd) break;
       in.buffer.resize(TextOutChunk);
       std::size_t got = 0;
-      int code = ReadSome(in.file, in.offset, in.buffer.data(), in.buffer.size(), got);
+      const Status code = ReadSome(in.file, in.offset, in.buffer.data(), in.buffer.size(), got);
       in.buffer.resize(got);
       in.bufferPos = 0;
       in.offset += got;
@@ -146,7 +144,7 @@ bool ReadTextLine(TextIn& in, std::string& line, std::size_t maxKeep) {
   return seen > 0;
 }
 
-int OpenTextIn(const std::string& dosName, TextIn& in, Links links) {
+Status OpenTextIn(const std::string& dosName, TextIn& in, Links links) {
   in.offset = 0;
   in.buffer.clear();
   in.bufferPos = 0;

@@ -115,7 +115,7 @@ LockResult TakeLock(long& formerOwner) {
   // the name still locks).
   const std::string line = OwnLine();
   platform::File file;
-  const int created = platform::CreateHeldWithContents(LockFileName, line.data(), line.size(), file);
+  const platform::Status created = platform::CreateHeldWithContents(LockFileName, line.data(), line.size(), file);
   if (created == platform::dos::FileExists)
     return TakeOverStale(formerOwner) ? LockResult::TakenOver : LockResult::Held;
   if (created != 0) RunTimeIoError(created, LockFileName);
@@ -160,7 +160,7 @@ std::vector<std::string> OldLockReport(long limitSeconds) {
 
 void ReleaseLock() {
   // Name and file go together: no run may take the name over meanwhile.
-  const int result = platform::DeleteHeldFile(LockFileName, held);
+  const platform::Status result = platform::DeleteHeldFile(LockFileName, held);
   if (result != 0) RunTimeIoError(result, LockFileName);
 }
 

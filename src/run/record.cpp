@@ -51,17 +51,15 @@ GameFileFailure ThisRun(const Game& game, const Ranking& ranking, RankingMode mo
 // A whole file of text, replaced whole; a failure is reported and counted.
 void WriteWholeFile(const std::string& fileName, const char* kind, const std::string& text, int& made, int& failed) {
   platform::TextOut out;
-  platform::ClearSystemError();
-  if (platform::CreateTextOut(fileName, out, platform::TextOutMode::ReplaceWhole) != 0) {
+  if (const platform::Status created = platform::CreateTextOut(fileName, out, platform::TextOutMode::ReplaceWhole)) {
     ++failed;
-    ReportBulletinFailure(std::string("ERROR: Unable to create JSON ") + kind + " file.", fileName);
+    ReportBulletinFailure(std::string("ERROR: Unable to create JSON ") + kind + " file.", fileName, created);
     return;
   }
   platform::WriteText(out, text);
-  platform::ClearSystemError();
-  if (platform::CloseTextOut(out) != 0) {
+  if (const platform::Status closed = platform::CloseTextOut(out)) {
     ++failed;
-    ReportBulletinFailure(std::string("ERROR: Unable to write JSON ") + kind + " file.", fileName);
+    ReportBulletinFailure(std::string("ERROR: Unable to write JSON ") + kind + " file.", fileName, closed);
     return;
   }
   ++made;

@@ -133,9 +133,9 @@ int MakeBulletins(Game& game, const RunSettings& settings, bool& gameOver, bool 
 
 }  // namespace
 
-void RunTimeIoError(int code, const char* fileName) {
-  RuntimeErrorReport(code, fileName);
-  EndProgram(code);
+void RunTimeIoError(const platform::Status& failure, const char* fileName) {
+  RuntimeErrorReport(failure, fileName);
+  EndProgram(failure.code);
 }
 
 void ShowBanner() {

@@ -1,5 +1,6 @@
 // The program's start-up and main sequence.
 #pragma once
+#include "platform/files.h"
 
 constexpr const char* ProgramName = "SL-VICTOR";
 constexpr const char* ProgramVersion = "v1.3. (Gamma Run 4 Compatible)";
@@ -19,5 +20,6 @@ constexpr long OldLockSeconds = 60 * 60;
 
 int RunProgram(int argc, const char* const* argv);
 void ShowBanner();
-// Ends the run on a failed operation on the program's own files.
-[[noreturn]] void RunTimeIoError(int code, const char* fileName);
+// Ends the run on a failed operation on the program's own files, with the
+// failure's DOS code.
+[[noreturn]] void RunTimeIoError(const platform::Status& failure, const char* fileName);

@@ -174,7 +174,7 @@ bool ReadValuesFile(WeightLines& lines) {
       firstIgnored = lineNumber;
     }
   }
-  const int readError = in.error;
+  const platform::Status readError = in.error;
   platform::CloseTextIn(in);
   if (readError != 0) {
     // Part of the weights is no ranking to publish.

@@ -401,7 +401,7 @@ TEST_F(Readers, ReadingWithoutOpenFilesIsReported) {
   UserRecord r;
   const GameFileFailure failure = ReadUserRecord(game, 1, r);
   EXPECT_EQ(ExitCodeOf(failure), 9);
-  EXPECT_EQ(failure.code, platform::dos::FileNotOpen);
+  EXPECT_EQ(failure.status.code, platform::dos::FileNotOpen);
   EXPECT_EQ(failure.operation, "SEEKING During READ, Record #1, " + PathOf("SLUSER.DAT"));
   EXPECT_EQ(ScreenText(), "**ERROR** [103] - File not open.\nThis error occurred: SEEKING During READ, Record #1, " +
                               PathOf("SLUSER.DAT") + "\n");

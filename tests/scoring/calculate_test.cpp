@@ -375,7 +375,7 @@ TEST_F(CalculateTest, ShortFileIsReportedAndReturnedWithItsExitCode) {
   ValueCalculation c;
   const GameFileFailure failure = StartValueCalculation(game, weights, c);
   EXPECT_EQ(failure.exitCode, InfoOf(HostFile::Ships).exitCode);
-  EXPECT_EQ(failure.code, platform::dos::DiskReadError);
+  EXPECT_EQ(failure.status.code, platform::dos::DiskReadError);
   EXPECT_EQ(failure.operation.rfind("READING Record #4, ", 0), 0u) << failure.operation;
   // Reported where it failed (the screen's line cuts a long path).
   EXPECT_NE(testgame::ScreenText().find("This error occurred: READING Record #4, "), std::string::npos);

@@ -33,10 +33,10 @@ using namespace dos;
 int Fd(const File& file) { return NativeFile::Descriptor(file); }
 
 // A failed write reports EIO as a write error, not a read error.
-// The system's reason is kept for the report either way.
-int WriteErrorOf(int hostErrno) {
-  const int code = DosErrorOf(hostErrno);
-  return hostErrno == EIO ? DiskWriteError : code;
+// The system's reason goes with it either way.
+Status WriteErrorOf(int hostErrno) {
+  const Status status = DosErrorOf(hostErrno);
+  return hostErrno == EIO ? Status(DiskWriteError, hostErrno) : status;
 }
 
 bool FitsOffset(std::uint64_t offset, std::size_t count) {
@@ -109,7 +109,7 @@ bool WaitWritable(int fd) {
   return RetryOnInterrupt([&] { return sys.poll(&p, 1, StallLimitMs); }) > 0;
 }
 
-int WriteAll(int fd, const char* data, std::size_t count) {
+Status WriteAll(int fd, const char* data, std::size_t count) {
   while (count > 0) {
     ssize_t n = RetryOnInterrupt([&] { return sys.write(fd, data, count); });
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -126,14 +126,15 @@ int WriteAll(int fd, const char* data, std::size_t count) {
 
 // Linux says ENOENT also when a directory on the way is missing; DOS
 // tells that apart as "path not found".
-int NameErrorOf(const std::string& path, int hostErrno) {
-  const int code = DosErrorOf(hostErrno);
+Status NameErrorOf(const std::string& path, int hostErrno) {
+  const Status code = DosErrorOf(hostErrno);
   if (hostErrno != ENOENT) return code;
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos || slash == 0) return code;
   const std::string parent = path.substr(0, slash);
   struct stat st;
-  if (RetryOnInterrupt([&] { return sys.stat(parent.c_str(), &st); }) != 0 || !S_ISDIR(st.st_mode)) return PathNotFound;
+  if (RetryOnInterrupt([&] { return sys.stat(parent.c_str(), &st); }) != 0 || !S_ISDIR(st.st_mode))
+    return {PathNotFound, hostErrno};
   return code;
 }
 
@@ -199,7 +200,7 @@ int StatusOf(const Descriptor& opened, struct stat& st) {
 
 // Where the link that entry holds leads: relative to the directory that
 // holds it (link, its name), or absolute.
-int LinkText(const Descriptor& entry, const std::string& link, std::string& following) {
+Status LinkText(const Descriptor& entry, const std::string& link, std::string& following) {
   std::array<char, 4096> named;
   const ssize_t n = RetryOnInterrupt([&] { return sys.readlinkat(entry.fd, "", named.data(), named.size()); });
   if (n < 0) return NameErrorOf(link, errno);
@@ -213,7 +214,7 @@ int LinkText(const Descriptor& entry, const std::string& link, std::string& foll
 // are followed, link by link, each only where the rule lets it be; a link
 // refused gives 5 and a warning that names it and its owner. Each link is
 // judged and read through one descriptor of it.
-int FollowLinks(const std::string& path, Links links, std::string& target) {
+Status FollowLinks(const std::string& path, Links links, std::string& target) {
   target = path;
   for (int hop = 0; hop < 40; ++hop) {
     Descriptor dir, entry;
@@ -225,7 +226,7 @@ int FollowLinks(const std::string& path, Links links, std::string& target) {
       return AccessDenied;
     }
     std::string following;
-    if (const int code = LinkText(entry, target, following); code != 0) return code;
+    if (const Status code = LinkText(entry, target, following); code != 0) return code;
     target = std::move(following);
   }
   return PathNotFound;  // a loop of links, as ELOOP
@@ -264,22 +265,8 @@ void AdoptDirectoryOwner(int fd, const std::string& path) {
   RetryOnInterrupt([&] { return sys.fchown(fd, dir.st_uid, dir.st_gid); });
 }
 
-int lastSystemError = 0;
-
-}  // namespace
-
-void ClearSystemError() { lastSystemError = 0; }
-
-bool LastFailureWasPermission() {
-  return lastSystemError == EACCES || lastSystemError == EPERM || lastSystemError == EROFS;
-}
-
-std::string SystemErrorText() { return lastSystemError == 0 ? std::string() : SystemErrorTextOf(lastSystemError); }
-
-std::string SystemErrorTextOf(int systemError) { return std::strerror(systemError); }
-
-int DosErrorOf(int hostErrno) {
-  if (hostErrno != 0) lastSystemError = hostErrno;
+// The DOS code of a host errno, as DosErrorOf describes.
+int DosCodeOf(int hostErrno) {
   switch (hostErrno) {
     case 0: return 0;
     case ENOENT: return FileNotFound;
@@ -307,6 +294,20 @@ int DosErrorOf(int hostErrno) {
     default: return HardwareFailure;
   }
 }
+
+}  // namespace
+
+bool WasPermission(const Status& status) {
+  return status.systemError == EACCES || status.systemError == EPERM || status.systemError == EROFS;
+}
+
+std::string ReasonOf(const Status& status) {
+  return status.systemError == 0 ? std::string() : SystemErrorTextOf(status.systemError);
+}
+
+std::string SystemErrorTextOf(int systemError) { return std::strerror(systemError); }
+
+Status DosErrorOf(int hostErrno) { return {DosCodeOf(hostErrno), hostErrno}; }
 
 namespace {
 
@@ -376,7 +377,7 @@ std::string ResolveDosNameIn(const std::string& hostDirectory, const std::string
 namespace {
 
 // No open waits: a pipe, a terminal or a modem line are opened at once.
-int OpenWithFlags(const std::string& path, OpenMode mode, int extraFlags, File& file) {
+Status OpenWithFlags(const std::string& path, OpenMode mode, int extraFlags, File& file) {
   NativeFile::Set(file, -1);
   int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | extraFlags;
   switch (mode) {
@@ -398,7 +399,7 @@ int OpenWithFlags(const std::string& path, OpenMode mode, int extraFlags, File& 
   if (created) AdoptDirectoryOwner(fd, path);
   struct stat st;
   if (sys.fstat(fd, &st) != 0) {
-    int code = DosErrorOf(errno);
+    Status code = DosErrorOf(errno);
     sys.close(fd);
     return code;
   }
@@ -412,25 +413,25 @@ int OpenWithFlags(const std::string& path, OpenMode mode, int extraFlags, File& 
 
 }  // namespace
 
-int OpenFile(const std::string& dosName, OpenMode mode, File& file, Links links) {
+Status OpenFile(const std::string& dosName, OpenMode mode, File& file, Links links) {
   return OpenHostFile(ResolveDosName(dosName), mode, file, links);
 }
 
 // The name followed to its end is opened as it is: a link put in its place
 // since is refused (ELOOP, 3).
-int OpenHostFile(const std::string& path, OpenMode mode, File& file, Links links) {
+Status OpenHostFile(const std::string& path, OpenMode mode, File& file, Links links) {
   if (links == Links::Any) return OpenWithFlags(path, mode, 0, file);
   NativeFile::Set(file, -1);
   std::string target;
-  if (const int code = FollowLinks(path, links, target); code != 0) return code;
+  if (const Status code = FollowLinks(path, links, target); code != 0) return code;
   return OpenWithFlags(target, mode, O_NOFOLLOW, file);
 }
 
-int OpenGuardedFile(const std::string& dosName, OpenMode mode, Links links, File& file) {
+Status OpenGuardedFile(const std::string& dosName, OpenMode mode, Links links, File& file) {
   return OpenFile(dosName, mode, file, links);
 }
 
-int CloseFile(File& file) {
+Status CloseFile(File& file) {
   if (!IsOpen(file)) return InvalidHandle;
   const int fd = Fd(file);
   NativeFile::Set(file, -1);
@@ -439,7 +440,7 @@ int CloseFile(File& file) {
   return 0;
 }
 
-int FileSize(const File& file, std::uint64_t& size) {
+Status FileSize(const File& file, std::uint64_t& size) {
   size = 0;
   struct stat st;
   if (sys.fstat(Fd(file), &st) != 0) return DosErrorOf(errno);
@@ -447,14 +448,14 @@ int FileSize(const File& file, std::uint64_t& size) {
   return 0;
 }
 
-int ReadAt(const File& file, std::uint64_t offset, void* buffer, std::size_t count) {
+Status ReadAt(const File& file, std::uint64_t offset, void* buffer, std::size_t count) {
   std::size_t got = 0;
-  int code = ReadSome(file, offset, buffer, count, got);
+  Status code = ReadSome(file, offset, buffer, count, got);
   if (code != 0) return code;
   return got == count ? 0 : DiskReadError;
 }
 
-int ReadSome(const File& file, std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got) {
+Status ReadSome(const File& file, std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
   if (!FitsOffset(offset, count)) return DiskReadError;
   char* data = static_cast<char*>(buffer);
@@ -468,7 +469,7 @@ int ReadSome(const File& file, std::uint64_t offset, void* buffer, std::size_t c
   return 0;
 }
 
-int WriteAt(const File& file, std::uint64_t offset, const void* buffer, std::size_t count) {
+Status WriteAt(const File& file, std::uint64_t offset, const void* buffer, std::size_t count) {
   if (!FitsOffset(offset, count)) return DiskWriteError;
   const char* data = static_cast<const char*>(buffer);
   std::size_t done = 0;
@@ -482,7 +483,7 @@ int WriteAt(const File& file, std::uint64_t offset, const void* buffer, std::siz
   return 0;
 }
 
-int AppendRecord(const File& file, const void* buffer, std::size_t count) {
+Status AppendRecord(const File& file, const void* buffer, std::size_t count) {
   int flags = RetryOnInterrupt([&] { return sys.fcntl(Fd(file), F_GETFL, 0); });
   if (flags < 0) return DosErrorOf(errno);
   if (RetryOnInterrupt([&] { return sys.fcntl(Fd(file), F_SETFL, flags | O_APPEND); }) != 0) {
@@ -505,12 +506,12 @@ namespace {
 
 // A name a library will open, as it is: absent, or a regular file; why
 // says what else it is, of the name told (its own: "it").
-int JudgeLibraryName(const std::string& path, const std::string& told, std::string& why) {
+Status JudgeLibraryName(const std::string& path, const std::string& told, std::string& why) {
   struct stat st;
   if (RetryOnInterrupt([&] { return sys.lstat(path.c_str(), &st); }) != 0) {
     if (errno == ENOENT) return 0;
-    const int code = NameErrorOf(path, errno);
-    why = SystemErrorText();
+    const Status code = NameErrorOf(path, errno);
+    why = ReasonOf(code);
     return code;
   }
   if (S_ISREG(st.st_mode)) return 0;
@@ -522,53 +523,52 @@ int JudgeLibraryName(const std::string& path, const std::string& told, std::stri
 
 }  // namespace
 
-int JudgeLibraryFile(const std::string& hostPath, std::span<const std::string_view> companionSuffixes,
-                     std::string& judged, std::string& why, Links links) {
+Status JudgeLibraryFile(const std::string& hostPath, std::span<const std::string_view> companionSuffixes,
+                        std::string& judged, std::string& why, Links links) {
   judged.clear();
   why.clear();
-  ClearSystemError();
   std::string target;
-  if (const int code = FollowLinks(hostPath, links, target); code != 0) {
-    why = code == AccessDenied ? "its symbolic link is not followed" : SystemErrorText();
+  if (const Status code = FollowLinks(hostPath, links, target); code != 0) {
+    why = code.systemError == 0 && code == AccessDenied ? "its symbolic link is not followed" : ReasonOf(code);
     return code;
   }
   const std::string dir = DirectoryOf(target);
   std::array<char, PATH_MAX> resolved{};
   if (sys.realpath(dir.empty() ? "." : dir.c_str(), resolved.data()) == nullptr) {
-    const int code = NameErrorOf(target, errno);
-    why = SystemErrorText();
+    const Status code = NameErrorOf(target, errno);
+    why = ReasonOf(code);
     return code;
   }
   const std::string base = BaseOf(target), path = JoinPath(resolved.data(), base);
-  if (const int judgedCode = JudgeLibraryName(path, "it", why); judgedCode != 0) return judgedCode;
+  if (const Status judgedCode = JudgeLibraryName(path, "it", why); judgedCode != 0) return judgedCode;
   for (const std::string_view suffix : companionSuffixes) {
     const std::string companion = base + std::string(suffix);
-    if (const int companionCode = JudgeLibraryName(JoinPath(resolved.data(), companion), companion, why);
+    if (const Status companionCode = JudgeLibraryName(JoinPath(resolved.data(), companion), companion, why);
         companionCode != 0)
       return companionCode;
   }
   // Made only once all of them are judged: a refused name leaves nothing new.
   File created;
-  const int code = OpenWithFlags(path, OpenMode::CreateExclusive, O_NOFOLLOW, created);
+  const Status code = OpenWithFlags(path, OpenMode::CreateExclusive, O_NOFOLLOW, created);
   if (code == 0) static_cast<void>(CloseFile(created));
   if (code != 0 && code != FileExists) {
-    why = SystemErrorText();
+    why = ReasonOf(code);
     return code;
   }
   // One put in its place meanwhile is judged as well.
   if (code == FileExists)
-    if (const int again = JudgeLibraryName(path, "it", why); again != 0) return again;
+    if (const Status again = JudgeLibraryName(path, "it", why); again != 0) return again;
   judged = path;
   return 0;
 }
 
-int DeleteFile(const std::string& dosName) {
+Status DeleteFile(const std::string& dosName) {
   const std::string path = ResolveDosName(dosName);
   if (RetryOnInterrupt([&] { return sys.unlink(path.c_str()); }) != 0) return NameErrorOf(path, errno);
   return 0;
 }
 
-int FileAgeSeconds(const std::string& dosName, std::int64_t& seconds) {
+Status FileAgeSeconds(const std::string& dosName, std::int64_t& seconds) {
   seconds = 0;
   const std::string path = ResolveDosName(dosName);
   struct stat st;
@@ -600,15 +600,15 @@ void DropReplacement::operator()(Replacement* replacement) const { delete replac
 
 namespace {
 
-int PlanReplacement(const std::string& path, Links links, Replacement& plan) {
-  if (const int code = FollowLinks(path, links, plan.target); code != 0) return code;
+Status PlanReplacement(const std::string& path, Links links, Replacement& plan) {
+  if (const Status code = FollowLinks(path, links, plan.target); code != 0) return code;
   // The end of the links, looked at as it is: a link put there since is
   // not followed (its file's status would go onto the new one).
   plan.hadOld = RetryOnInterrupt([&] { return sys.lstat(plan.target.c_str(), &plan.old); }) == 0;
   if (plan.hadOld && S_ISLNK(plan.old.st_mode)) return DosErrorOf(ELOOP);
   if (!plan.hadOld && errno != ENOENT) return DosErrorOf(errno);
   if (!plan.hadOld) {
-    const int code = NameErrorOf(plan.target, ENOENT);
+    const Status code = NameErrorOf(plan.target, ENOENT);
     if (code != FileNotFound) return code;
   }
   return 0;
@@ -616,7 +616,7 @@ int PlanReplacement(const std::string& path, Links links, Replacement& plan) {
 
 // The old file's permission bits, owner and group onto the new one; an
 // owner or group the process may not give is left as it is.
-int KeepOldStatus(int fd, const Replacement& plan) {
+Status KeepOldStatus(int fd, const Replacement& plan) {
   if (!plan.hadOld) {
     AdoptDirectoryOwner(fd, plan.target);
     return 0;
@@ -645,10 +645,10 @@ void NoteRenamedIn(const std::string& dir) {
 // temporary file goes and the old file stays. The data reaches the disk
 // before the name does, so a power cut leaves the old file or the new one,
 // never an empty one.
-int FinishReplacement(File& file, const std::string& temporary, const Replacement& plan, int code) {
+Status FinishReplacement(File& file, const std::string& temporary, const Replacement& plan, Status code) {
   if (code == 0 && RetryOnInterrupt([&] { return sys.fsync(Fd(file)); }) != 0) code = WriteErrorOf(errno);
   if (code == 0) code = KeepOldStatus(Fd(file), plan);
-  const int closeCode = CloseFile(file);
+  const Status closeCode = CloseFile(file);
   if (code == 0) code = closeCode;
   if (code == 0 && RetryOnInterrupt([&] { return sys.rename(temporary.c_str(), plan.target.c_str()); }) != 0)
     code = DosErrorOf(errno);
@@ -725,7 +725,7 @@ std::string RandomPart() {
 // exclusively and never through a link: unpredictable, so another user
 // cannot block or redirect it, and named so that a later run removes what a
 // killed one left.
-int OpenUniqueTemporary(const std::string& path, std::string& temporary, File& file) {
+Status OpenUniqueTemporary(const std::string& path, std::string& temporary, File& file) {
   const std::string dir = DirectoryOf(path);
   // Appended piece by piece: GCC 12 takes the inlined copy of a sum that
   // starts with the literal for an overlapping one (a false -Wrestrict
@@ -753,40 +753,40 @@ int OpenUniqueTemporary(const std::string& path, std::string& temporary, File& f
 
 }  // namespace
 
-int ReplaceFileContents(const std::string& dosName, const void* buffer, std::size_t count, Links links) {
+Status ReplaceFileContents(const std::string& dosName, const void* buffer, std::size_t count, Links links) {
   Replacement plan;
-  if (const int code = PlanReplacement(ResolveDosName(dosName), links, plan); code != 0) return code;
+  if (const Status code = PlanReplacement(ResolveDosName(dosName), links, plan); code != 0) return code;
   // Renaming over a device or a pipe would replace it, not write to it.
   if (plan.hadOld && !S_ISREG(plan.old.st_mode)) return AccessDenied;
 
   std::string temporary;
   File file;
-  if (const int code = OpenUniqueTemporary(plan.target, temporary, file); code != 0) return code;
-  const int code = FinishReplacement(file, temporary, plan, WriteAt(file, 0, buffer, count));
+  if (const Status code = OpenUniqueTemporary(plan.target, temporary, file); code != 0) return code;
+  const Status code = FinishReplacement(file, temporary, plan, WriteAt(file, 0, buffer, count));
   FlushRenamedDirectories();
   return code;
 }
 
-int CreateWithContents(const std::string& dosName, const void* buffer, std::size_t count) {
+Status CreateWithContents(const std::string& dosName, const void* buffer, std::size_t count) {
   File file;
-  const int code = CreateHeldWithContents(dosName, buffer, count, file);
+  const Status code = CreateHeldWithContents(dosName, buffer, count, file);
   if (code == 0) return CloseFile(file);
   return code;
 }
 
-int CreateHeldWithContents(const std::string& dosName, const void* buffer, std::size_t count, File& held) {
+Status CreateHeldWithContents(const std::string& dosName, const void* buffer, std::size_t count, File& held) {
   NativeFile::Set(held, -1);
   const std::string path = ResolveDosName(dosName);
   std::string temporary;
   File file;
-  if (const int code = OpenUniqueTemporary(path, temporary, file); code != 0) return code;
+  if (const Status code = OpenUniqueTemporary(path, temporary, file); code != 0) return code;
   AdoptDirectoryOwner(Fd(file), path);
   // A full disk leaves the name empty, as a plain create would.
   static_cast<void>(WriteAt(file, 0, buffer, count));
   // Locked before the name appears: whoever finds the name finds it locked
   // (a file system without advisory locks: the name alone locks).
   RetryOnInterrupt([&] { return sys.flock(Fd(file), LOCK_EX | LOCK_NB); });
-  int code = 0;
+  Status code = 0;
   // The link makes the name whole or not at all, and only if it is free.
   if (RetryOnInterrupt([&] { return sys.link(temporary.c_str(), path.c_str()); }) != 0)
     code = errno == EEXIST ? FileExists : NameErrorOf(path, errno);
@@ -801,9 +801,9 @@ int CreateHeldWithContents(const std::string& dosName, const void* buffer, std::
 
 // Here a name may go while its file is open: the name first, so that the
 // file stays locked until no one can find it any more.
-int DeleteHeldFile(const std::string& dosName, File& held) {
-  const int deleted = DeleteFile(dosName);
-  const int closed = CloseFile(held);
+Status DeleteHeldFile(const std::string& dosName, File& held) {
+  const Status deleted = DeleteFile(dosName);
+  const Status closed = CloseFile(held);
   return deleted != 0 ? deleted : closed;
 }
 
@@ -815,7 +815,7 @@ void FlushRenamedDirectories() {
   }
 }
 
-int TryLockFile(const File& file, bool& locked) {
+Status TryLockFile(const File& file, bool& locked) {
   locked = false;
   if (RetryOnInterrupt([&] { return sys.flock(Fd(file), LOCK_EX | LOCK_NB); }) == 0) {
     locked = true;
@@ -831,7 +831,7 @@ bool NamesFile(const std::string& dosName, const File& file) {
          named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
-int SetFileSize(const File& file, std::uint64_t size) {
+Status SetFileSize(const File& file, std::uint64_t size) {
   if (!FitsOffset(size, 0)) return DiskWriteError;
   if (RetryOnInterrupt([&] { return sys.ftruncate(Fd(file), static_cast<off_t>(size)); }) != 0)
     return WriteErrorOf(errno);
@@ -852,7 +852,7 @@ void NoteFinished(const std::string& temporary) { std::erase(unfinished, tempora
 // A name that is no regular file, written as it is and never waiting on
 // it: a pipe that nobody reads, or a socket, cannot be written; a block
 // device is refused (a bulletin written over a disk would destroy it).
-int OpenNonRegular(const Replacement& plan, TextOut& out) {
+Status OpenNonRegular(const Replacement& plan, TextOut& out) {
   if (S_ISDIR(plan.old.st_mode)) return DosErrorOf(EISDIR);
   if (S_ISBLK(plan.old.st_mode)) return AccessDenied;
   const int fd = RetryOnInterrupt(
@@ -867,7 +867,7 @@ int OpenNonRegular(const Replacement& plan, TextOut& out) {
 }
 
 // The file itself, emptied: where it cannot be replaced whole.
-int OpenInPlace(const Replacement& plan, TextOut& out) {
+Status OpenInPlace(const Replacement& plan, TextOut& out) {
   const int fd = RetryOnInterrupt([&] {
     return sys.open(plan.target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
                     0666);
@@ -885,13 +885,13 @@ int OpenInPlace(const Replacement& plan, TextOut& out) {
 
 // A replacement under a temporary name beside the file; where none can be
 // made there but the file itself may be written, the file in place.
-int OpenReplacement(const Replacement& plan, TextOut& out) {
+Status OpenReplacement(const Replacement& plan, TextOut& out) {
   // A file that may not be written stays as it is, as an open of it would.
   if (plan.hadOld &&
       RetryOnInterrupt([&] { return sys.faccessat(AT_FDCWD, plan.target.c_str(), W_OK, AT_EACCESS); }) != 0)
     return DosErrorOf(errno);
   std::unique_ptr<Replacement, DropReplacement> replacing(new Replacement(plan));
-  const int code = OpenUniqueTemporary(plan.target, replacing->temporary, out.file);
+  const Status code = OpenUniqueTemporary(plan.target, replacing->temporary, out.file);
   if (code == AccessDenied && plan.hadOld) {
     backend::Notice(plan.target +
                     " is written in place: its directory may not be written, so it is not replaced whole...");
@@ -910,15 +910,15 @@ void RemoveUnfinishedReplacements() {
   unfinished.clear();
 }
 
-int backend::OpenTextOut(const std::string& dosName, TextOut& out, TextOutMode mode, Links links) {
+Status backend::OpenTextOut(const std::string& dosName, TextOut& out, TextOutMode mode, Links links) {
   Replacement plan;
-  if (const int code = PlanReplacement(ResolveDosName(dosName), links, plan); code != 0) return code;
+  if (const Status code = PlanReplacement(ResolveDosName(dosName), links, plan); code != 0) return code;
   if (plan.hadOld && !S_ISREG(plan.old.st_mode)) return OpenNonRegular(plan, out);
   if (mode == TextOutMode::ReplaceWhole) return OpenReplacement(plan, out);
   return OpenInPlace(plan, out);
 }
 
-int backend::WriteWhole(const File& file, const char* data, std::size_t count) {
+Status backend::WriteWhole(const File& file, const char* data, std::size_t count) {
   return WriteAll(Fd(file), data, count);
 }
 
@@ -950,8 +950,8 @@ Landing Land(int fd, const Replacement& plan) {
 }
 
 // The end of FinishReplacement for a Landing.
-int Landed(const Landing& l, const Replacement& plan) {
-  int code = l.flushErrno != 0 ? WriteErrorOf(l.flushErrno) : l.closeErrno != 0 ? WriteErrorOf(l.closeErrno) : 0;
+Status Landed(const Landing& l, const Replacement& plan) {
+  Status code = l.flushErrno != 0 ? WriteErrorOf(l.flushErrno) : l.closeErrno != 0 ? WriteErrorOf(l.closeErrno) : 0;
   if (code == 0 && l.renameErrno != 0) code = DosErrorOf(l.renameErrno);
   if (code != 0) {
     sys.unlink(plan.temporary.c_str());
@@ -964,7 +964,7 @@ int Landed(const Landing& l, const Replacement& plan) {
 
 }  // namespace
 
-void backend::FinishTextOutReplacementsTogether(std::span<TextOut* const> outs, std::span<TextOutClosed> closed) {
+void backend::FinishTextOutReplacementsTogether(std::span<TextOut* const> outs, std::span<Status> closed) {
   // The old file's status goes onto each new one first, so that the thread
   // of each only flushes, closes and renames.
   std::vector<std::unique_ptr<Replacement, DropReplacement>> plans(outs.size());
@@ -974,10 +974,8 @@ void backend::FinishTextOutReplacementsTogether(std::span<TextOut* const> outs, 
   threads.reserve(outs.size());
   for (std::size_t k = 0; k < outs.size(); ++k) {
     TextOut& out = *outs[k];
-    ClearSystemError();
     if (out.error != 0 || (out.error = KeepOldStatus(Fd(out.file), *out.replacing)) != 0) {
-      closed[k].code = FinishTextOutReplacement(out);
-      closed[k].reason = SystemErrorText();
+      closed[k] = FinishTextOutReplacement(out);
       continue;
     }
     plans[k] = std::move(out.replacing);
@@ -992,16 +990,14 @@ void backend::FinishTextOutReplacementsTogether(std::span<TextOut* const> outs, 
   for (std::thread& t : threads) t.join();
   for (std::size_t k = 0; k < outs.size(); ++k) {
     if (!plans[k]) continue;
-    ClearSystemError();
-    closed[k].code = Landed(landings[k], *plans[k]);
-    closed[k].reason = SystemErrorText();
+    closed[k] = Landed(landings[k], *plans[k]);
     NoteFinished(plans[k]->temporary);
   }
 }
 
-int backend::FinishTextOutReplacement(TextOut& out) {
+Status backend::FinishTextOutReplacement(TextOut& out) {
   const std::unique_ptr<Replacement, DropReplacement> replacing = std::move(out.replacing);
-  const int code = FinishReplacement(out.file, replacing->temporary, *replacing, out.error);
+  const Status code = FinishReplacement(out.file, replacing->temporary, *replacing, out.error);
   NoteFinished(replacing->temporary);
   return code;
 }

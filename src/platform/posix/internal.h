@@ -28,9 +28,8 @@ auto RetryOnInterrupt(Call call) {
 // ENAMETOOLONG/ELOOP 3, EMFILE/ENFILE 4, EACCES/EPERM/EISDIR/EBUSY/ETXTBSY 5,
 // EBADF 6, EINVAL 12, EEXIST dos::FileExists, EIO 100 (a write turns it into
 // 101), ENOSPC/EDQUOT/EFBIG 101, ESPIPE 156, EROFS 150, ENXIO/ENODEV 152,
-// anything else 162 ("Hardware failure."). The errno is kept for
-// SystemErrorText and LastFailureWasPermission.
-int DosErrorOf(int hostErrno);
+// anything else 162 ("Hardware failure."). The errno goes with the code.
+Status DosErrorOf(int hostErrno);
 
 // The date order and separators that a locale's date format (D_FMT), time
 // format (T_FMT) and radix character give; the defaults where they give none.

@@ -20,8 +20,6 @@ using namespace dos;
 
 HANDLE Handle(const File& file) { return NativeFile::Handle(file); }
 
-DWORD lastSystemError = 0;
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string BaseOf(const std::string& path) {
@@ -29,12 +27,12 @@ std::string BaseOf(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-int LastError() { return DosErrorOf(::GetLastError()); }
+Status LastError() { return DosErrorOf(::GetLastError()); }
 
 // A write that fails for want of room is a write error, whatever the code.
-int WriteError() {
+Status WriteError() {
   const DWORD error = ::GetLastError();
-  return error == ERROR_READ_FAULT ? DiskWriteError : DosErrorOf(error);
+  return error == ERROR_READ_FAULT ? Status(DiskWriteError, static_cast<int>(error)) : DosErrorOf(error);
 }
 
 // A replacement waits this long at most for a reader of the old file to
@@ -62,7 +60,7 @@ std::wstring FullPath(const std::string& path) {
 // but leaves a file of its own behind each time a reader makes it fail
 // (wine). While a reader holds the old file it is tried again, for a
 // while; then the old file stays as it was and the failure is given.
-int PutInPlace(const std::string& temporary, const std::string& target) {
+Status PutInPlace(const std::string& temporary, const std::string& target) {
   const std::wstring from = FullPath(temporary), to = FullPath(target);
   DWORD error = 0;
   for (int attempt = 0; attempt < ReplaceTries; ++attempt) {
@@ -89,7 +87,7 @@ HANDLE OpenHandle(const std::string& path, DWORD access, DWORD disposition, DWOR
                        disposition, flags, nullptr);
 }
 
-int OpenPath(const std::string& path, OpenMode mode, File& file, DWORD flags = FILE_ATTRIBUTE_NORMAL) {
+Status OpenPath(const std::string& path, OpenMode mode, File& file, DWORD flags = FILE_ATTRIBUTE_NORMAL) {
   NativeFile::Set(file, INVALID_HANDLE_VALUE);
   DWORD access = GENERIC_READ | GENERIC_WRITE, disposition = OPEN_EXISTING;
   switch (mode) {
@@ -154,7 +152,7 @@ void RemoveLeftTemporaries(const std::string& dir, const std::string& stem) {
 
 // A new file beside path, ".NAME.<host>.<pid>.<random>.tmp", created
 // exclusively.
-int OpenUniqueTemporary(const std::string& path, std::string& temporary, File& file) {
+Status OpenUniqueTemporary(const std::string& path, std::string& temporary, File& file) {
   const std::string dir = DirectoryOf(path);
   std::string stem = ".";
   stem += BaseOf(path);
@@ -209,8 +207,10 @@ std::string Narrow(const std::wstring& text) {
   return narrow;
 }
 
-int DosErrorOf(DWORD error) {
-  if (error != 0) lastSystemError = error;
+namespace {
+
+// The DOS code of a Win32 error, as DosErrorOf describes.
+int DosCodeOf(DWORD error) {
   switch (error) {
     case 0: return 0;
     case ERROR_FILE_NOT_FOUND: return FileNotFound;
@@ -248,14 +248,16 @@ int DosErrorOf(DWORD error) {
   }
 }
 
-void ClearSystemError() { lastSystemError = 0; }
+}  // namespace
 
-bool LastFailureWasPermission() {
-  return lastSystemError == ERROR_ACCESS_DENIED || lastSystemError == ERROR_WRITE_PROTECT;
+Status DosErrorOf(DWORD error) { return {DosCodeOf(error), static_cast<int>(error)}; }
+
+bool WasPermission(const Status& status) {
+  return status.systemError == ERROR_ACCESS_DENIED || status.systemError == ERROR_WRITE_PROTECT;
 }
 
-std::string SystemErrorText() {
-  return lastSystemError == 0 ? std::string() : SystemErrorTextOf(static_cast<int>(lastSystemError));
+std::string ReasonOf(const Status& status) {
+  return status.systemError == 0 ? std::string() : SystemErrorTextOf(status.systemError);
 }
 
 std::string SystemErrorTextOf(int systemError) {
@@ -299,18 +301,18 @@ std::string ResolveDosNameIn(const std::string& hostDirectory, const std::string
 // Names differ in case only on POSIX file systems.
 void ReportCaseTwins(const std::string&) {}
 
-int OpenFile(const std::string& dosName, OpenMode mode, File& file, Links links) {
+Status OpenFile(const std::string& dosName, OpenMode mode, File& file, Links links) {
   return OpenHostFile(ResolveDosName(dosName), mode, file, links);
 }
 
-int OpenHostFile(const std::string& hostPath, OpenMode mode, File& file, Links links) {
+Status OpenHostFile(const std::string& hostPath, OpenMode mode, File& file, Links links) {
   NativeFile::Set(file, INVALID_HANDLE_VALUE);
   if (links == Links::Any) return OpenPath(hostPath, mode, file);
   std::string target;
-  if (const int code = FollowLinks(hostPath, links, target); code != 0) return code;
+  if (const Status code = FollowLinks(hostPath, links, target); code != 0) return code;
   // The name followed to its end is opened as it is: a link put in its
   // place since is refused, a file a cloud service keeps opened as a file.
-  if (const int code = OpenPath(target, mode, file, FILE_FLAG_OPEN_REPARSE_POINT); code != 0) return code;
+  if (const Status code = OpenPath(target, mode, file, FILE_FLAG_OPEN_REPARSE_POINT); code != 0) return code;
   if (IsLink(Handle(file))) {
     static_cast<void>(CloseFile(file));
     backend::Notice("Link " + target + " not followed...");
@@ -321,18 +323,18 @@ int OpenHostFile(const std::string& hostPath, OpenMode mode, File& file, Links l
   return OpenPath(target, mode, file);
 }
 
-int OpenGuardedFile(const std::string& dosName, OpenMode mode, Links links, File& file) {
+Status OpenGuardedFile(const std::string& dosName, OpenMode mode, Links links, File& file) {
   return OpenFile(dosName, mode, file, links);
 }
 
-int CloseFile(File& file) {
+Status CloseFile(File& file) {
   if (!IsOpen(file)) return InvalidHandle;
   const HANDLE handle = Handle(file);
   NativeFile::Set(file, INVALID_HANDLE_VALUE);
   return ::CloseHandle(handle) ? 0 : WriteError();
 }
 
-int FileSize(const File& file, std::uint64_t& size) {
+Status FileSize(const File& file, std::uint64_t& size) {
   size = 0;
   LARGE_INTEGER bytes{};
   if (!::GetFileSizeEx(Handle(file), &bytes)) return LastError();
@@ -353,13 +355,13 @@ DWORD Piece(std::size_t count) { return static_cast<DWORD>(std::min<std::size_t>
 
 }  // namespace
 
-int ReadAt(const File& file, std::uint64_t offset, void* buffer, std::size_t count) {
+Status ReadAt(const File& file, std::uint64_t offset, void* buffer, std::size_t count) {
   std::size_t got = 0;
-  if (const int code = ReadSome(file, offset, buffer, count, got); code != 0) return code;
+  if (const Status code = ReadSome(file, offset, buffer, count, got); code != 0) return code;
   return got == count ? 0 : DiskReadError;
 }
 
-int ReadSome(const File& file, std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got) {
+Status ReadSome(const File& file, std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
   char* data = static_cast<char*>(buffer);
   while (got < count) {
@@ -375,7 +377,7 @@ int ReadSome(const File& file, std::uint64_t offset, void* buffer, std::size_t c
   return 0;
 }
 
-int WriteAt(const File& file, std::uint64_t offset, const void* buffer, std::size_t count) {
+Status WriteAt(const File& file, std::uint64_t offset, const void* buffer, std::size_t count) {
   const char* data = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
@@ -390,7 +392,7 @@ int WriteAt(const File& file, std::uint64_t offset, const void* buffer, std::siz
 
 // One write at the end of the moment (both offsets all ones): concurrent
 // appenders never interleave within a record.
-int AppendRecord(const File& file, const void* buffer, std::size_t count) {
+Status AppendRecord(const File& file, const void* buffer, std::size_t count) {
   OVERLAPPED end{};
   end.Offset = 0xFFFFFFFFu;
   end.OffsetHigh = 0xFFFFFFFFu;
@@ -404,13 +406,13 @@ namespace {
 // A name a library will open, as it is: absent, or a file that is no link,
 // junction or directory; why says what else it is, of the name told (its
 // own: "it").
-int JudgeLibraryName(const std::string& path, const std::string& told, std::string& why) {
+Status JudgeLibraryName(const std::string& path, const std::string& told, std::string& why) {
   const DWORD attributes = AttributesOf(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return 0;
-    const int code = DosErrorOf(error);
-    why = SystemErrorText();
+    const Status code = DosErrorOf(error);
+    why = ReasonOf(code);
     return code;
   }
   if ((attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0) return 0;
@@ -422,38 +424,37 @@ int JudgeLibraryName(const std::string& path, const std::string& told, std::stri
 
 }  // namespace
 
-int JudgeLibraryFile(const std::string& hostPath, std::span<const std::string_view> companionSuffixes,
-                     std::string& judged, std::string& why, Links links) {
+Status JudgeLibraryFile(const std::string& hostPath, std::span<const std::string_view> companionSuffixes,
+                        std::string& judged, std::string& why, Links links) {
   judged.clear();
   why.clear();
-  ClearSystemError();
   std::string target;
-  if (const int code = FollowLinks(hostPath, links, target); code != 0) {
-    why = code == AccessDenied ? "its link is not followed" : SystemErrorText();
+  if (const Status code = FollowLinks(hostPath, links, target); code != 0) {
+    why = code.systemError == 0 && code == AccessDenied ? "its link is not followed" : ReasonOf(code);
     return code;
   }
-  if (const int judgedCode = JudgeLibraryName(target, "it", why); judgedCode != 0) return judgedCode;
+  if (const Status judgedCode = JudgeLibraryName(target, "it", why); judgedCode != 0) return judgedCode;
   for (const std::string_view suffix : companionSuffixes) {
     const std::string companion = BaseOf(target) + std::string(suffix);
-    if (const int companionCode = JudgeLibraryName(target + std::string(suffix), companion, why); companionCode != 0)
+    if (const Status companionCode = JudgeLibraryName(target + std::string(suffix), companion, why); companionCode != 0)
       return companionCode;
   }
   // Made only once all of them are judged: a refused name leaves nothing new.
   File created;
-  const int code = OpenPath(target, OpenMode::CreateExclusive, created);
+  const Status code = OpenPath(target, OpenMode::CreateExclusive, created);
   if (code == 0) static_cast<void>(CloseFile(created));
   if (code != 0 && code != FileExists) {
-    why = SystemErrorText();
+    why = ReasonOf(code);
     return code;
   }
   // One put in its place meanwhile is judged as well.
   if (code == FileExists)
-    if (const int again = JudgeLibraryName(target, "it", why); again != 0) return again;
+    if (const Status again = JudgeLibraryName(target, "it", why); again != 0) return again;
   judged = target;
   return 0;
 }
 
-int DeleteFile(const std::string& dosName) {
+Status DeleteFile(const std::string& dosName) {
   return ::DeleteFileW(Wide(ResolveDosName(dosName)).c_str()) ? 0 : LastError();
 }
 
@@ -462,7 +463,7 @@ bool IsExistingFile(const std::string& dosName) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-int FileAgeSeconds(const std::string& dosName, std::int64_t& seconds) {
+Status FileAgeSeconds(const std::string& dosName, std::int64_t& seconds) {
   seconds = 0;
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!::GetFileAttributesExW(Wide(ResolveDosName(dosName)).c_str(), GetFileExInfoStandard, &data)) return LastError();
@@ -476,8 +477,8 @@ namespace {
 
 // The file that path names once its links are followed as links allows:
 // that file is replaced, the link stays.
-int PlanReplacement(const std::string& path, Links links, Replacement& plan) {
-  if (const int code = FollowLinks(path, links, plan.target); code != 0) return code;
+Status PlanReplacement(const std::string& path, Links links, Replacement& plan) {
+  if (const Status code = FollowLinks(path, links, plan.target); code != 0) return code;
   const DWORD attributes = AttributesOf(plan.target);
   plan.hadOld = attributes != INVALID_FILE_ATTRIBUTES;
   if (plan.hadOld && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return AccessDenied;
@@ -487,9 +488,9 @@ int PlanReplacement(const std::string& path, Links links, Replacement& plan) {
 
 // Flushes the new file and puts it in place; on any failure the temporary
 // file goes and the old file stays.
-int FinishReplacement(File& file, const Replacement& plan, int code) {
+Status FinishReplacement(File& file, const Replacement& plan, Status code) {
   if (code == 0 && !::FlushFileBuffers(Handle(file))) code = WriteError();
-  const int closeCode = CloseFile(file);
+  const Status closeCode = CloseFile(file);
   if (code == 0) code = closeCode;
   if (code == 0) code = PutInPlace(plan.temporary, plan.target);
   if (code != 0) ::DeleteFileW(Wide(plan.temporary).c_str());
@@ -498,17 +499,17 @@ int FinishReplacement(File& file, const Replacement& plan, int code) {
 
 }  // namespace
 
-int ReplaceFileContents(const std::string& dosName, const void* buffer, std::size_t count, Links links) {
+Status ReplaceFileContents(const std::string& dosName, const void* buffer, std::size_t count, Links links) {
   Replacement plan;
-  if (const int code = PlanReplacement(ResolveDosName(dosName), links, plan); code != 0) return code;
+  if (const Status code = PlanReplacement(ResolveDosName(dosName), links, plan); code != 0) return code;
   File file;
-  if (const int code = OpenUniqueTemporary(plan.target, plan.temporary, file); code != 0) return code;
+  if (const Status code = OpenUniqueTemporary(plan.target, plan.temporary, file); code != 0) return code;
   return FinishReplacement(file, plan, WriteAt(file, 0, buffer, count));
 }
 
-int CreateWithContents(const std::string& dosName, const void* buffer, std::size_t count) {
+Status CreateWithContents(const std::string& dosName, const void* buffer, std::size_t count) {
   File file;
-  const int code = CreateHeldWithContents(dosName, buffer, count, file);
+  const Status code = CreateHeldWithContents(dosName, buffer, count, file);
   if (code == 0) return CloseFile(file);
   return code;
 }
@@ -536,20 +537,20 @@ bool LockHeld(const File& file) {
 // old name for the delete at close. Should another run take the name over
 // between the move and the lock, the lock is that run's: the name is then
 // taken (FileExists).
-int CreateHeldWithContents(const std::string& dosName, const void* buffer, std::size_t count, File& held) {
+Status CreateHeldWithContents(const std::string& dosName, const void* buffer, std::size_t count, File& held) {
   NativeFile::Set(held, INVALID_HANDLE_VALUE);
   const std::string path = ResolveDosName(dosName);
   std::string temporary;
   File file;
-  if (const int code = OpenUniqueTemporary(path, temporary, file); code != 0) return code;
+  if (const Status code = OpenUniqueTemporary(path, temporary, file); code != 0) return code;
   static_cast<void>(WriteAt(file, 0, buffer, count));  // a full disk leaves it empty
   static_cast<void>(CloseFile(file));
   if (!::MoveFileExW(FullPath(temporary).c_str(), FullPath(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
-    const int code = LastError();
+    const Status code = LastError();
     ::DeleteFileW(Wide(temporary).c_str());
     return code;
   }
-  if (const int code = OpenPath(path, OpenMode::ReadWrite, file); code != 0) return code;
+  if (const Status code = OpenPath(path, OpenMode::ReadWrite, file); code != 0) return code;
   // (Where the file system has no locks, the name alone locks.)
   if (!LockHeld(file) && (::GetLastError() == ERROR_LOCK_VIOLATION || ::GetLastError() == ERROR_IO_PENDING)) {
     static_cast<void>(CloseFile(file));
@@ -564,7 +565,7 @@ int CreateHeldWithContents(const std::string& dosName, const void* buffer, std::
 // while the first still holds the lock, so no other run can take the name
 // over between the two. Where no such handle can be had (a reader that
 // does not share deletion), the file is closed and its name removed after.
-int DeleteHeldFile(const std::string& dosName, File& held) {
+Status DeleteHeldFile(const std::string& dosName, File& held) {
   const std::string path = ResolveDosName(dosName);
   const HANDLE remover = OpenHandle(path, DELETE, OPEN_EXISTING);
   bool marked = false;
@@ -573,16 +574,16 @@ int DeleteHeldFile(const std::string& dosName, File& held) {
     marked = SameFile(remover, Handle(held)) &&
              ::SetFileInformationByHandle(remover, FileDispositionInfo, &gone, sizeof gone) != 0;
   }
-  const int closed = CloseFile(held);
+  const Status closed = CloseFile(held);
   if (remover != INVALID_HANDLE_VALUE) ::CloseHandle(remover);
   if (marked) return closed;
-  const int deleted = DeleteFile(dosName);
+  const Status deleted = DeleteFile(dosName);
   return deleted != 0 ? deleted : closed;
 }
 
 void FlushRenamedDirectories() {}  // the moves were written through
 
-int TryLockFile(const File& file, bool& locked) {
+Status TryLockFile(const File& file, bool& locked) {
   locked = LockHeld(file);
   if (locked || ::GetLastError() == ERROR_LOCK_VIOLATION || ::GetLastError() == ERROR_IO_PENDING) return 0;
   return LastError();
@@ -596,7 +597,7 @@ bool NamesFile(const std::string& dosName, const File& file) {
   return same;
 }
 
-int SetFileSize(const File& file, std::uint64_t size) {
+Status SetFileSize(const File& file, std::uint64_t size) {
   LARGE_INTEGER to{};
   to.QuadPart = static_cast<LONGLONG>(size);
   if (!::SetFilePointerEx(Handle(file), to, nullptr, FILE_BEGIN) || !::SetEndOfFile(Handle(file))) return WriteError();
@@ -608,12 +609,12 @@ void RemoveUnfinishedReplacements() {
   unfinished.clear();
 }
 
-int backend::OpenTextOut(const std::string& dosName, TextOut& out, TextOutMode mode, Links links) {
+Status backend::OpenTextOut(const std::string& dosName, TextOut& out, TextOutMode mode, Links links) {
   Replacement plan;
-  if (const int code = PlanReplacement(ResolveDosName(dosName), links, plan); code != 0) return code;
+  if (const Status code = PlanReplacement(ResolveDosName(dosName), links, plan); code != 0) return code;
   if (mode == TextOutMode::ReplaceWhole) {
     std::unique_ptr<Replacement, DropReplacement> replacing(new Replacement(plan));
-    const int code = OpenUniqueTemporary(plan.target, replacing->temporary, out.file);
+    const Status code = OpenUniqueTemporary(plan.target, replacing->temporary, out.file);
     if (code == 0) {
       unfinished.push_back(replacing->temporary);
       out.replacing = std::move(replacing);
@@ -629,7 +630,7 @@ int backend::OpenTextOut(const std::string& dosName, TextOut& out, TextOutMode m
   return 0;
 }
 
-int backend::WriteWhole(const File& file, const char* data, std::size_t count) {
+Status backend::WriteWhole(const File& file, const char* data, std::size_t count) {
   while (count > 0) {
     DWORD n = 0;
     if (!::WriteFile(Handle(file), data, Piece(count), &n, nullptr)) return WriteError();
@@ -642,17 +643,13 @@ int backend::WriteWhole(const File& file, const char* data, std::size_t count) {
 
 void backend::StartWriteBack(const File&) {}  // the close writes it through
 
-void backend::FinishTextOutReplacementsTogether(std::span<TextOut* const> outs, std::span<TextOutClosed> closed) {
-  for (std::size_t k = 0; k < outs.size(); ++k) {
-    ClearSystemError();
-    closed[k].code = FinishTextOutReplacement(*outs[k]);
-    closed[k].reason = SystemErrorText();
-  }
+void backend::FinishTextOutReplacementsTogether(std::span<TextOut* const> outs, std::span<Status> closed) {
+  for (std::size_t k = 0; k < outs.size(); ++k) closed[k] = FinishTextOutReplacement(*outs[k]);
 }
 
-int backend::FinishTextOutReplacement(TextOut& out) {
+Status backend::FinishTextOutReplacement(TextOut& out) {
   const std::unique_ptr<Replacement, DropReplacement> replacing = std::move(out.replacing);
-  const int code = FinishReplacement(out.file, *replacing, out.error);
+  const Status code = FinishReplacement(out.file, *replacing, out.error);
   std::erase(unfinished, replacing->temporary);
   return code;
 }

@@ -31,8 +31,8 @@ std::string Narrow(const std::wstring& text);
 // Maps a Win32 error onto the DOS code the program reports: most are the
 // DOS codes themselves; ERROR_ALREADY_EXISTS is dos::FileExists, a full
 // disk 101, a sharing or lock violation 5, anything unknown 162. The
-// error is kept for SystemErrorText and LastFailureWasPermission.
-int DosErrorOf(DWORD error);
+// error goes with the code.
+Status DosErrorOf(DWORD error);
 
 // A time of the system as one count of 100-ns ticks.
 std::uint64_t Ticks(const FILETIME& time);
@@ -56,7 +56,7 @@ std::string DirectoryOf(const std::string& path);
 // links lets it be (files.h: Links); a link refused gives 5 and a warning
 // that names it and its owner. A reparse point of another kind (a file a
 // cloud service keeps) is a file, no link.
-int FollowLinks(const std::string& path, Links links, std::string& target);
+Status FollowLinks(const std::string& path, Links links, std::string& target);
 // A handle opened with FILE_FLAG_OPEN_REPARSE_POINT is a link (a name
 // put in the place of the one followed since), not a file.
 bool IsLink(HANDLE handle);

@@ -131,7 +131,7 @@ bool MayFollowLink(const std::string& linkOwner, const std::string& directoryOwn
   return linkOwner == user || linkOwner == defaultOwner || linkOwner == directoryOwner;
 }
 
-int FollowLinks(const std::string& path, Links links, std::string& target) {
+Status FollowLinks(const std::string& path, Links links, std::string& target) {
   target = path;
   if (links == Links::Any) return 0;
   std::string user, defaultOwner;

@@ -659,15 +659,15 @@ TEST_F(FilesTest, TextOutsClosedTogetherEachFlushedBeforeItsRename) {
   SendTextOut(b);
   d.error = dos::DiskWriteError;  // a write that failed earlier
   TextOut* outs[] = {&a, &b, &missing, &c, &d};
-  TextOutClosed closed[5];
+  Status closed[5];
   CloseTextOutsTogether(outs, closed);
   EXPECT_EQ(closed[0].code, 0);
   EXPECT_EQ(closed[1].code, 0);
   EXPECT_EQ(closed[2].code, dos::PathNotFound);
   EXPECT_EQ(closed[3].code, dos::DiskWriteError) << "the failed flush";
-  EXPECT_EQ(closed[3].reason, std::strerror(EIO)) << "its own reason";
+  EXPECT_EQ(ReasonOf(closed[3]), std::strerror(EIO)) << "its own reason";
   EXPECT_EQ(closed[4].code, dos::DiskWriteError);
-  EXPECT_EQ(closed[0].reason, "");
+  EXPECT_EQ(ReasonOf(closed[0]), "");
   EXPECT_EQ(ReadFile("out/A.ASC"), "new");
   EXPECT_EQ(ReadFile("out/B.ASC"), "new");
   EXPECT_EQ(ReadFile("out/C.ASC"), "old");
@@ -719,14 +719,14 @@ TEST_F(FilesTest, EveryCallThatOpensAFileJudgesLinksByDefault) {
   TextIn in;
   std::string judged, why;
   auto written = [&](TextOutMode mode) {
-    const int code = CreateTextOut("link.txt", out, mode);
+    const Status code = CreateTextOut("link.txt", out, mode);
     WriteText(out, "x");
     static_cast<void>(CloseTextOut(out));
     return code;
   };
   const struct {
     const char* call;
-    std::function<int()> open;
+    std::function<Status()> open;
   } calls[] = {
       {"OpenFile", [&] { return OpenFile("link.txt", OpenMode::ReadWrite, f); }},
       {"OpenFile to create", [&] { return OpenFile("link.txt", OpenMode::CreateTruncate, f); }},
