@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "bulletins/ranking.h"
+#include "bulletins/files.h"
 #include "console/report.h"
 #include "util/text.h"
 
@@ -321,40 +321,14 @@ std::string LeadersChartSvg(const HistoryChart& chart) {
   return svg;
 }
 
-namespace {
-
-// The head and tail come with the text, so the bulletins are created and
-// closed without them.
-FormRow Headless(const FormRow& row) {
-  FormRow headless = row;
-  headless.head = nullptr;
-  headless.tail = nullptr;
-  return headless;
-}
-
-void SendBulletin(Bulletin& b, const FormRow& row, const std::string& fileName, const char* kind,
-                  const std::string& text, int& failed) {
-  CreateBulletin(b, Headless(row), fileName, kind, "", failed);
-  if (!b.open) return;
-  platform::WriteText(b.out, text);
-  platform::SendTextOut(b.out);
-}
-
-}  // namespace
-
-void SendHistoryBulletins(const FormSet& forms, const HistoryBulletinNames& names, const HistoryOutcome& history,
-                          const std::string& mode, const std::string& stamp, HistoryBulletins& bulletins) {
-  BulletinFiles& files = bulletins.files;
+void SendHistoryBulletins(const FormSet& forms, const BulletinNames& names, const HistoryOutcome& history,
+                          const std::string& mode, const std::string& stamp, BulletinFiles& files) {
   const MoversTexts texts = TextsOf(history.movers);
   for (const FormRow& row : FormTable) {
     if (!forms[IndexOf(row.form)]) continue;
-    SendBulletin(files.ranking[IndexOf(row.form)], row, BulletinFileName(names.directory, names.movers, row.form),
-                 "Movers", MoversPage(row.form, history.movers, texts, mode, stamp), files.failed);
-    SendBulletin(files.journal[IndexOf(row.form)], row, BulletinFileName(names.directory, names.hallOfFame, row.form),
-                 "Hall of Fame", HallOfFameText(row.form, history.hall, stamp), files.failed);
+    SendWholeBulletin(files, BulletinKind::Movers, row, BulletinFileName(names, BulletinKind::Movers, row.form),
+                      MoversPage(row.form, history.movers, texts, mode, stamp));
+    SendWholeBulletin(files, BulletinKind::HallOfFame, row, BulletinFileName(names, BulletinKind::HallOfFame, row.form),
+                      HallOfFameText(row.form, history.hall, stamp));
   }
-}
-
-BulletinGroup HistoryGroup(HistoryBulletins& bulletins) {
-  return {.files = bulletins.files, .rankingKind = "Movers", .journalKind = "Hall of Fame", .tails = false};
 }

@@ -4,16 +4,9 @@
 #pragma once
 #include <string>
 
+#include "bulletins/files.h"
 #include "bulletins/forms.h"
-#include "bulletins/names.h"
-#include "bulletins/ranking.h"
 #include "history/store.h"
-
-struct HistoryBulletinNames {
-  std::string directory;  // DOS spelling, ends in "\" unless empty
-  std::string movers = DefaultMoversName;
-  std::string hallOfFame = DefaultFameName;
-};
 
 // The text of a whole movers bulletin in one form (head and tail included).
 std::string MoversText(Form form, const HistoryMovers& movers, const std::string& mode, const std::string& stamp);
@@ -27,13 +20,9 @@ std::string MoveText(int previousRank, int rank);
 // sheet, a marker shape and a label of its own on every line.
 std::string LeadersChartSvg(const HistoryChart& chart);
 
-// The movers and hall-of-fame bulletins of every form wanted, in two steps:
-// SendHistoryBulletins writes them whole and sends them ahead to the disk
-// while the run's other bulletins are still open; CloseBulletins, with
-// HistoryGroup beside the run's own, puts them all in place together.
-struct HistoryBulletins {
-  BulletinFiles files;  // movers in ranking, hall of fame in journal
-};
-void SendHistoryBulletins(const FormSet& forms, const HistoryBulletinNames& names, const HistoryOutcome& history,
-                          const std::string& mode, const std::string& stamp, HistoryBulletins& bulletins);
-BulletinGroup HistoryGroup(HistoryBulletins& bulletins);
+// The movers and hall-of-fame bulletins of every form wanted, written
+// whole and sent ahead to the disk while the run's other bulletins are
+// still open (SendWholeBulletin); CloseBulletins puts them all in place
+// together.
+void SendHistoryBulletins(const FormSet& forms, const BulletinNames& names, const HistoryOutcome& history,
+                          const std::string& mode, const std::string& stamp, BulletinFiles& files);

@@ -1,7 +1,9 @@
 #include "run/generate.h"
 
 #include <utility>
+#include <vector>
 
+#include "bulletins/files.h"
 #include "bulletins/journal.h"
 #include "bulletins/ranking.h"
 #include "console/report.h"
@@ -13,9 +15,10 @@
 GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, const WeightLines& weights,
                                     bool gameOver) {
   BulletinFiles files;
-  const BulletinNames names{settings.bulletinDir, settings.bulletinName, settings.journalName};
   const std::string stamp = BulletinStamp(game);
-  OpenBulletins(files, settings.forms, names, settings.journalWanted, stamp);
+  std::vector<BulletinOpening> opening = {{BulletinKind::Ranking, RankingTitle(stamp)}};
+  if (settings.journalWanted) opening.push_back({BulletinKind::Journal, JournalTitle(stamp)});
+  OpenBulletins(files, settings.forms, BulletinNamesOf(settings), opening);
 
   const bool byCalc = settings.rankingMode == RankingMode::byCalc;
   ProgressLine(2, byCalc ? "Reading and Calculating User Values..." : "Reading Users...");
@@ -44,13 +47,8 @@ GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, con
   if (stopped(KeepHistory(files, game, ranking, settings, gameOver, history))) return outcome;
   // The history's bulletins go to the disk with the others' data, and all
   // their flushes are waited for side by side.
-  HistoryBulletins historyBulletins;
-  SendHistoryBulletins(history, settings, stamp, historyBulletins);
-  const BulletinGroup groups[] = {{.files = files, .rankingKind = "Ranking", .journalKind = "Journal"},
-                                  HistoryGroup(historyBulletins)};
-  CloseBulletins(groups, settings.forms);
-  files.made += historyBulletins.files.made;
-  files.failed += historyBulletins.files.failed;
+  SendHistoryBulletins(history, settings, stamp, files);
+  CloseBulletins(files, settings.forms);
   // Counted apart from the bulletins: they are data for programs, no form a caller sees.
   int jsonMade = 0, jsonFailed = 0;
   const GameFileFailure journal = WriteJsonFiles(history, game, settings, stamp, jsonMade, jsonFailed);

@@ -1,5 +1,6 @@
 #include "run/record.h"
 
+#include "bulletins/history.h"
 #include "bulletins/json.h"
 #include "console/report.h"
 #include "host/datafiles.h"
@@ -87,17 +88,17 @@ GameFileFailure KeepHistory(BulletinFiles& files, const Game& game, const Rankin
   }
   if (history.outcome.newGame)
     ProgressLine(2, "A new game starts in the history: game " + std::to_string(history.outcome.gameNumber) + "...");
-  Bulletin& page = files.ranking[IndexOf(Form::Html)];
+  Bulletin& page = BulletinOf(files, BulletinKind::Ranking, Form::Html);
   if (page.open && !history.outcome.chart.gameDates.empty())
     platform::WriteText(page.out, LeadersChartSvg(history.outcome.chart));
   return {};
 }
 
 void SendHistoryBulletins(const RunHistory& history, const RunSettings& settings, const std::string& stamp,
-                          HistoryBulletins& bulletins) {
+                          BulletinFiles& files) {
   if (!history.outcome.recorded) return;
-  const HistoryBulletinNames names{settings.bulletinDir, settings.moversName, settings.fameName};
-  SendHistoryBulletins(settings.forms, names, history.outcome, ModeName(settings.rankingMode), stamp, bulletins);
+  SendHistoryBulletins(settings.forms, BulletinNamesOf(settings), history.outcome, ModeName(settings.rankingMode),
+                       stamp, files);
 }
 
 GameFileFailure WriteJsonFiles(const RunHistory& history, Game& game, const RunSettings& settings,

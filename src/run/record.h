@@ -3,8 +3,7 @@
 #pragma once
 #include <string>
 
-#include "bulletins/history.h"
-#include "bulletins/ranking.h"
+#include "bulletins/files.h"
 #include "history/store.h"
 #include "host/datafiles.h"
 #include "run/settings.h"
@@ -30,7 +29,7 @@ GameFileFailure KeepHistory(BulletinFiles& files, const Game& game, const Rankin
 // The movers and hall-of-fame bulletins of a recorded run, written and sent
 // ahead while the run's other bulletins are still open.
 void SendHistoryBulletins(const RunHistory& history, const RunSettings& settings, const std::string& stamp,
-                          HistoryBulletins& bulletins);
+                          BulletinFiles& files);
 // After the bulletins are closed: the JSON files that /JSON asks for; their
 // counts are added to made and failed. Returns the failure of the daily log
 // that stopped the JSON journal.

@@ -17,6 +17,10 @@ constexpr std::size_t ParamLineLength = 255;
 
 }  // namespace
 
+BulletinNames BulletinNamesOf(const RunSettings& settings) {
+  return {settings.bulletinDir, {settings.bulletinName, settings.journalName, settings.moversName, settings.fameName}};
+}
+
 std::vector<std::string> CommandLineOf(int argc, const char* const* argv) {
   std::vector<std::string> arguments;
   for (int k = 1; k < argc; ++k) arguments.emplace_back(argv[k] ? argv[k] : "");
