@@ -51,9 +51,9 @@ GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, con
   CloseBulletins(files, settings.forms);
   // Counted apart from the bulletins: they are data for programs, no form a caller sees.
   int jsonMade = 0, jsonFailed = 0;
-  const GameFileFailure journal = WriteJsonFiles(history, game, settings, stamp, jsonMade, jsonFailed);
+  const GameFileFailure dailyLogFailure = WriteJsonFiles(history, game, settings, stamp, jsonMade, jsonFailed);
   platform::FlushRenamedDirectories();
-  if (stopped(journal)) return outcome;
+  if (stopped(dailyLogFailure)) return outcome;
 
   outcome.bulletinsMade = files.made;
   outcome.jsonFilesMade = jsonMade;
