@@ -9,7 +9,8 @@
 #include "console/report.h"
 #include "gameend/gameend.h"
 #include "platform/files.h"
-#include "run/record.h"
+#include "run/jsonfiles.h"
+#include "run/keephistory.h"
 #include "scoring/ranktable.h"
 
 GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, const WeightLines& weights,
@@ -43,7 +44,7 @@ GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, con
   WriteRankingHeader(files, settings.rankingMode, gameOver, stamp);
   if (stopped(WriteRankingLines(files, game, ranking, settings.rankingMode))) return outcome;
   if (settings.journalWanted && stopped(WriteJournals(files, game, settings.journalLines))) return outcome;
-  RunHistory history;
+  RunInHistory history;
   if (stopped(KeepHistory(files, game, ranking, settings, gameOver, history))) return outcome;
   // The history's bulletins go to the disk with the others' data, and all
   // their flushes are waited for side by side.

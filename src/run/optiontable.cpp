@@ -1,7 +1,7 @@
 #include "run/optiontable.h"
 
 #include "bulletins/files.h"
-#include "run/record.h"
+#include "run/keephistory.h"
 #include "scoring/values.h"
 
 const char* ModeName(RankingMode mode) {

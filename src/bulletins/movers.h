@@ -1,8 +1,10 @@
-// The bulletins made from the history of the runs: the movers since the
-// previous run, the hall of fame of the finished games, and the chart of
-// the leaders' values on the web page of the ranking.
+// The movers and hall-of-fame bulletins, made from the history of the
+// runs: the movers since the previous run, and the hall of fame of the
+// finished games.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bulletins/files.h"
 #include "bulletins/forms.h"
@@ -16,13 +18,13 @@ std::string HallOfFameText(Form form, const std::vector<FinishedGame>& hall, con
 // climb or a fall: "+3", "-2", "new", "=". CP437's arrows are C0 codes
 // (0x18, 0x19) that terminals and boards drop or act on.
 std::string MoveText(int previousRank, int rank);
-// The chart of the leaders' values as inline SVG: no script and no style
-// sheet, a marker shape and a label of its own on every line.
-std::string LeadersChartSvg(const HistoryChart& chart);
+// A player's value as both bulletins show it: in 32 bits, its thousands
+// grouped, 14 wide.
+std::string StandingValueText(std::int64_t value);
 
 // The movers and hall-of-fame bulletins of every form wanted, written
 // whole and sent ahead to the disk while the run's other bulletins are
 // still open (SendWholeBulletin); CloseBulletins puts them all in place
 // together.
-void SendHistoryBulletins(const FormSet& forms, const BulletinNames& names, const HistoryOutcome& history,
-                          const std::string& mode, const std::string& stamp, BulletinFiles& files);
+void SendMoversAndHallOfFame(const FormSet& forms, const BulletinNames& names, const HistoryOutcome& history,
+                             const std::string& mode, const std::string& stamp, BulletinFiles& files);
