@@ -12,6 +12,7 @@
 #include "bulletins/forms.h"
 #include "host/datafiles.h"
 #include "platform/files.h"
+#include "util/table.h"
 
 // In the order a run closes them, form by form.
 enum class BulletinKind { Ranking, Journal, Movers, HallOfFame };
@@ -34,13 +35,8 @@ inline constexpr auto BulletinKindTable = std::to_array<BulletinKindRow>({
     {.kind = BulletinKind::HallOfFame, .noun = "Hall of Fame", .baseName = "SLX1FAME", .sentWhole = true},
 });
 constexpr std::size_t BulletinKindCount = BulletinKindTable.size();
-static_assert(
-    [] {
-      for (std::size_t k = 0; k < BulletinKindCount; ++k)
-        if (IndexOf(BulletinKindTable[k].kind) != k) return false;
-      return true;
-    }(),
-    "every row of BulletinKindTable stands at the index of its kind");
+static_assert(RowsStandAtTheirIndex(BulletinKindTable, &BulletinKindRow::kind),
+              "every row of BulletinKindTable stands at the index of its kind");
 
 constexpr const BulletinKindRow& KindOf(BulletinKind kind) { return BulletinKindTable[IndexOf(kind)]; }
 
