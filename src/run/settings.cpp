@@ -18,7 +18,12 @@ constexpr std::size_t ParamLineLength = 255;
 }  // namespace
 
 BulletinNames BulletinNamesOf(const RunSettings& settings) {
-  return {settings.bulletinDir, {settings.bulletinName, settings.journalName, settings.moversName, settings.fameName}};
+  BulletinNames names{settings.bulletinDir, {}};
+  names.baseNames[IndexOf(BulletinKind::Ranking)] = settings.bulletinName;
+  names.baseNames[IndexOf(BulletinKind::Journal)] = settings.journalName;
+  names.baseNames[IndexOf(BulletinKind::Movers)] = settings.moversName;
+  names.baseNames[IndexOf(BulletinKind::HallOfFame)] = settings.fameName;
+  return names;
 }
 
 std::vector<std::string> CommandLineOf(int argc, const char* const* argv) {
