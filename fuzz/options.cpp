@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     fuzz::InScratchDirectory scratch;  // a reached end date writes the end marker
     try {
-      s = ReadOptions(params, RunSettings{}, true, endDateReached);
+      s = ApplyOptions(params, RunSettings{}, true, endDateReached);
     } catch (const fuzz::ProgramEnded& end) {
       stopCode = end.code;
     }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/table.h"
+
 // In the order the forms are made and reported.
 enum class Form { Ascii, Ansi, PcBoard, WildCat, CtrlA, Html, Pipe };
 constexpr std::size_t IndexOf(Form form) { return static_cast<std::size_t>(form); }
@@ -137,13 +139,8 @@ inline constexpr auto FormTable = std::to_array<FormRow>({
      .tail = PipeTail},
 });
 constexpr std::size_t FormCount = FormTable.size();
-static_assert(
-    [] {
-      for (std::size_t k = 0; k < FormCount; ++k)
-        if (IndexOf(FormTable[k].form) != k) return false;
-      return true;
-    }(),
-    "every row of FormTable stands at the index of its form");
+static_assert(RowsStandAtTheirIndex(FormTable, &FormRow::form),
+              "every row of FormTable stands at the index of its form");
 
 inline const FormRow& FormOf(Form form) { return FormTable[IndexOf(form)]; }
 

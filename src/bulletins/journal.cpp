@@ -7,6 +7,8 @@
 #include "console/report.h"
 #include "host/datafiles.h"
 
+std::string JournalTitle(const std::string& stamp) { return "Star Lanes 3000 Daily Journal : " + stamp; }
+
 std::uint32_t JournalWindowStart(std::uint32_t count, std::uint32_t lines) { return lines < count ? count - lines : 0; }
 
 namespace {
@@ -26,7 +28,7 @@ GameFileFailure WriteJournals(BulletinFiles& files, Game& game, std::uint32_t li
   std::array<JournalForm, FormCount> forms;
   std::size_t formCount = 0;
   for (const FormRow& row : FormTable) {
-    Bulletin& b = files.journal[IndexOf(row.form)];
+    Bulletin& b = BulletinOf(files, BulletinKind::Journal, row.form);
     if (b.open) forms[formCount++] = {&b.out, MarkupWriterOf(row.form, row.lineEnd)};
   }
   static_assert(JoinRoom <= platform::TextOutChunk, "a line fits the room of a TextOut");

@@ -1,9 +1,13 @@
 // The journal bulletins: the latest lines of the game's daily log.
 #pragma once
 #include <cstdint>
+#include <string>
 
-#include "bulletins/ranking.h"
+#include "bulletins/files.h"
+#include "host/datafiles.h"
 
+// The heading of the journal bulletins.
+std::string JournalTitle(const std::string& stamp);
 // The first log record shown of count records, for a window of lines.
 std::uint32_t JournalWindowStart(std::uint32_t count, std::uint32_t lines);
 // The latest lines of the log (at most lines of them) into every open

@@ -1,6 +1,6 @@
 #include "bulletins/ranking.h"
 
-#include <vector>
+#include <array>
 
 #include "console/ansi.h"
 #include "console/report.h"
@@ -10,14 +10,12 @@
 
 namespace {
 
-const char* const CreditLine = "This Bulletin Was Created With SL-VICTOR.";
 const char* const GameOverLine = "THE WINNERS HAVE BEEN DECLARED - THE GAME IS OFFICIALLY OVER!";
 const char* const TitlePrefix = "Star Lanes 3000 Trader Rankings : ";
 const char* const HeadingByRank = "         Rank  Alignment Corp         Trader Name               Ship Type";
 const char* const HeadingByTitle = "         Rank Title      Corp         Trader Name               Ship Type";
 const char* const HeadingByCalc = "         Rank Title      Corp         Trader Name            Calculated Value";
 const char* const DashRule = "--- --------------------- -- ------------------------------ -------------------";
-const char* const JournalTitlePrefix = "Star Lanes 3000 Daily Journal : ";
 
 constexpr Colour Green{2, 0}, Red{4, 0}, Magenta{5, 0}, LightBlue{9, 0}, LightGreen{10, 0}, LightCyan{11, 0},
     LightRed{12, 0}, WhiteOnBlue{15, 1};
@@ -33,44 +31,6 @@ const std::string& Paint(Form form, Colour c) { return ColourText(form, c); }
 bool ShipOnBackground(const ShipRecord& ship) {
   return ship.active == 1 && ship.shipType < ShipColours.size() && ShipColours[ship.shipType].background != 0;
 }
-
-}  // namespace
-
-void ReportBulletinFailure(const std::string& line, const std::string& fileName, const platform::Status& failure) {
-  ErrorLine(line);
-  ErrorLine(FailedFileLine(fileName, platform::ReasonOf(failure)));
-}
-
-const std::string BulletinSeparator = [] {
-  std::string s;
-  for (int i = 0; i < 79; ++i) s += i % 2 == 0 ? '=' : '-';
-  return s;
-}();
-
-void CreateBulletin(Bulletin& b, const FormRow& row, const std::string& fileName, const char* kind,
-                    const std::string& title, int& failed) {
-  b.fileName = fileName;
-  // Replaced whole: a caller reading it meanwhile sees the old bulletin,
-  // and a run that fails or is killed leaves it.
-  if (const platform::Status created =
-          platform::CreateTextOut(fileName, b.out, platform::TextOutMode::ReplaceWhole, platform::Links::Trusted)) {
-    b.open = false;
-    ++failed;
-    ReportBulletinFailure(std::string("ERROR: Unable to create ") + row.word + " " + kind + " bulletin.", fileName,
-                          created);
-    return;
-  }
-  b.open = true;
-  if (row.head != nullptr) platform::WriteBuilt(b.out, [&](std::string& text) { row.head(text, title); });
-}
-
-// A write that failed (a full disk, say) surfaces here, from the file's
-// first error on.
-std::string BulletinFileName(const std::string& directory, const std::string& baseName, Form form) {
-  return directory + baseName + FormOf(form).extension;
-}
-
-namespace {
 
 void AppendCorpField(std::string& out, std::uint8_t corpNumber, Form form) {
   if (corpNumber == 0) {
@@ -159,12 +119,6 @@ std::string RankingLine(Form form, RankingMode mode, int counter, const UserReco
   return line;
 }
 
-std::string CreditBlockText(Form form) {
-  const char* lineEnd = FormOf(form).lineEnd;
-  return Paint(form, LightBlue) + BulletinSeparator + lineEnd + Paint(form, LightGreen) + CreditLine + lineEnd +
-         Paint(form, LightBlue) + BulletinSeparator + lineEnd + lineEnd;
-}
-
 std::string RankingTitle(const std::string& stamp) { return TitlePrefix + stamp; }
 
 std::string RankingHeaderText(Form form, RankingMode mode, bool gameOver, const std::string& stamp) {
@@ -186,24 +140,9 @@ std::string RankingHeaderText(Form form, RankingMode mode, bool gameOver, const 
   return text;
 }
 
-std::string BulletinStamp(const Game& game) { return GameDateText(game.config.gameDay) + " " + TimeStampText(); }
-
-void OpenBulletins(BulletinFiles& files, const FormSet& forms, const BulletinNames& names, bool journals,
-                   const std::string& stamp) {
-  for (const FormRow& row : FormTable) {
-    if (!forms[IndexOf(row.form)]) continue;
-    ProgressLine(1, std::string("Opening ") + row.word + " bulletins...");
-    CreateBulletin(files.ranking[IndexOf(row.form)], row, BulletinFileName(names.directory, names.ranking, row.form),
-                   "Ranking", RankingTitle(stamp), files.failed);
-    if (journals)
-      CreateBulletin(files.journal[IndexOf(row.form)], row, BulletinFileName(names.directory, names.journal, row.form),
-                     "Journal", JournalTitlePrefix + stamp, files.failed);
-  }
-}
-
 void WriteRankingHeader(BulletinFiles& files, RankingMode mode, bool gameOver, const std::string& stamp) {
   for (const FormRow& row : FormTable) {
-    Bulletin& b = files.ranking[IndexOf(row.form)];
+    Bulletin& b = BulletinOf(files, BulletinKind::Ranking, row.form);
     if (b.open) platform::WriteText(b.out, RankingHeaderText(row.form, mode, gameOver, stamp));
   }
 }
@@ -230,7 +169,7 @@ GameFileFailure WriteRankingLines(BulletinFiles& files, const Game& game, const 
       if (GameFileFailure failure = ReadShipRecord(game, user.shipNumber, ship)) return failure;
     const RankingLineTexts texts = MakeRankingLineTexts(mode, counter, user, ship, entry.value);
     for (const FormRow& row : FormTable) {
-      Bulletin& b = files.ranking[IndexOf(row.form)];
+      Bulletin& b = BulletinOf(files, BulletinKind::Ranking, row.form);
       if (!b.open) continue;
       platform::WriteBuilt(b.out, [&](std::string& text) {
         AppendRankingLine(text, row.form, texts);
@@ -240,41 +179,4 @@ GameFileFailure WriteRankingLines(BulletinFiles& files, const Game& game, const 
     ++counter;
   }
   return {};
-}
-
-void CloseBulletins(std::span<const BulletinGroup> groups, const FormSet& forms) {
-  struct Closing {
-    Bulletin& bulletin;
-    const FormRow& row;
-    const char* kind;
-    BulletinFiles& files;
-  };
-  std::vector<Closing> closing;
-  std::vector<platform::TextOut*> outs;
-  for (const FormRow& row : FormTable) {
-    if (!forms[IndexOf(row.form)]) continue;
-    for (const BulletinGroup& group : groups) {
-      if (group.tails) ProgressLine(1, std::string("Closing ") + row.word + " bulletins...");
-      for (Closing c : {Closing{group.files.ranking[IndexOf(row.form)], row, group.rankingKind, group.files},
-                        Closing{group.files.journal[IndexOf(row.form)], row, group.journalKind, group.files}}) {
-        if (!c.bulletin.open) continue;
-        if (group.tails && row.tail != nullptr) platform::WriteBuilt(c.bulletin.out, row.tail);
-        c.bulletin.open = false;
-        closing.push_back(c);
-        outs.push_back(&c.bulletin.out);
-      }
-    }
-  }
-  std::vector<platform::Status> closed(outs.size());
-  platform::CloseTextOutsTogether(outs, closed);
-  for (std::size_t k = 0; k < closing.size(); ++k) {
-    const Closing& c = closing[k];
-    if (closed[k].code == 0) {
-      ++c.files.made;
-      continue;
-    }
-    ++c.files.failed;
-    ReportBulletinFailure(std::string("ERROR: Unable to write ") + c.row.word + " " + c.kind + " bulletin.",
-                          c.bulletin.fileName, closed[k]);
-  }
 }

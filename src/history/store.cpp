@@ -447,8 +447,9 @@ std::vector<FinishedGame> HallOfFame(sqlite3* db, const Names& names) {
   return hall;
 }
 
-// A number about the runs of a game in one mode.
-std::int64_t OfRuns(sqlite3* db, const char* sql, std::int64_t game, const std::string& mode) {
+// The number a query about the runs of a game in one mode gives (0 for
+// none), the game bound as its first parameter and the mode as its second.
+std::int64_t RunsQueryNumber(sqlite3* db, const char* sql, std::int64_t game, const std::string& mode) {
   Statement s(db, sql);
   s.Bind(1, game).Bind(2, mode);
   return s.Step() ? s.Int(0) : 0;
@@ -459,8 +460,8 @@ constexpr std::int64_t MostRunNumber = INT32_MAX;
 // The runs of the chart, oldest first: ChartPoints of the game's runs in
 // one mode, evenly over them, its first and its latest run included.
 std::vector<std::int64_t> ChartRunsOf(sqlite3* db, std::int64_t game, const std::string& mode) {
-  const std::int64_t first = OfRuns(db, "SELECT min(id) FROM runs WHERE game = ? AND mode = ?", game, mode);
-  const std::int64_t last = OfRuns(db, "SELECT max(id) FROM runs WHERE game = ? AND mode = ?", game, mode);
+  const std::int64_t first = RunsQueryNumber(db, "SELECT min(id) FROM runs WHERE game = ? AND mode = ?", game, mode);
+  const std::int64_t last = RunsQueryNumber(db, "SELECT max(id) FROM runs WHERE game = ? AND mode = ?", game, mode);
   // A run is numbered one above the last: a number beyond 32 bits (or
   // below 1) was never given by a run, and the spread below would overflow.
   if (last != 0 && (first < 1 || last > MostRunNumber)) {
@@ -480,10 +481,10 @@ std::vector<std::int64_t> ChartRunsOf(sqlite3* db, std::int64_t game, const std:
   // A board that ranks in one mode only: each run is found from its place
   // in the numbers, a look-up of the index each, without a pass over all.
   // Where a run was taken out the next one stands for it.
-  const std::int64_t otherModes = OfRuns(db,
-                                         "SELECT EXISTS(SELECT 1 FROM runs WHERE game = ?1 AND mode < ?2) OR "
-                                         "EXISTS(SELECT 1 FROM runs WHERE game = ?1 AND mode > ?2)",
-                                         game, mode);
+  const std::int64_t otherModes = RunsQueryNumber(db,
+                                                  "SELECT EXISTS(SELECT 1 FROM runs WHERE game = ?1 AND mode < ?2) OR "
+                                                  "EXISTS(SELECT 1 FROM runs WHERE game = ?1 AND mode > ?2)",
+                                                  game, mode);
   if (otherModes == 0) {
     Statement next(db, "SELECT id FROM runs WHERE game = ? AND mode = ? AND id >= ? ORDER BY id LIMIT 1");
     spread(last - first + 1, [&](std::int64_t at) {

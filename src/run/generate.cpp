@@ -1,21 +1,25 @@
 #include "run/generate.h"
 
 #include <utility>
+#include <vector>
 
+#include "bulletins/files.h"
 #include "bulletins/journal.h"
 #include "bulletins/ranking.h"
 #include "console/report.h"
 #include "gameend/gameend.h"
 #include "platform/files.h"
-#include "run/record.h"
+#include "run/jsonfiles.h"
+#include "run/keephistory.h"
 #include "scoring/ranktable.h"
 
 GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, const WeightLines& weights,
                                     bool gameOver) {
   BulletinFiles files;
-  const BulletinNames names{settings.bulletinDir, settings.bulletinName, settings.journalName};
   const std::string stamp = BulletinStamp(game);
-  OpenBulletins(files, settings.forms, names, settings.journalWanted, stamp);
+  std::vector<BulletinOpening> opening = {{BulletinKind::Ranking, RankingTitle(stamp)}};
+  if (settings.journalWanted) opening.push_back({BulletinKind::Journal, JournalTitle(stamp)});
+  OpenBulletins(files, settings.forms, BulletinNamesOf(settings), opening);
 
   const bool byCalc = settings.rankingMode == RankingMode::byCalc;
   ProgressLine(2, byCalc ? "Reading and Calculating User Values..." : "Reading Users...");
@@ -40,22 +44,17 @@ GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, con
   WriteRankingHeader(files, settings.rankingMode, gameOver, stamp);
   if (stopped(WriteRankingLines(files, game, ranking, settings.rankingMode))) return outcome;
   if (settings.journalWanted && stopped(WriteJournals(files, game, settings.journalLines))) return outcome;
-  RunHistory history;
+  RunInHistory history;
   if (stopped(KeepHistory(files, game, ranking, settings, gameOver, history))) return outcome;
   // The history's bulletins go to the disk with the others' data, and all
   // their flushes are waited for side by side.
-  HistoryBulletins historyBulletins;
-  SendHistoryBulletins(history, settings, stamp, historyBulletins);
-  const BulletinGroup groups[] = {{.files = files, .rankingKind = "Ranking", .journalKind = "Journal"},
-                                  HistoryGroup(historyBulletins)};
-  CloseBulletins(groups, settings.forms);
-  files.made += historyBulletins.files.made;
-  files.failed += historyBulletins.files.failed;
+  SendHistoryBulletins(history, settings, stamp, files);
+  CloseBulletins(files, settings.forms);
   // Counted apart from the bulletins: they are data for programs, no form a caller sees.
   int jsonMade = 0, jsonFailed = 0;
-  const GameFileFailure journal = WriteJsonFiles(history, game, settings, stamp, jsonMade, jsonFailed);
+  const GameFileFailure dailyLogFailure = WriteJsonFiles(history, game, settings, stamp, jsonMade, jsonFailed);
   platform::FlushRenamedDirectories();
-  if (stopped(journal)) return outcome;
+  if (stopped(dailyLogFailure)) return outcome;
 
   outcome.bulletinsMade = files.made;
   outcome.jsonFilesMade = jsonMade;

@@ -118,7 +118,7 @@ LockResult TakeLock(long& formerOwner) {
   const platform::Status created = platform::CreateHeldWithContents(LockFileName, line.data(), line.size(), file);
   if (created == platform::dos::FileExists)
     return TakeOverStale(formerOwner) ? LockResult::TakenOver : LockResult::Held;
-  if (created != 0) RunTimeIoError(created, LockFileName);
+  if (created != 0) EndWithRunTimeError(created, LockFileName);
   Hold(file);
   return LockResult::Taken;
 }
@@ -161,7 +161,7 @@ std::vector<std::string> OldLockReport(long limitSeconds) {
 void ReleaseLock() {
   // Name and file go together: no run may take the name over meanwhile.
   const platform::Status result = platform::DeleteHeldFile(LockFileName, held);
-  if (result != 0) RunTimeIoError(result, LockFileName);
+  if (result != 0) EndWithRunTimeError(result, LockFileName);
 }
 
 void ReleaseLockQuietly() {

@@ -14,9 +14,9 @@
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "run/filenames.h"
+#include "run/keephistory.h"
 #include "run/optiontable.h"
 #include "run/random.h"
-#include "run/record.h"
 #include "run/run.h"
 #include "run/settings.h"
 #include "util/dates.h"
@@ -324,7 +324,7 @@ bool HelpWanted(const ParamTable& params) {
          params.source.argumentCount == 0;
 }
 
-RunSettings ReadOptions(const ParamTable& params, RunSettings settings, bool showWarnings, bool& endDateReached) {
+RunSettings ApplyOptions(const ParamTable& params, RunSettings settings, bool showWarnings, bool& endDateReached) {
   if (HelpWanted(params)) ShowHelp();
   if (showWarnings) ShowWarnings(OptionWarnings(params));
   const std::vector<std::string> stop = EvaluateOptions(params, settings, endDateReached);

@@ -24,7 +24,7 @@ bool OptionsLetRunStart(const ParamTable& params, RunSettings trial);
 // before them: the data path, the default run day); an option that stops
 // the run ends it with ExitUsage. endDateReached: an end date given was
 // today or earlier, and the end marker is written, before any stop.
-RunSettings ReadOptions(const ParamTable& params, RunSettings settings, bool showWarnings, bool& endDateReached);
+RunSettings ApplyOptions(const ParamTable& params, RunSettings settings, bool showWarnings, bool& endDateReached);
 [[noreturn]] void ShowHelp();
 // On which days bulletins are made, and the option that changes it, for a
 // run that finds today is none of them.

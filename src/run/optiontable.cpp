@@ -1,7 +1,7 @@
 #include "run/optiontable.h"
 
-#include "bulletins/names.h"
-#include "run/record.h"
+#include "bulletins/files.h"
+#include "run/keephistory.h"
 #include "scoring/values.h"
 
 const char* ModeName(RankingMode mode) {
@@ -91,20 +91,22 @@ std::vector<OptionRow> FirstPageOptions() {
 // The second page: the names and places of the bulletins, the history, and
 // the help itself; then the switches the key handling reads.
 std::vector<OptionRow> SecondPageOptions() {
-  const std::string movers = DefaultMoversName, fame = DefaultFameName;
+  const std::string movers = KindOf(BulletinKind::Movers).baseName, fame = KindOf(BulletinKind::HallOfFame).baseName;
   return {
       {.name = "BLTNAME",
        .page = 2,
        .shown = "/BLTNAME:[Filename]",
        .help = "Causes ranking bulletins to be created with this name.",
        .usageShown = "/BLTNAME:name",
-       .usage = std::string("base name of the ranking bulletins, upper-cased (") + DefaultRankingName + ")"},
+       .usage = std::string("base name of the ranking bulletins, upper-cased (") +
+                KindOf(BulletinKind::Ranking).baseName + ")"},
       {.name = "JNLNAME",
        .page = 2,
        .shown = "/JNLNAME:[Filename]",
        .help = "Causes journal bulletins to be created with this name.",
        .usageShown = "/JNLNAME:name",
-       .usage = std::string("base name of the journal bulletins, upper-cased (") + DefaultJournalName + ")"},
+       .usage = std::string("base name of the journal bulletins, upper-cased (") +
+                KindOf(BulletinKind::Journal).baseName + ")"},
       {.name = "BLTDIR",
        .path = true,
        .page = 2,

@@ -14,11 +14,11 @@
 #include "platform/screen.h"
 #include "platform/system.h"
 #include "run/generate.h"
+#include "run/keephistory.h"
 #include "run/lock.h"
 #include "run/options.h"
 #include "run/optiontable.h"
 #include "run/random.h"
-#include "run/record.h"
 #include "run/settings.h"
 #include "run/usage.h"
 #include "scoring/ranktable.h"
@@ -139,7 +139,7 @@ int MakeBulletins(Game& game, const RunSettings& settings, bool& gameOver, bool 
 
 }  // namespace
 
-void RunTimeIoError(const platform::Status& failure, const char* fileName) {
+void EndWithRunTimeError(const platform::Status& failure, const char* fileName) {
   RuntimeErrorReport(failure, fileName);
   EndProgram(failure.code);
 }
@@ -155,7 +155,7 @@ void ShowBanner() {
 
 int RunProgram(int argc, const char* const* argv) {
   platform::IgnoreWriteSignals();
-  if (PrintLinuxInformation(argc, argv)) return 0;
+  if (PrintUsageOrVersion(argc, argv)) return 0;
   platform::ScreenStartUp();
   platform::SetNoticeHook(WarningLine);
   StartLine();
@@ -189,7 +189,7 @@ int RunProgram(int argc, const char* const* argv) {
   bool gameOver = false;
   // Before the options may write the marker for an end date reached.
   const bool overBefore = platform::IsExistingFile(EndMarkerName);
-  const RunSettings settings = ReadOptions(params, before, !transcript, gameOver);
+  const RunSettings settings = ApplyOptions(params, before, !transcript, gameOver);
   if (!AnyBulletinForm(settings)) {
     ProgressErrorLine("No bulletin formats specified...");
     EndProgram(ExitUsage);

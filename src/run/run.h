@@ -22,4 +22,4 @@ int RunProgram(int argc, const char* const* argv);
 void ShowBanner();
 // Ends the run on a failed operation on the program's own files, with the
 // failure's DOS code.
-[[noreturn]] void RunTimeIoError(const platform::Status& failure, const char* fileName);
+[[noreturn]] void EndWithRunTimeError(const platform::Status& failure, const char* fileName);

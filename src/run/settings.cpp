@@ -17,6 +17,15 @@ constexpr std::size_t ParamLineLength = 255;
 
 }  // namespace
 
+BulletinNames BulletinNamesOf(const RunSettings& settings) {
+  BulletinNames names{settings.bulletinDir, {}};
+  names.baseNames[IndexOf(BulletinKind::Ranking)] = settings.bulletinName;
+  names.baseNames[IndexOf(BulletinKind::Journal)] = settings.journalName;
+  names.baseNames[IndexOf(BulletinKind::Movers)] = settings.moversName;
+  names.baseNames[IndexOf(BulletinKind::HallOfFame)] = settings.fameName;
+  return names;
+}
+
 std::vector<std::string> CommandLineOf(int argc, const char* const* argv) {
   std::vector<std::string> arguments;
   for (int k = 1; k < argc; ++k) arguments.emplace_back(argv[k] ? argv[k] : "");

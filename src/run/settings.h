@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "bulletins/files.h"
 #include "bulletins/forms.h"
-#include "bulletins/names.h"
 #include "console/input.h"
 #include "scoring/ranktable.h"
 
@@ -15,8 +15,8 @@
 // need, as arguments; what the run finds (whether the game is over) is its
 // outcome, not a setting.
 struct RunSettings {
-  std::string bulletinName = DefaultRankingName;
-  std::string journalName = DefaultJournalName;
+  std::string bulletinName = KindOf(BulletinKind::Ranking).baseName;
+  std::string journalName = KindOf(BulletinKind::Journal).baseName;
   std::string bulletinDir;
   RankingMode rankingMode = RankingMode::byRank;
   bool runToday = false;
@@ -29,10 +29,12 @@ struct RunSettings {
   std::string dataPath;  // from /DP, for the host files
   // From /HISTORY ("" when not kept), /MOVNAME, /FAMENAME and /JSON.
   std::string historyFile;
-  std::string moversName = DefaultMoversName;
-  std::string fameName = DefaultFameName;
+  std::string moversName = KindOf(BulletinKind::Movers).baseName;
+  std::string fameName = KindOf(BulletinKind::HallOfFame).baseName;
   bool jsonWanted = false;
 };
+// The directory and base names of the run's bulletins, by kind.
+BulletinNames BulletinNamesOf(const RunSettings& settings);
 
 struct ParamEntry {
   std::string name;

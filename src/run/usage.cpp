@@ -52,7 +52,7 @@ std::string VersionText() {
          "Copyright (c) 2026 the slvictor authors. MIT License.\n";
 }
 
-bool PrintLinuxInformation(int argc, const char* const* argv) {
+bool PrintUsageOrVersion(int argc, const char* const* argv) {
   for (int k = 1; k < argc; ++k) {
     if (argv[k] == nullptr) continue;
     if (std::strcmp(argv[k], "--help") == 0) {

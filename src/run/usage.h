@@ -6,4 +6,4 @@
 std::string UsageText();
 std::string VersionText();
 // Prints the text of --help or --version when an argument asks for one.
-bool PrintLinuxInformation(int argc, const char* const* argv);
+bool PrintUsageOrVersion(int argc, const char* const* argv);

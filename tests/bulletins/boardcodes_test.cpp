@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "bulletins/history.h"
 #include "bulletins/markup.h"
+#include "bulletins/movers.h"
 #include "bulletins/ranking.h"
 #include "support/boardcodes.h"
 #include "support/testgame.h"

@@ -35,13 +35,13 @@ TEST_F(JournalTest, WindowOfTheLatestRecordsInEveryOpenForm) {
   MakeLog(10);
   BulletinFiles files;
   for (auto [form, name] : {std::pair{Form::Ascii, "J.ASC"}, {Form::PcBoard, "J"}}) {
-    Bulletin& b = files.journal[IndexOf(form)];
+    Bulletin& b = BulletinOf(files, BulletinKind::Journal, form);
     ASSERT_EQ(platform::CreateTextOut(name, b.out), 0);
     b.open = true;
   }
   ASSERT_FALSE(WriteJournals(files, game, 3));
-  EXPECT_EQ(platform::CloseTextOut(files.journal[IndexOf(Form::Ascii)].out), 0);
-  EXPECT_EQ(platform::CloseTextOut(files.journal[IndexOf(Form::PcBoard)].out), 0);
+  EXPECT_EQ(platform::CloseTextOut(BulletinOf(files, BulletinKind::Journal, Form::Ascii).out), 0);
+  EXPECT_EQ(platform::CloseTextOut(BulletinOf(files, BulletinKind::Journal, Form::PcBoard).out), 0);
   EXPECT_EQ(testsupport::ReadFile(dir / "J.ASC"), "7  \r\n8  \r\n9  \r\n");
   EXPECT_EQ(testsupport::ReadFile(dir / "J"), "@X027@X07\r\n@X028@X07\r\n@X029@X07\r\n");
 }
@@ -50,7 +50,7 @@ TEST_F(JournalTest, NoLinesForZeroLinesOrAnEmptyLog) {
   for (int records : {0, 4}) {
     MakeLog(records);
     BulletinFiles files;
-    Bulletin& b = files.journal[IndexOf(Form::Ascii)];
+    Bulletin& b = BulletinOf(files, BulletinKind::Journal, Form::Ascii);
     ASSERT_EQ(platform::CreateTextOut("J.ASC", b.out), 0);
     b.open = true;
     ASSERT_FALSE(WriteJournals(files, game, records == 0 ? 32767 : 0));

@@ -191,6 +191,32 @@ TEST(History, NamedByTheirOwnOptionsInTheBulletinDirectory) {
   EXPECT_TRUE(Contains(r.output, "Invalid filename specified for /MOVNAME.")) << r.output;
 }
 
+// Every kind of bulletin is named in its reports by its own noun, and all
+// of a run's kinds are closed together: those written line by line get
+// their form's end at the close, those written whole have it once.
+TEST(History, EachKindOfBulletinIsReportedByItsOwnName) {
+  Scene s;
+  for (const char* name : {"SLX1BULL.ASC", "SLX1JRNL.HTM", "SLX1MOVE.ASC", "SLX1FAME.HTM"})
+    fs::create_directory(s.box / name);
+  const auto r = s.Run({"/ASCII", "/HTML", "/JOURNAL"});
+  EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
+  for (const char* line : {"ERROR: Unable to create ASCII Ranking bulletin.\n  SLX1BULL.ASC: Is a directory\n",
+                           "ERROR: Unable to create HTML Journal bulletin.\n  SLX1JRNL.HTM: Is a directory\n",
+                           "ERROR: Unable to create ASCII Movers bulletin.\n  SLX1MOVE.ASC: Is a directory\n",
+                           "ERROR: Unable to create HTML Hall of Fame bulletin.\n  SLX1FAME.HTM: Is a directory\n"})
+    EXPECT_TRUE(Contains(r.output, line)) << line << r.output;
+  EXPECT_TRUE(Contains(r.output, "Made 4 of 8 bulletins (ASCII, HTML)")) << r.output;
+  for (const char* page : {"SLX1BULL.HTM", "SLX1MOVE.HTM"}) {
+    const std::string text = ReadFile(s.box / page);
+    const std::string end = "</html>\n";
+    ASSERT_GE(text.size(), end.size()) << page;
+    EXPECT_EQ(text.substr(text.size() - end.size()), end) << page;
+    EXPECT_EQ(text.find(end), text.size() - end.size()) << page << ": one end only";
+  }
+  EXPECT_FALSE(ReadFile(s.box / "SLX1JRNL.ASC").empty());
+  EXPECT_FALSE(ReadFile(s.box / "SLX1FAME.ASC").empty());
+}
+
 // What the database gives back is game text: a sysop's query or another
 // program may have put anything into the dates, times, titles and names.
 // No control code, Ctrl-A code or @-macro of it reaches a caller.

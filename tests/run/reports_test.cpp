@@ -13,12 +13,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "bulletins/files.h"
 #include "bulletins/ranking.h"
 #include "gameend/gameend.h"
 #include "platform/posix/syscalls.h"
 #include "platform/screen.h"
+#include "run/jsonfiles.h"
+#include "run/keephistory.h"
 #include "run/lock.h"
-#include "run/record.h"
 #include "run/settings.h"
 #include "scoring/values.h"
 #include "support/fake_exit.h"
@@ -113,7 +115,7 @@ class FailureReports : public testgame::GameTest {
   const std::string here = fs::canonical(dir).string();
   BulletinFiles files;
   RunSettings settings;
-  RunHistory history;
+  RunInHistory history;
   Ranking ranking;
   const FormSet ascii = {true, false, false, false, false, false};
 };
@@ -121,7 +123,8 @@ class FailureReports : public testgame::GameTest {
 TEST_F(FailureReports, NameTheFileAsTheSystemSpellsItAndTheSystemsReason) {
   const std::string denied = "Permission denied", full = "No space left on device";
   settings.bulletinDir = here + "/";
-  const BulletinNames names{here + "/"};
+  const BulletinNames names = BulletinNamesOf(settings);
+  const BulletinOpening rankingOnly[] = {{BulletinKind::Ranking, "title"}};
   struct Row {
     const char* kind;
     std::function<void()> fail;  // injects the fault and makes the call that meets it
@@ -168,18 +171,17 @@ TEST_F(FailureReports, NameTheFileAsTheSystemSpellsItAndTheSystemsReason) {
       {"bulletin created",
        [&] {
          FailOpens("SLX1BULL.ASC", EACCES);
-         OpenBulletins(files, ascii, names, false, "stamp");
+         OpenBulletins(files, ascii, names, rankingOnly);
          EXPECT_EQ(files.failed, 1);
        },
        {"ERROR: Unable to create ASCII Ranking bulletin.", "  " + here + "/SLX1BULL.ASC: " + denied}},
       {"bulletin written",
        [&] {
          BulletinFiles written;
-         OpenBulletins(written, ascii, names, false, "stamp");
+         OpenBulletins(written, ascii, names, rankingOnly);
          WriteRankingHeader(written, RankingMode::byRank, false, "stamp");
          writesFail = true;
-         const BulletinGroup groups[] = {{written, "Ranking", "Journal"}};
-         CloseBulletins(groups, ascii);
+         CloseBulletins(written, ascii);
          EXPECT_EQ(written.failed, 1);
        },
        {"ERROR: Unable to write ASCII Ranking bulletin.", "  " + here + "/SLX1BULL.ASC: " + full}},

@@ -935,12 +935,12 @@ namespace {
 
 // What the flush, close and rename of a replacement met, found in a thread
 // of its own: only the system's calls there, their errors mapped after.
-struct Landing {
+struct FinishErrnos {
   int flushErrno = 0, closeErrno = 0, renameErrno = 0;
 };
 
-Landing Land(int fd, const Replacement& plan) {
-  Landing l;
+FinishErrnos FlushCloseAndRename(int fd, const Replacement& plan) {
+  FinishErrnos l;
   if (RetryOnInterrupt([&] { return sys.fsync(fd); }) != 0) l.flushErrno = errno;
   if (sys.close(fd) != 0 && errno != EINTR) l.closeErrno = errno;
   if (l.flushErrno == 0 && l.closeErrno == 0 &&
@@ -949,8 +949,10 @@ Landing Land(int fd, const Replacement& plan) {
   return l;
 }
 
-// The end of FinishReplacement for a Landing.
-Status Landed(const Landing& l, const Replacement& plan) {
+// The end of FinishReplacement after FlushCloseAndRename: the status of
+// what it met, the temporary file removed on a failure, the directory
+// noted on success.
+Status CompleteReplacement(const FinishErrnos& l, const Replacement& plan) {
   Status code = l.flushErrno != 0 ? WriteErrorOf(l.flushErrno) : l.closeErrno != 0 ? WriteErrorOf(l.closeErrno) : 0;
   if (code == 0 && l.renameErrno != 0) code = DosErrorOf(l.renameErrno);
   if (code != 0) {
@@ -969,7 +971,7 @@ void backend::FinishTextOutReplacementsTogether(std::span<TextOut* const> outs, 
   // of each only flushes, closes and renames.
   std::vector<std::unique_ptr<Replacement, DropReplacement>> plans(outs.size());
   std::vector<int> fds(outs.size(), -1);
-  std::vector<Landing> landings(outs.size());
+  std::vector<FinishErrnos> met(outs.size());
   std::vector<std::thread> threads;
   threads.reserve(outs.size());
   for (std::size_t k = 0; k < outs.size(); ++k) {
@@ -982,15 +984,15 @@ void backend::FinishTextOutReplacementsTogether(std::span<TextOut* const> outs, 
     fds[k] = Fd(out.file);
     NativeFile::Set(out.file, -1);
     try {
-      threads.emplace_back([&landings, &plans, &fds, k] { landings[k] = Land(fds[k], *plans[k]); });
+      threads.emplace_back([&met, &plans, &fds, k] { met[k] = FlushCloseAndRename(fds[k], *plans[k]); });
     } catch (const std::system_error&) {
-      landings[k] = Land(fds[k], *plans[k]);  // no thread to be had: here, then
+      met[k] = FlushCloseAndRename(fds[k], *plans[k]);  // no thread to be had: here, then
     }
   }
   for (std::thread& t : threads) t.join();
   for (std::size_t k = 0; k < outs.size(); ++k) {
     if (!plans[k]) continue;
-    closed[k] = Landed(landings[k], *plans[k]);
+    closed[k] = CompleteReplacement(met[k], *plans[k]);
     NoteFinished(plans[k]->temporary);
   }
 }

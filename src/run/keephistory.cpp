@@ -1,6 +1,7 @@
-#include "run/record.h"
+#include "run/keephistory.h"
 
-#include "bulletins/json.h"
+#include "bulletins/chart.h"
+#include "bulletins/movers.h"
 #include "console/report.h"
 #include "host/datafiles.h"
 #include "host/titles.h"
@@ -48,31 +49,10 @@ GameFileFailure ThisRun(const Game& game, const Ranking& ranking, RankingMode mo
   return {};
 }
 
-// A whole file of text, replaced whole; a failure is reported and counted.
-void WriteWholeFile(const std::string& fileName, const char* kind, const std::string& text, int& made, int& failed) {
-  platform::TextOut out;
-  if (const platform::Status created = platform::CreateTextOut(fileName, out, platform::TextOutMode::ReplaceWhole)) {
-    ++failed;
-    ReportBulletinFailure(std::string("ERROR: Unable to create JSON ") + kind + " file.", fileName, created);
-    return;
-  }
-  platform::WriteText(out, text);
-  if (const platform::Status closed = platform::CloseTextOut(out)) {
-    ++failed;
-    ReportBulletinFailure(std::string("ERROR: Unable to write JSON ") + kind + " file.", fileName, closed);
-    return;
-  }
-  ++made;
-}
-
-std::string JsonName(const RunSettings& settings, const std::string& baseName) {
-  return settings.bulletinDir + baseName + ".JSON";
-}
-
 }  // namespace
 
 GameFileFailure KeepHistory(BulletinFiles& files, const Game& game, const Ranking& ranking, const RunSettings& settings,
-                            bool gameOver, RunHistory& history) {
+                            bool gameOver, RunInHistory& history) {
   if (settings.historyFile.empty() && !settings.jsonWanted) return {};
   if (GameFileFailure failure = ThisRun(game, ranking, settings.rankingMode, gameOver, history.run)) return failure;
   if (settings.historyFile.empty()) return {};
@@ -87,35 +67,15 @@ GameFileFailure KeepHistory(BulletinFiles& files, const Game& game, const Rankin
   }
   if (history.outcome.newGame)
     ProgressLine(2, "A new game starts in the history: game " + std::to_string(history.outcome.gameNumber) + "...");
-  Bulletin& page = files.ranking[IndexOf(Form::Html)];
+  Bulletin& page = BulletinOf(files, BulletinKind::Ranking, Form::Html);
   if (page.open && !history.outcome.chart.gameDates.empty())
     platform::WriteText(page.out, LeadersChartSvg(history.outcome.chart));
   return {};
 }
 
-void SendHistoryBulletins(const RunHistory& history, const RunSettings& settings, const std::string& stamp,
-                          HistoryBulletins& bulletins) {
+void SendHistoryBulletins(const RunInHistory& history, const RunSettings& settings, const std::string& stamp,
+                          BulletinFiles& files) {
   if (!history.outcome.recorded) return;
-  const HistoryBulletinNames names{settings.bulletinDir, settings.moversName, settings.fameName};
-  SendHistoryBulletins(settings.forms, names, history.outcome, ModeName(settings.rankingMode), stamp, bulletins);
-}
-
-GameFileFailure WriteJsonFiles(const RunHistory& history, Game& game, const RunSettings& settings,
-                               const std::string& stamp, int& made, int& failed) {
-  const char* mode = ModeName(settings.rankingMode);
-  if (!settings.jsonWanted) return {};
-  ProgressLine(1, "Writing JSON files...");
-  WriteWholeFile(JsonName(settings, settings.bulletinName), "Ranking", RankingJson(history.run, stamp), made, failed);
-  if (settings.journalWanted) {
-    std::string journal;
-    if (GameFileFailure failure = JournalJson(game, history.run.when, stamp, settings.journalLines, journal))
-      return failure;
-    WriteWholeFile(JsonName(settings, settings.journalName), "Journal", journal, made, failed);
-  }
-  if (!history.outcome.recorded) return {};
-  WriteWholeFile(JsonName(settings, settings.moversName), "Movers",
-                 MoversJson(history.outcome.movers, mode, history.run.when, stamp), made, failed);
-  WriteWholeFile(JsonName(settings, settings.fameName), "Hall of Fame",
-                 HallOfFameJson(history.outcome.hall, history.run.when, stamp), made, failed);
-  return {};
+  SendMoversAndHallOfFame(settings.forms, BulletinNamesOf(settings), history.outcome, ModeName(settings.rankingMode),
+                          stamp, files);
 }

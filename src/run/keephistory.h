@@ -1,10 +1,9 @@
-// The run's part in the history and the JSON files: what /HISTORY and
-// /JSON ask for, recorded and written while the run holds the lock.
+// The run's part in the history: what /HISTORY asks for, recorded while
+// the run holds the lock, and the run's standings that /JSON shows too.
 #pragma once
 #include <string>
 
-#include "bulletins/history.h"
-#include "bulletins/ranking.h"
+#include "bulletins/files.h"
 #include "history/store.h"
 #include "host/datafiles.h"
 #include "run/settings.h"
@@ -12,11 +11,13 @@
 
 constexpr const char* DefaultHistoryName = "SLHIST.DB";  // beside SLVICTOR.VAL
 
-// The computer's clock as the run's records and its transcript give it:
+// The computer's clock as the history and the JSON files date a run, and
+// as its transcript gives it:
 // RFC 3339 with the zone's offset ("2027-01-08T04:00:00+01:00").
 std::string ClockText();
 
-struct RunHistory {
+// This run as the history keeps it, and what the history gave back.
+struct RunInHistory {
   HistoryRun run;          // the ranking, when /HISTORY or /JSON wants it
   HistoryOutcome outcome;  // what the history gave
   bool failed = false;     // /HISTORY asked for, and the history could not be kept
@@ -26,13 +27,8 @@ struct RunHistory {
 // ranking bulletin, into history. gameOver: the game is over (by its date
 // or by a score). Returns the failure of a game file that stopped it.
 GameFileFailure KeepHistory(BulletinFiles& files, const Game& game, const Ranking& ranking, const RunSettings& settings,
-                            bool gameOver, RunHistory& history);
+                            bool gameOver, RunInHistory& history);
 // The movers and hall-of-fame bulletins of a recorded run, written and sent
 // ahead while the run's other bulletins are still open.
-void SendHistoryBulletins(const RunHistory& history, const RunSettings& settings, const std::string& stamp,
-                          HistoryBulletins& bulletins);
-// After the bulletins are closed: the JSON files that /JSON asks for; their
-// counts are added to made and failed. Returns the failure of the daily log
-// that stopped the JSON journal.
-GameFileFailure WriteJsonFiles(const RunHistory& history, Game& game, const RunSettings& settings,
-                               const std::string& stamp, int& made, int& failed);
+void SendHistoryBulletins(const RunInHistory& history, const RunSettings& settings, const std::string& stamp,
+                          BulletinFiles& files);
