@@ -11,7 +11,7 @@ mkdir -p "$work"
 cd "$work"
 status=0
 for mode in BYRANK BYTITLE BYCALC; do
-  "$build/slvictor" /DP:GAME /DAY:A /ASCII /ANSI /PCB /CTRLA /HTML /JOURNAL "/MODE:$mode" "/BLTNAME:SL$mode" || status=$?
+  "$build/slvictor" /DP:GAME /DAY:A /ASCII /ANSI /PCB /CTRLA /HTML /PIPE /JOURNAL "/MODE:$mode" "/BLTNAME:SL$mode" || status=$?
   echo
 done
 echo "Bulletins of the sample game are in $work:"
