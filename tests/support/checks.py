@@ -23,6 +23,8 @@ def program(path):
 def need_tools(*tools):
     """Skips outside CI when a tool is missing; in CI that is a failure."""
     missing = [t for t in tools if shutil.which(t) is None]
+    if "faketime" in tools:
+        remove_stale_faketime_files()
     if not missing:
         return
     if os.environ.get("CI") == "true":
