@@ -35,7 +35,6 @@ Usage: boards_test.py SLVICTOR SLGAME SOURCE_DIR
 Exit 77 (skipped) when faketime is missing outside CI.
 """
 import glob
-import html.parser
 import os
 import re
 import subprocess
@@ -45,11 +44,11 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from checks import check, failures, finish, need_tools, program  # noqa: E402
 
-COLUMNS = 80
-PLAIN = (7, 0, False)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cells import CTRLA_BACKGROUNDS, CTRLA_LETTERS, PLAIN, Screen, first_difference, normal  # noqa: E402
+from cells import page_cells as cells_of_page  # noqa: E402
+
 ANSI_ORDER = [0, 4, 2, 6, 1, 5, 3, 7]  # SGR colour 30 + n to PC colour numbers
-CTRLA_BACKGROUNDS = {"0": 0, "1": 4, "2": 2, "3": 6, "4": 1, "5": 5, "6": 3, "7": 7}
-CTRLA_LETTERS = {"K": 0, "B": 1, "G": 2, "C": 3, "R": 4, "M": 5, "Y": 6, "W": 7}
 # The glyphs code page 437 draws for the C0 bytes a bulletin may hold.
 GLYPHS = {0x18: "\u2191", 0x19: "\u2193"}
 
@@ -72,42 +71,6 @@ log "~h|04Red|15 Pipe %un ^ %"
 log "Dr@gon ~G%UN~c%IP~Z^1"
 log "plain line"
 '''
-
-
-class Screen:
-    """Rows of cells (character, foreground, background, blink), 80 wide."""
-
-    def __init__(self):
-        self.rows, self.row, self.attr = [], [], PLAIN
-
-    def put(self, ch):
-        if len(self.row) == COLUMNS:
-            self.rows.append(self.row)
-            self.row = []
-        self.row.append((ch,) + self.attr)
-
-    def line_end(self):
-        self.rows.append(self.row)
-        self.row = []
-
-    def clear(self):
-        self.rows, self.row = [], []
-
-    def cells(self):
-        return self.rows + ([self.row] if self.row else [])
-
-
-def normal(rows, blink=True):
-    out = []
-    for row in rows:
-        cells = [(" ", None, bg, None) if ch in (" ", "\u00a0") else (ch, fg, bg, blink and bl)
-                 for ch, fg, bg, bl in row]
-        while cells and cells[-1] == (" ", None, 0, None):
-            cells.pop()
-        out.append(cells)
-    while out and not out[-1]:
-        out.pop()
-    return out
 
 
 def glyph(byte):
@@ -376,59 +339,12 @@ SHOWN_BY = {"ansi": ("Mystic", "Synchronet", "WWIV", "Renegade", "ENiGMA"), "msg
             "pip": ("Mystic", "Synchronet", "WWIV", "Renegade")}
 
 
-class PageCells(html.parser.HTMLParser):
-    def __init__(self):
-        super().__init__(convert_charrefs=True)
-        self.screen, self.in_pre, self.classes = Screen(), False, []
-
-    def handle_starttag(self, tag, attrs):
-        if tag == "pre":
-            self.in_pre = True
-        elif tag == "span":
-            self.classes.append(dict(attrs).get("class", "").split())
-
-    def handle_endtag(self, tag):
-        if tag == "pre":
-            self.in_pre = False
-        elif tag == "span" and self.classes:
-            self.classes.pop()
-
-    def handle_data(self, data):
-        if not self.in_pre:
-            return
-        fg, bg, blink = PLAIN
-        for name in self.classes[-1] if self.classes else []:
-            if re.fullmatch(r"f\d+", name):
-                fg = int(name[1:])
-            elif re.fullmatch(r"b\d", name):
-                bg = int(name[1:])
-            elif name == "blink":
-                blink = True
-        self.screen.attr = (fg, bg, blink)
-        for ch in data:
-            (self.screen.line_end if ch == "\n" else lambda: self.screen.put(ch))()
-
-
 def page_cells(path):
     with open(path, encoding="utf-8") as f:
         text = f.read()
     # The chart is no part of the bulletin's text.
     text = re.sub(r"<svg.*?</svg>", "", text, flags=re.S)
-    parser = PageCells()
-    parser.feed(text)
-    return parser.screen.cells()
-
-
-def first_difference(a, b):
-    for y in range(max(len(a), len(b))):
-        ra = a[y] if y < len(a) else []
-        rb = b[y] if y < len(b) else []
-        for x in range(max(len(ra), len(rb))):
-            ca = ra[x] if x < len(ra) else None
-            cb = rb[x] if x < len(rb) else None
-            if ca != cb:
-                return f"row {y + 1}, column {x + 1}: {cb} instead of {ca}"
-    return None
+    return cells_of_page(text)[0]
 
 
 def kind_of(path):

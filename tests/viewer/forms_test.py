@@ -14,7 +14,6 @@ Usage: forms_test.py SLVICTOR SLGAME SAMPLE_GAME FORMS_GAME
 Exit 77 (skipped) when a tool is missing outside CI; in CI (CI=true) a
 missing tool fails the test.
 """
-import html.parser
 import os
 import re
 import subprocess
@@ -24,52 +23,15 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from checks import check, failures, finish, need_tools, program  # noqa: E402
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cells import (COLUMNS, CTRLA_BACKGROUNDS, CTRLA_LETTERS, PLAIN, Screen, first_difference,  # noqa: E402
+                   normal, page_cells)
+
 FRIDAY = "@2024-03-08 12:00:00"
-COLUMNS = 80
 CTRL_A = "\x01"
-PLAIN = (7, 0, False)  # light grey on black: every form's colour before its first code
 
 # ANSI colour order to PC colour numbers, by pyte's colour names.
 PYTE_COLOURS = {"black": 0, "blue": 1, "green": 2, "cyan": 3, "red": 4, "magenta": 5, "brown": 6, "white": 7}
-# Synchronet's background digits and foreground letters to PC colour numbers.
-CTRLA_BACKGROUNDS = {"0": 0, "1": 4, "2": 2, "3": 6, "4": 1, "5": 5, "6": 3, "7": 7}
-CTRLA_LETTERS = {"K": 0, "B": 1, "G": 2, "C": 3, "R": 4, "M": 5, "Y": 6, "W": 7}
-
-
-class Screen:
-    """Rows of cells (character, foreground, background, blink) as a
-    viewer of 80 columns fills them from the lines of a bulletin."""
-
-    def __init__(self):
-        self.rows, self.row, self.attr = [], [], PLAIN
-
-    def put(self, ch):
-        if len(self.row) == COLUMNS:
-            self.rows.append(self.row)
-            self.row = []
-        self.row.append((ch,) + self.attr)
-
-    def line_end(self):
-        self.rows.append(self.row)
-        self.row = []
-
-    def cells(self):
-        return self.rows + ([self.row] if self.row else [])
-
-
-def normal(rows):
-    """A blank shows only its background; cells past a line's end are blank
-    on black; empty rows at the end show nothing."""
-    out = []
-    for row in rows:
-        cells = [(" ", None, bg, None) if ch in (" ", "\u00a0") else (ch, fg, bg, blink)
-                 for ch, fg, bg, blink in row]
-        while cells and cells[-1] == (" ", None, 0, None):
-            cells.pop()
-        out.append(cells)
-    while out and not out[-1]:
-        out.pop()
-    return out
 
 
 def decode_ansi(data):
@@ -170,46 +132,6 @@ def decode_ctrl_a(data):
     return screen.cells()
 
 
-class PageCells(html.parser.HTMLParser):
-    """The cells of the <pre> of a page, coloured by the classes of the
-    <span> around each character; every element of the page is counted."""
-
-    def __init__(self):
-        super().__init__(convert_charrefs=True)
-        self.screen, self.in_pre, self.classes, self.elements = Screen(), False, [], set()
-
-    def handle_starttag(self, tag, attrs):
-        self.elements.add(tag)
-        if tag == "pre":
-            self.in_pre = True
-        elif tag == "span":
-            self.classes.append(dict(attrs).get("class", "").split())
-
-    def handle_endtag(self, tag):
-        if tag == "pre":
-            self.in_pre = False
-        elif tag == "span" and self.classes:
-            self.classes.pop()
-
-    def handle_data(self, data):
-        if not self.in_pre:
-            return
-        fg, bg, blink = PLAIN
-        for name in self.classes[-1] if self.classes else []:
-            if re.fullmatch(r"f\d+", name):
-                fg = int(name[1:])
-            elif re.fullmatch(r"b\d", name):
-                bg = int(name[1:])
-            elif name == "blink":
-                blink = True
-        self.screen.attr = (fg, bg, blink)
-        for ch in data:
-            if ch == "\n":
-                self.screen.line_end()
-            else:
-                self.screen.put(ch)
-
-
 def chromium_dom(path, work):
     command = ["chromium", "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -223,21 +145,7 @@ def chromium_dom(path, work):
 
 
 def decode_html(path, work):
-    page = PageCells()
-    page.feed(chromium_dom(path, work))
-    return page.screen.cells(), page.elements
-
-
-def first_difference(a, b):
-    for y in range(max(len(a), len(b))):
-        ra = a[y] if y < len(a) else []
-        rb = b[y] if y < len(b) else []
-        for x in range(max(len(ra), len(rb))):
-            ca = ra[x] if x < len(ra) else None
-            cb = rb[x] if x < len(rb) else None
-            if ca != cb:
-                return f"row {y + 1}, column {x + 1}: {cb} instead of {ca}"
-    return None
+    return page_cells(chromium_dom(path, work))
 
 
 def ctrl_a_as_pcboard(data):

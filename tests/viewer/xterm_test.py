@@ -29,7 +29,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
 from checks import SKIP, check, failures, finish, need_tools, program  # noqa: E402
-from forms_test import decode_html, first_difference, normal, read, run  # noqa: E402
+from cells import first_difference, normal  # noqa: E402
+from forms_test import decode_html, read, run  # noqa: E402
 
 XTERM = os.path.join(HERE, "xterm")
 EARLIER = "".join(f"earlier output, line {k}\r\n" for k in range(1, 21))
