@@ -49,4 +49,16 @@ void StartWriteBack(const File& file);
 // their text all written), closed[k] its result, waiting for the flushes side by side where the system lets it.
 void FinishTextOutReplacementsTogether(std::span<TextOut* const> outs, std::span<Status> closed);
 
+// The halves of JudgeLibraryFile that differ by system. The file a host
+// path stands for once its links are followed by the rule (why: a text for
+// the report when that fails).
+[[nodiscard]] Status LibraryTarget(const std::string& hostPath, Links links, std::string& path, std::string& why);
+// A name a library will open, as it is: absent, or a file that is no link,
+// device, pipe or directory; why says what else it is, of the name told
+// (its own: "it").
+[[nodiscard]] Status JudgeLibraryName(const std::string& path, const std::string& told, std::string& why);
+// Creates the file anew, empty and closed, without following a link put in
+// its place; an existing name gives dos::FileExists.
+[[nodiscard]] Status CreateLibraryFile(const std::string& path);
+
 }  // namespace platform::backend

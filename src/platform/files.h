@@ -86,12 +86,11 @@ enum class OpenMode {
 // everywhere: a link is followed only when it belongs to the running user or
 // to the owner of the directory that holds it. A link refused gives 5 (access
 // denied) and a warning (see SetNoticeHook) that names it and its owner.
-// Every call that opens a file follows the rule unless told otherwise; a
-// caller that asks for Any says why. The rule is judged on the link itself as
-// it was opened, not looked up again by name, so a link swapped in meanwhile
-// is judged by its own owner.
+// Every call that opens a file follows the rule; there is no way to ask it
+// not to. The rule is judged on the link itself as it was opened, not looked
+// up again by name, so a link swapped in meanwhile is judged by its own
+// owner.
 enum class Links {
-  Any,        // as the system follows them
   Trusted,    // by the rule: what every call gets without asking
   NotShared,  // by the rule, and none in a directory that others may write
 };

@@ -163,7 +163,6 @@ std::string UserText(uid_t uid) {
 // here in every directory: anyone but the running user and the directory's
 // owner who could place a link could aim it at any file of the system.
 bool MayFollow(const struct stat& link, const struct stat& dir, Links links) {
-  if (links == Links::Any) return true;
   if (links == Links::NotShared && (dir.st_mode & S_IWOTH) != 0) return false;
   return link.st_uid == sys.geteuid() || link.st_uid == dir.st_uid;
 }
@@ -420,7 +419,6 @@ Status OpenFile(const std::string& dosName, OpenMode mode, File& file, Links lin
 // The name followed to its end is opened as it is: a link put in its place
 // since is refused (ELOOP, 3).
 Status OpenHostFile(const std::string& path, OpenMode mode, File& file, Links links) {
-  if (links == Links::Any) return OpenWithFlags(path, mode, 0, file);
   NativeFile::Set(file, -1);
   std::string target;
   if (const Status code = FollowLinks(path, links, target); code != 0) return code;
@@ -502,10 +500,8 @@ Status AppendRecord(const File& file, const void* buffer, std::size_t count) {
   return 0;
 }
 
-namespace {
+namespace backend {
 
-// A name a library will open, as it is: absent, or a regular file; why
-// says what else it is, of the name told (its own: "it").
 Status JudgeLibraryName(const std::string& path, const std::string& told, std::string& why) {
   struct stat st;
   if (RetryOnInterrupt([&] { return sys.lstat(path.c_str(), &st); }) != 0) {
@@ -515,18 +511,15 @@ Status JudgeLibraryName(const std::string& path, const std::string& told, std::s
     return code;
   }
   if (S_ISREG(st.st_mode)) return 0;
-  why = told + (S_ISLNK(st.st_mode) ? " is a symbolic link" : " is not a regular file") + ", so it is not written";
-  backend::Notice(path + (S_ISLNK(st.st_mode) ? " is a symbolic link" : " is not a regular file") +
-                  ", so it is not written...");
+  const std::string what = S_ISLNK(st.st_mode) ? " is a symbolic link" : " is not a regular file";
+  why = told + what + ", so it is not written";
+  Notice(path + what + ", so it is not written...");
   return AccessDenied;
 }
 
-}  // namespace
-
-Status JudgeLibraryFile(const std::string& hostPath, std::span<const std::string_view> companionSuffixes,
-                        std::string& judged, std::string& why, Links links) {
-  judged.clear();
-  why.clear();
+// The directories on the way resolved too: a library told to follow no
+// link meets none.
+Status LibraryTarget(const std::string& hostPath, Links links, std::string& path, std::string& why) {
   std::string target;
   if (const Status code = FollowLinks(hostPath, links, target); code != 0) {
     why = code.systemError == 0 && code == AccessDenied ? "its symbolic link is not followed" : ReasonOf(code);
@@ -539,28 +532,18 @@ Status JudgeLibraryFile(const std::string& hostPath, std::span<const std::string
     why = ReasonOf(code);
     return code;
   }
-  const std::string base = BaseOf(target), path = JoinPath(resolved.data(), base);
-  if (const Status judgedCode = JudgeLibraryName(path, "it", why); judgedCode != 0) return judgedCode;
-  for (const std::string_view suffix : companionSuffixes) {
-    const std::string companion = base + std::string(suffix);
-    if (const Status companionCode = JudgeLibraryName(JoinPath(resolved.data(), companion), companion, why);
-        companionCode != 0)
-      return companionCode;
-  }
-  // Made only once all of them are judged: a refused name leaves nothing new.
+  path = JoinPath(resolved.data(), BaseOf(target));
+  return 0;
+}
+
+Status CreateLibraryFile(const std::string& path) {
   File created;
   const Status code = OpenWithFlags(path, OpenMode::CreateExclusive, O_NOFOLLOW, created);
   if (code == 0) static_cast<void>(CloseFile(created));
-  if (code != 0 && code != FileExists) {
-    why = ReasonOf(code);
-    return code;
-  }
-  // One put in its place meanwhile is judged as well.
-  if (code == FileExists)
-    if (const Status again = JudgeLibraryName(path, "it", why); again != 0) return again;
-  judged = path;
-  return 0;
+  return code;
 }
+
+}  // namespace backend
 
 Status DeleteFile(const std::string& dosName) {
   const std::string path = ResolveDosName(dosName);

@@ -307,7 +307,6 @@ Status OpenFile(const std::string& dosName, OpenMode mode, File& file, Links lin
 
 Status OpenHostFile(const std::string& hostPath, OpenMode mode, File& file, Links links) {
   NativeFile::Set(file, INVALID_HANDLE_VALUE);
-  if (links == Links::Any) return OpenPath(hostPath, mode, file);
   std::string target;
   if (const Status code = FollowLinks(hostPath, links, target); code != 0) return code;
   // The name followed to its end is opened as it is: a link put in its
@@ -401,11 +400,8 @@ Status AppendRecord(const File& file, const void* buffer, std::size_t count) {
   return n == count ? 0 : DiskWriteError;
 }
 
-namespace {
+namespace backend {
 
-// A name a library will open, as it is: absent, or a file that is no link,
-// junction or directory; why says what else it is, of the name told (its
-// own: "it").
 Status JudgeLibraryName(const std::string& path, const std::string& told, std::string& why) {
   const DWORD attributes = AttributesOf(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -418,41 +414,26 @@ Status JudgeLibraryName(const std::string& path, const std::string& told, std::s
   if ((attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0) return 0;
   const std::string what = (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ? " is a link" : " is not a file";
   why = told + what + ", so it is not written";
-  backend::Notice(path + what + ", so it is not written...");
+  Notice(path + what + ", so it is not written...");
   return AccessDenied;
 }
 
-}  // namespace
-
-Status JudgeLibraryFile(const std::string& hostPath, std::span<const std::string_view> companionSuffixes,
-                        std::string& judged, std::string& why, Links links) {
-  judged.clear();
-  why.clear();
-  std::string target;
-  if (const Status code = FollowLinks(hostPath, links, target); code != 0) {
+Status LibraryTarget(const std::string& hostPath, Links links, std::string& path, std::string& why) {
+  if (const Status code = FollowLinks(hostPath, links, path); code != 0) {
     why = code.systemError == 0 && code == AccessDenied ? "its link is not followed" : ReasonOf(code);
     return code;
   }
-  if (const Status judgedCode = JudgeLibraryName(target, "it", why); judgedCode != 0) return judgedCode;
-  for (const std::string_view suffix : companionSuffixes) {
-    const std::string companion = BaseOf(target) + std::string(suffix);
-    if (const Status companionCode = JudgeLibraryName(target + std::string(suffix), companion, why); companionCode != 0)
-      return companionCode;
-  }
-  // Made only once all of them are judged: a refused name leaves nothing new.
-  File created;
-  const Status code = OpenPath(target, OpenMode::CreateExclusive, created);
-  if (code == 0) static_cast<void>(CloseFile(created));
-  if (code != 0 && code != FileExists) {
-    why = ReasonOf(code);
-    return code;
-  }
-  // One put in its place meanwhile is judged as well.
-  if (code == FileExists)
-    if (const Status again = JudgeLibraryName(target, "it", why); again != 0) return again;
-  judged = target;
   return 0;
 }
+
+Status CreateLibraryFile(const std::string& path) {
+  File created;
+  const Status code = OpenPath(path, OpenMode::CreateExclusive, created);
+  if (code == 0) static_cast<void>(CloseFile(created));
+  return code;
+}
+
+}  // namespace backend
 
 Status DeleteFile(const std::string& dosName) {
   return ::DeleteFileW(Wide(ResolveDosName(dosName)).c_str()) ? 0 : LastError();

@@ -133,7 +133,6 @@ bool MayFollowLink(const std::string& linkOwner, const std::string& directoryOwn
 
 Status FollowLinks(const std::string& path, Links links, std::string& target) {
   target = path;
-  if (links == Links::Any) return 0;
   std::string user, defaultOwner;
   for (int hop = 0; hop < 40; ++hop) {
     const DWORD attributes = ::GetFileAttributesW(Wide(target).c_str());
