@@ -130,7 +130,7 @@ void CheckNoControls(std::string text, const FormRow& row, const char* what) {
 // The visible part of a colour form is the plain form up to where the
 // colour form dropped its trailing blanks.
 void CheckVisible(const std::string& visible, const std::string& plain, const char* what) {
-  FUZZ_CHECK(plain.compare(0, visible.size(), visible) == 0 && TrimRight(visible) == TrimRight(plain), what,
+  FUZZ_CHECK(plain.compare(0, visible.size(), visible) == 0 && util::TrimRight(visible) == util::TrimRight(plain), what,
              fuzz::Shown(visible) + " / " + fuzz::Shown(plain));
 }
 
@@ -235,7 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(boardcodes::FirstForeignCode(ranking + row.lineEnd, row.form).empty(), "a name makes a board's code",
                row.word + std::string(": ") + fuzz::Shown(ranking));
     std::string name;
-    AppendGameName(name, row, PadText(user.name, 30, true));
+    AppendGameName(name, row, util::PadText(user.name, 30, true));
     std::string shown = name;
     if (row.form == Form::CtrlA)
       for (char& ch : shown) ch = ch == '\x01' ? ' ' : ch;

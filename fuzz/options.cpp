@@ -70,9 +70,9 @@ void CheckSettings(const ParamTable& params, const RunSettings& s, bool endDateR
   if (ParamExists(params, "BLTDIR"))
     FUZZ_CHECK(!s.bulletinDir.empty() && s.bulletinDir.size() <= 79 && s.bulletinDir.back() == '\\', "bulletinDir");
   if (ParamExists(params, "BLTNAME"))
-    FUZZ_CHECK(ValidFileName(s.bulletinName) && s.bulletinName == ParamValue(params, "BLTNAME"), "bulletinName");
+    FUZZ_CHECK(util::ValidFileName(s.bulletinName) && s.bulletinName == ParamValue(params, "BLTNAME"), "bulletinName");
   if (ParamExists(params, "JNLNAME"))
-    FUZZ_CHECK(ValidFileName(s.journalName) && s.journalName == ParamValue(params, "JNLNAME"), "journalName");
+    FUZZ_CHECK(util::ValidFileName(s.journalName) && s.journalName == ParamValue(params, "JNLNAME"), "journalName");
   if (ParamExists(params, "JLINES")) {
     // A count beyond 16 bits is the largest; any other is taken to 16 bits.
     const std::string v = ParamValue(params, "JLINES");
@@ -87,10 +87,11 @@ void CheckSettings(const ParamTable& params, const RunSettings& s, bool endDateR
   }
   if (ParamExists(params, "ENDBYSCORE")) FUZZ_CHECK(s.endScore >= 1, "endScore accepted below 1");
   if (!s.endDate.empty())
-    FUZZ_CHECK(IsValidDate(s.endDate) && s.endDate.find_first_of("-/") == std::string::npos, "endDate");
+    FUZZ_CHECK(util::IsValidDate(s.endDate) && s.endDate.find_first_of("-/") == std::string::npos, "endDate");
   for (const FormRow& row : FormTable)
     FUZZ_CHECK(s.forms[IndexOf(row.form)] == ParamExists(params, row.option), "form wanted", row.option);
-  if (endDateReached) FUZZ_CHECK(!s.endDate.empty() && DayNumber(TodayText()) >= DayNumber(s.endDate), "gameOver");
+  if (endDateReached)
+    FUZZ_CHECK(!s.endDate.empty() && util::DayNumber(util::TodayText()) >= util::DayNumber(s.endDate), "gameOver");
   if (s.sendMessages) FUZZ_CHECK(s.endScore > 0 || !s.endDate.empty(), "sendMessages without an end");
   FUZZ_CHECK(s.forms[IndexOf(Form::PcBoard)] == pcb && s.forms[IndexOf(Form::WildCat)] == wc, "@-code forms");
 }

@@ -32,11 +32,12 @@ std::string KeyOfLine(const std::string& line, std::size_t eq) {
 
 // The first line whose key matches answers; its weight is what follows "=".
 std::int32_t ExpectedWeight(const std::string& key) {
-  const std::string wanted = CountryUpperText(key);
+  const std::string wanted = util::CountryUpperText(key);
   for (const std::string& line : weights) {
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
-    if (CountryUpperText(KeyOfLine(line, eq)) == wanted) return TextToInt(TabsAsBlanks(line.substr(eq + 1)));
+    if (util::CountryUpperText(KeyOfLine(line, eq)) == wanted)
+      return util::TextToInt(TabsAsBlanks(line.substr(eq + 1)));
   }
   return 0;
 }

@@ -24,7 +24,7 @@ constexpr std::size_t ValueChars = 14;  // "-2,147,483,648", the widest value
 // The chart's text is the page's: a name as the bulletin writes it, a
 // value grouped as in its table.
 void ChartText(std::string& svg, std::string_view text) { AppendGameName(svg, FormOf(Form::Html), text); }
-std::string ChartValue(std::int64_t value) { return TrimLeft(StandingValueText(value)); }
+std::string ChartValue(std::int64_t value) { return util::TrimLeft(StandingValueText(value)); }
 
 std::string Whole(double v) { return std::to_string(static_cast<long long>(v)); }
 
@@ -80,7 +80,7 @@ std::string LeadersChartSvg(const HistoryChart& chart) {
                (static_cast<double>(high) - static_cast<double>(low));
   };
   std::size_t nameChars = 0;
-  for (const ChartLine& line : chart.lines) nameChars = std::max(nameChars, TrimRight(line.name).size());
+  for (const ChartLine& line : chart.lines) nameChars = std::max(nameChars, util::TrimRight(line.name).size());
   const double svgWidth = std::max(780.0, Left + 24 + CharWidth * static_cast<double>(nameChars) + 8);
   const double svgHeight = LegendTop + LegendRow * static_cast<double>(chart.lines.size());
   const std::string width = Whole(svgWidth), height = Whole(svgHeight);
@@ -132,7 +132,7 @@ std::string LeadersChartSvg(const HistoryChart& chart) {
     const double y = LegendTop + LegendRow * static_cast<double>(n);
     svg += Marker(n, Left + 8, y - 5, colour);
     svg += TextAt(Left + 24, y, "start", ChartInk);
-    ChartText(svg, TrimRight(line.name));
+    ChartText(svg, util::TrimRight(line.name));
     svg += "</text>";
   }
   svg += "</svg>\n";

@@ -35,7 +35,7 @@ inline constexpr auto BulletinKindTable = std::to_array<BulletinKindRow>({
     {.kind = BulletinKind::HallOfFame, .noun = "Hall of Fame", .baseName = "SLX1FAME", .sentWhole = true},
 });
 constexpr std::size_t BulletinKindCount = BulletinKindTable.size();
-static_assert(RowsStandAtTheirIndex(BulletinKindTable, &BulletinKindRow::kind),
+static_assert(util::RowsStandAtTheirIndex(BulletinKindTable, &BulletinKindRow::kind),
               "every row of BulletinKindTable stands at the index of its kind");
 
 constexpr const BulletinKindRow& KindOf(BulletinKind kind) { return BulletinKindTable[IndexOf(kind)]; }

@@ -139,7 +139,7 @@ inline constexpr auto FormTable = std::to_array<FormRow>({
      .tail = PipeTail},
 });
 constexpr std::size_t FormCount = FormTable.size();
-static_assert(RowsStandAtTheirIndex(FormTable, &FormRow::form),
+static_assert(util::RowsStandAtTheirIndex(FormTable, &FormRow::form),
               "every row of FormTable stands at the index of its form");
 
 inline const FormRow& FormOf(Form form) { return FormTable[IndexOf(form)]; }

@@ -43,7 +43,7 @@ void Open(Page& page, const std::string& title) {
   if (page.row.head != nullptr) page.row.head(page.text, title);
   page.text += CreditBlockText(page.row.form);
   page.lineStart = page.text.size();
-  page.Line(LightCyan, CenterText(title, 79));
+  page.Line(LightCyan, util::CenterText(title, 79));
   page.End();
 }
 
@@ -64,8 +64,9 @@ struct PlayerTexts {
 
 // After the eight columns of a movers or hall-of-fame line's first column.
 PlayerTexts TextsOf(const HistoryStanding& p) {
-  PlayerTexts t{IntToText(p.rank, 4) + "  ", PadText(p.name, 30, true), " " + PadText(p.title, 20, true), {}};
-  t.value = FitLastColumn(StandingValueText(p.value), 9 + t.rank.size() + t.name.size() + t.title.size(), false);
+  PlayerTexts t{
+      util::IntToText(p.rank, 4) + "  ", util::PadText(p.name, 30, true), " " + util::PadText(p.title, 20, true), {}};
+  t.value = util::FitLastColumn(StandingValueText(p.value), 9 + t.rank.size() + t.name.size() + t.title.size(), false);
   return t;
 }
 
@@ -110,7 +111,7 @@ void MoveColumn(Page& page, const std::string& move) {
 
 std::string StandingValueText(std::int64_t value) {
   const auto v = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-  return PadText(TrimLeft(GroupThousands(IntToText(v, 1))), 14, false);
+  return util::PadText(util::TrimLeft(util::GroupThousands(util::IntToText(v, 1))), 14, false);
 }
 
 std::string MoveText(int previousRank, int rank) {
@@ -130,9 +131,10 @@ std::string MoversPage(Form form, const HistoryMovers& movers, const MoversTexts
   if (movers.hasPrevious) {
     page.GameLine(
         LightGreen,
-        CenterText("Since the run of " + movers.previousDate + " (" + movers.previousTime + "), " + mode, 79));
+        util::CenterText("Since the run of " + movers.previousDate + " (" + movers.previousTime + "), " + mode, 79));
   } else {
-    page.Line(LightGreen, CenterText("The first recorded run of this game in " + mode + ": every trader is new", 79));
+    page.Line(LightGreen,
+              util::CenterText("The first recorded run of this game in " + mode + ": every trader is new", 79));
   }
   page.End();
   page.Line(Magenta, std::string("  Move  ") + ColumnsHeading);
@@ -168,7 +170,7 @@ std::string MoversText(Form form, const HistoryMovers& movers, const std::string
 std::string HallOfFameText(Form form, const std::vector<FinishedGame>& hall, const std::string& stamp) {
   Page page{FormOf(form), {}};
   Open(page, "Star Lanes 3000 Hall of Fame : " + stamp);
-  if (hall.empty()) page.Line(LightGreen, CenterText("No game has been finished yet.", 79));
+  if (hall.empty()) page.Line(LightGreen, util::CenterText("No game has been finished yet.", 79));
   if (!hall.empty()) {
     page.Line(Magenta, std::string("        ") + ColumnsHeading);
     page.Line(LightCyan, std::string("        ") + ColumnsRule);

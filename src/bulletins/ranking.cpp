@@ -38,7 +38,7 @@ void AppendCorpField(std::string& out, std::uint8_t corpNumber, Form form) {
     out += "**";
   } else {
     out += Paint(form, Green);
-    out += IntToText(corpNumber, 2);
+    out += util::IntToText(corpNumber, 2);
   }
 }
 
@@ -56,27 +56,28 @@ std::string ShipField(const ShipRecord& ship, Form form, std::size_t start) {
   if (ship.shipType >= ShipTypeNames.size()) return {};
   const std::string name = ShipTypeNames[ship.shipType];
   // Without colours the line ends with the name; with them the column keeps its width.
-  if (FormOf(form).colour == nullptr) return TrimRight(name);
-  return Paint(form, ShipColours[ship.shipType]) + FitLastColumn(PadText(TrimRight(name), 19, true), start, true);
+  if (FormOf(form).colour == nullptr) return util::TrimRight(name);
+  return Paint(form, ShipColours[ship.shipType]) +
+         util::FitLastColumn(util::PadText(util::TrimRight(name), 19, true), start, true);
 }
 
 RankingLineTexts MakeRankingLineTexts(RankingMode mode, int counter, const UserRecord& user, const ShipRecord& ship,
                                       std::int32_t value) {
   RankingLineTexts t;
-  t.counter = IntToText(counter, 3);
+  t.counter = util::IntToText(counter, 3);
   t.goodAlignment = user.alignment >= 0;
   // Columns 5 to 25.
   if (mode == RankingMode::byRank)
-    t.columns = IntToText(user.experience, 9) + ' ' + IntToText(user.alignment, 10);
+    t.columns = util::IntToText(user.experience, 9) + ' ' + util::IntToText(user.alignment, 10);
   else
-    t.columns = PadText(RankTitle(user.experience, user.alignment), 20, true);
+    t.columns = util::PadText(RankTitle(user.experience, user.alignment), 20, true);
   t.corpNumber = user.corpNumber;
-  t.name = PadText(user.name, 30, true);
+  t.name = util::PadText(user.name, 30, true);
   // Counter, blank, columns, two blanks, corporation, blank, name, blank.
-  const std::size_t corpWidth = user.corpNumber == 0 ? 2 : IntToText(user.corpNumber, 2).size();
+  const std::size_t corpWidth = user.corpNumber == 0 ? 2 : util::IntToText(user.corpNumber, 2).size();
   t.lastColumn = t.counter.size() + t.columns.size() + corpWidth + t.name.size() + 6;
   t.byValue = mode == RankingMode::byCalc;
-  if (t.byValue) t.value = FitLastColumn(GroupThousands(IntToText(value, 17)), t.lastColumn, false);
+  if (t.byValue) t.value = util::FitLastColumn(util::GroupThousands(util::IntToText(value, 17)), t.lastColumn, false);
   t.ship = ship;
   return t;
 }
@@ -130,10 +131,10 @@ std::string RankingHeaderText(Form form, RankingMode mode, bool gameOver, const 
   auto line = [&](const Colour* c, const std::string& s) { text += (c ? Paint(form, *c) : "") + s + lineEnd; };
   text += CreditBlockText(form);
   if (gameOver) {
-    line(&LightGreen, CenterText(GameOverLine, 79));
+    line(&LightGreen, util::CenterText(GameOverLine, 79));
     line(nullptr, "");
   }
-  line(&LightCyan, CenterText(RankingTitle(stamp), 79));
+  line(&LightCyan, util::CenterText(RankingTitle(stamp), 79));
   line(nullptr, "");
   line(&Magenta, heading);
   line(&LightCyan, DashRule);

@@ -42,7 +42,9 @@ void WriteEndMarker() {
     ReportEndMarkerFailure("ERROR: Unable to write end marker file.", closed);
 }
 
-bool EndDateReached(const std::string& endDate) { return DayNumber(TodayText()) >= DayNumber(endDate); }
+bool EndDateReached(const std::string& endDate) {
+  return util::DayNumber(util::TodayText()) >= util::DayNumber(endDate);
+}
 
 bool EndScoreReached(std::int32_t value, std::int32_t endScore) { return endScore > 0 && value >= endScore; }
 

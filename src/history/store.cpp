@@ -168,7 +168,7 @@ std::string MigratedRunTime(const std::string& local) {
   if (local.size() != 19 || std::sscanf(local.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &date.year, &date.month, &date.day,
                                         &time.hour, &time.minute, &time.second, &end) != 6)
     throw std::runtime_error("a run of the history has the run time \"" + local + "\", not one of version 1");
-  return Rfc3339Text(date, time, platform::UtcOffsetAt(date, time));
+  return util::Rfc3339Text(date, time, platform::UtcOffsetAt(date, time));
 }
 
 // Version 1 to 2: the runs' times and game dates in the forms for programs

@@ -14,7 +14,7 @@
 
 std::string ClockText() {
   const platform::LocalClock now = platform::ClockNow();
-  return Rfc3339Text(now.date, now.time, now.utcOffsetMinutes);
+  return util::Rfc3339Text(now.date, now.time, now.utcOffsetMinutes);
 }
 
 namespace {
@@ -27,7 +27,7 @@ GameFileFailure ShipText(const Game& game, std::uint16_t shipNumber, std::uint32
   if (ship.active != 1)
     text = "Ship Destroyed";
   else if (ship.shipType < ShipTypeNames.size())
-    text = TrimRight(ShipTypeNames[ship.shipType]);
+    text = util::TrimRight(ShipTypeNames[ship.shipType]);
   return {};
 }
 
@@ -43,7 +43,7 @@ GameFileFailure ThisRun(const Game& game, const Ranking& ranking, RankingMode mo
     const RankedUser& kept = ranking.users[entry.userNumber - 1u];
     std::string ship;
     if (GameFileFailure failure = ShipText(game, kept.shipNumber, shipsInFile, ship)) return failure;
-    run.standings.push_back({rank++, TrimRight(kept.name), RankTitle(kept.experience, kept.alignment), ship,
+    run.standings.push_back({rank++, util::TrimRight(kept.name), RankTitle(kept.experience, kept.alignment), ship,
                              kept.corpNumber, entry.value, entry.userNumber});
   }
   return {};

@@ -25,11 +25,11 @@
 namespace {
 
 void HelpLine(const std::string& option, const std::string& description) {
-  StatusLine(AnsiLightGreen() + " " + PadText(option, 20, true) + AnsiGreen() + description);
+  StatusLine(AnsiLightGreen() + " " + util::PadText(option, 20, true) + AnsiGreen() + description);
 }
 
 bool EvaluateDay(const std::string& value) {
-  std::string today = IntToText(DayOfWeek(DayNumber(TodayText())), 1);
+  std::string today = util::IntToText(util::DayOfWeek(util::DayNumber(util::TodayText())), 1);
   bool runToday = value.find(today) != std::string::npos;
   if (value.find('R') != std::string::npos && RandomNumber(100) <= 50) runToday = true;
   if (value.find('A') != std::string::npos) runToday = true;
@@ -102,11 +102,11 @@ std::vector<std::string> EvaluateHistoryOptions(const ParamTable& params, RunSet
     // name: the sysop's queries name it as typed.
     const std::string typed = ParamTypedValue(params, "HISTORY");
     settings.historyFile = typed.empty() ? DefaultHistoryName : typed;
-    if (!ValidLastFileName(settings.historyFile)) return InvalidNameStop("HISTORY");
+    if (!util::ValidLastFileName(settings.historyFile)) return InvalidNameStop("HISTORY");
   }
   for (auto [option, name] : {std::pair{"MOVNAME", &settings.moversName}, std::pair{"FAMENAME", &settings.fameName}}) {
     if (!ParamExists(params, option)) continue;
-    if (!ValidFileName(ParamValue(params, option))) return InvalidNameStop(option);
+    if (!util::ValidFileName(ParamValue(params, option))) return InvalidNameStop(option);
     *name = ParamValue(params, option);
   }
   settings.jsonWanted = ParamExists(params, "JSON");
@@ -219,11 +219,11 @@ std::vector<std::string> EvaluateOptions(const ParamTable& params, RunSettings& 
     return {ProgressText(0, "Choose /WC -or- /PCB.  They cannot be used together.")};
   if (ParamExists(params, "JOURNAL")) settings.journalWanted = true;
   if (ParamExists(params, "BLTNAME")) {
-    if (!ValidFileName(ParamValue(params, "BLTNAME"))) return InvalidNameStop("BLTNAME");
+    if (!util::ValidFileName(ParamValue(params, "BLTNAME"))) return InvalidNameStop("BLTNAME");
     settings.bulletinName = ParamValue(params, "BLTNAME");
   }
   if (ParamExists(params, "JNLNAME")) {
-    if (!ValidFileName(ParamValue(params, "JNLNAME"))) return InvalidNameStop("JNLNAME");
+    if (!util::ValidFileName(ParamValue(params, "JNLNAME"))) return InvalidNameStop("JNLNAME");
     settings.journalName = ParamValue(params, "JNLNAME");
   }
   if (ParamExists(params, "BLTDIR")) {
@@ -237,15 +237,15 @@ std::vector<std::string> EvaluateOptions(const ParamTable& params, RunSettings& 
   if (std::vector<std::string> stop = NameCollisionStop(settings); !stop.empty()) return stop;
   if (ParamExists(params, "ENDBYDATE")) {
     const std::string typed = ParamValue(params, "ENDBYDATE");
-    std::string date = IsoDateAsCompact(typed);
+    std::string date = util::IsoDateAsCompact(typed);
     if (date.empty()) {
       date = typed.substr(0, 10);
       std::erase_if(date, [](char c) { return c == '-' || c == '/'; });
     }
     settings.endDate = date;
-    if (!IsValidDate(date))
+    if (!util::IsValidDate(date))
       return {ProgressText(0, "INVALID DATE specified for /ENDBYDATE."),
-              "  Write the date as " + DateFormsText() + " (" + typed + " is none of them)."};
+              "  Write the date as " + util::DateFormsText() + " (" + typed + " is none of them)."};
     endDateReached = EndDateReached(date);
   }
   if (ParamExists(params, "ENDBYSCORE")) {
@@ -283,9 +283,9 @@ void HelpLines(const OptionRow& row) {
                   description.substr(at + row.highlight.size());
   }
   if (row.colourAfterBlank) {
-    StatusLine(
-        AnsiLightGreen() + " " + row.shown + " " + AnsiGreen() +
-        PadText(description, 19 - static_cast<int>(row.shown.size()) + static_cast<int>(description.size()), false));
+    StatusLine(AnsiLightGreen() + " " + row.shown + " " + AnsiGreen() +
+               util::PadText(description,
+                             19 - static_cast<int>(row.shown.size()) + static_cast<int>(description.size()), false));
   } else {
     HelpLine(row.shown, description);
   }

@@ -146,8 +146,8 @@ void EndWithRunTimeError(const platform::Status& failure, const char* fileName) 
 
 void ShowBanner() {
   StatusLine(AnsiLightBlue() + SeparatorLine);
-  StatusLine(AnsiLightGreen() + CenterText(std::string(ProgramName) + "  " + ProgramVersion, 79));
-  StatusLine(AnsiGreen() + CenterText(SeriesLine, 79));
+  StatusLine(AnsiLightGreen() + util::CenterText(std::string(ProgramName) + "  " + ProgramVersion, 79));
+  StatusLine(AnsiGreen() + util::CenterText(SeriesLine, 79));
   StatusLine(AnsiLightBlue() + SeparatorLine);
   StatusLine("");
   platform::SetWindow(1, platform::WhereY(), platform::ScreenColumns, 24);
@@ -162,7 +162,7 @@ int RunProgram(int argc, const char* const* argv) {
   const std::vector<std::string> arguments = CommandLineOf(argc, argv);
   const platform::CountryInfo country = InputStartUp(InputSwitchesOf(arguments));
   const ParamTable params = LoadParams(arguments);
-  InitDates(country);
+  util::InitDates(country);
   // Warnings before the game's files are opened, so that one about a /DP
   // value is seen even when that path then fails. A terminal's screen is
   // cleared below, so there they are shown again under the banner.
@@ -184,7 +184,7 @@ int RunProgram(int argc, const char* const* argv) {
 
   platform::ClearWindow();
   SeedRandom(platform::ClockSeed());
-  before.runToday = DayOfWeek(DayNumber(TodayText())) == DefaultRunDay;
+  before.runToday = util::DayOfWeek(util::DayNumber(util::TodayText())) == DefaultRunDay;
   ShowBanner();
   bool gameOver = false;
   // Before the options may write the marker for an end date reached.

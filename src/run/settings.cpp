@@ -35,7 +35,7 @@ std::vector<std::string> CommandLineOf(int argc, const char* const* argv) {
 InputSwitches InputSwitchesOf(const std::vector<std::string>& arguments) {
   InputSwitches switches;
   for (const std::string& argument : arguments) {
-    const std::string word = CountryUpperText(argument);
+    const std::string word = util::CountryUpperText(argument);
     if (word.empty() || (word[0] != '-' && word[0] != '/')) continue;
     const std::string name = word.substr(1);
     if (name == "K") switches.enhancedKeyboard = false;
@@ -170,7 +170,8 @@ bool ReadParamNumber(const std::string& text, std::int32_t& number) {
   const bool hex = text[i] == '$';
   if (hex) ++i;
   std::uint64_t magnitude = 0;
-  if (!ParseDigits(std::string_view(text).substr(i), hex ? 16 : 10, hex ? 0xFFFFFFFFull : 2147483648ull, magnitude))
+  if (!util::ParseDigits(std::string_view(text).substr(i), hex ? 16 : 10, hex ? 0xFFFFFFFFull : 2147483648ull,
+                         magnitude))
     return false;
   if (hex) {
     std::uint32_t pattern = static_cast<std::uint32_t>(magnitude);

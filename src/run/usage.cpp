@@ -11,7 +11,7 @@
 namespace {
 
 std::string OptionLine(const std::string& option, const std::string& text) {
-  return "  " + PadText(option, 20, true) + " " + text + "\n";
+  return "  " + util::PadText(option, 20, true) + " " + text + "\n";
 }
 
 }  // namespace

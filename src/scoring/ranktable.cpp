@@ -16,7 +16,7 @@ int RankedCount(const Ranking& ranking) {
 }
 
 GameFileFailure CollectPlayers(const Game& game, const WeightLines* weights, Ranking& ranking,
-                               FunctionRef<void(std::int32_t value)> valueCalculated) {
+                               util::FunctionRef<void(std::int32_t value)> valueCalculated) {
   ranking = Ranking{};
   // Made at the first value calculated: a game without a ranked player
   // reads no sector, ship or planet.
@@ -54,7 +54,7 @@ GameFileFailure CollectPlayers(const Game& game, const WeightLines* weights, Ran
       });
   if (failure) return failure;
   if (leftOut > 0)
-    ProgressLine(2, "Leaving out " + IntToText(leftOut, 0) + (leftOut == 1 ? " active user" : " active users") +
+    ProgressLine(2, "Leaving out " + util::IntToText(leftOut, 0) + (leftOut == 1 ? " active user" : " active users") +
                         " numbered above 500...");
   return {};
 }

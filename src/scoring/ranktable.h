@@ -43,7 +43,7 @@ int RankedCount(const Ranking& ranking);
 // and are left out with one status line. Stops at the first failure of a
 // game file and returns it.
 GameFileFailure CollectPlayers(const Game& game, const WeightLines* weights, Ranking& ranking,
-                               FunctionRef<void(std::int32_t value)> valueCalculated = {});
+                               util::FunctionRef<void(std::int32_t value)> valueCalculated = {});
 // Highest value first, with a status line.
 void SortRanking(Ranking& ranking);
 // The exchange sort itself; its order of equal values is part of the output.

@@ -98,7 +98,7 @@ std::string_view KeyOf(std::string_view line) {
   return WithoutBlanksAround(line.substr(0, eq));
 }
 
-std::string FoldedKey(std::string_view key) { return CountryUpperText(std::string(key)); }
+std::string FoldedKey(std::string_view key) { return util::CountryUpperText(std::string(key)); }
 
 // Edits (insert, delete, change a character) between two folded keys.
 std::size_t EditDistance(const std::string& a, const std::string& b) {
@@ -228,21 +228,22 @@ bool SameKey(std::string_view key, const std::string& wanted) {
   key = WithoutBlanksAround(key);
   if (key.size() != wanted.size()) return false;
   for (std::size_t k = 0; k < key.size(); ++k)
-    if (CountryCaseTable[static_cast<unsigned char>(key[k])] != static_cast<unsigned char>(wanted[k])) return false;
+    if (util::CountryCaseTable[static_cast<unsigned char>(key[k])] != static_cast<unsigned char>(wanted[k]))
+      return false;
   return true;
 }
 
 }  // namespace
 
 std::int32_t LookupWeight(const WeightLines& lines, const std::string& key) {
-  const std::string wanted = CountryUpperText(key);
+  const std::string wanted = util::CountryUpperText(key);
   for (const std::string& line : lines) {
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     if (!SameKey(std::string_view(line).substr(0, eq), wanted)) continue;
     std::string number = line.substr(eq + 1);
     std::replace(number.begin(), number.end(), '\t', ' ');
-    return TextToInt(number);
+    return util::TextToInt(number);
   }
   return 0;
 }

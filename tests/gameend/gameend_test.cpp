@@ -62,13 +62,13 @@ TEST(EndScoreReached, AnyValueAtOrAboveASetScore) {
 }
 
 TEST_F(GameEndTest, EndDateFromTodayOn) {
-  const std::int32_t today = DayNumber(TodayText());
+  const std::int32_t today = util::DayNumber(util::TodayText());
   struct Case {
     std::int32_t offset;
     bool over;
   };
   for (Case c : {Case{1, false}, {365, false}, {0, true}, {-1, true}})
-    EXPECT_EQ(EndDateReached(CompactDate(today + c.offset)), c.over) << c.offset;
+    EXPECT_EQ(EndDateReached(util::CompactDate(today + c.offset)), c.over) << c.offset;
 }
 
 std::vector<MessageRecord> Messages(const std::filesystem::path& file) {
