@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(IsVisibleText(plain, line), "plain form", fuzz::Shown(plain));
 
   const std::string ansi = TranslateMarkup(line, Form::Ansi);
-  const std::string reset = AnsiColourText(7, 0);  // light grey
+  const std::string reset = console::AnsiColourText(7, 0);  // light grey
   FUZZ_CHECK(ansi.size() >= reset.size() && ansi.compare(ansi.size() - reset.size(), reset.size(), reset) == 0,
              "ANSI form ends with light grey");
   const std::string ansiBody = ansi.substr(0, ansi.size() - reset.size());

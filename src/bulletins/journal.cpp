@@ -22,7 +22,7 @@ struct JournalForm {
 
 GameFileFailure WriteJournals(BulletinFiles& files, Game& game, std::uint32_t lines) {
   if (GameFileFailure failure = OpenLogFile(game)) return failure;
-  ProgressLine(2, "Writing Daily Journals...");
+  console::ProgressLine(2, "Writing Daily Journals...");
   const std::uint32_t count = LogRecordCount(game);
   const std::uint32_t start = JournalWindowStart(count, lines);
   std::array<JournalForm, FormCount> forms;

@@ -149,7 +149,7 @@ void WriteRankingHeader(BulletinFiles& files, RankingMode mode, bool gameOver, c
 }
 
 GameFileFailure WriteRankingLines(BulletinFiles& files, const Game& game, const Ranking& ranking, RankingMode mode) {
-  ProgressLine(2, "Writing bulletins...");
+  console::ProgressLine(2, "Writing bulletins...");
   // By value the last column is the value, not the ship: a player's ship
   // record then only has to be in the file, and one that is there needs no
   // reading; one that is not is read all the same, so that its failure is

@@ -4,6 +4,8 @@
 #include "platform/screen.h"
 #include "util/text.h"
 
+namespace console {
+
 InputState Input;
 
 namespace {
@@ -150,3 +152,5 @@ void InputShutDown() {
   platform::KeyboardRawMode(false);
   platform::RestoreBreakSignals();
 }
+
+}  // namespace console

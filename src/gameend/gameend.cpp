@@ -21,9 +21,9 @@ namespace {
 // The batch that looks for the marker will not find it: the sysop is told
 // where it should be and why it is not.
 void ReportEndMarkerFailure(const std::string& line, const platform::Status& failure) {
-  ErrorLine(line);
-  ErrorLine(FailedFileLine(platform::ResolveDosNameIn(platform::WorkingDirectory(), EndMarkerName),
-                           platform::ReasonOf(failure)));
+  console::ErrorLine(line);
+  console::ErrorLine(console::FailedFileLine(platform::ResolveDosNameIn(platform::WorkingDirectory(), EndMarkerName),
+                                             platform::ReasonOf(failure)));
 }
 
 }  // namespace

@@ -102,7 +102,8 @@ GameFileFailure OpenGameFile(Game& game, HostFile which, bool writeMessages) {
       which == HostFile::Messages ? OpenOrCreate(hostPath, mode, file) : platform::OpenHostFile(hostPath, mode, file);
   GameFileFailure failure = Failure(code, "OPENING " + hostPath, InfoOf(which).exitCode);
   if (failure && which == HostFile::Messages && writeMessages && MayNotWrite(code))
-    WarningLine("/SENDMSG needs write access to " + hostPath + ": the game-over messages are appended to it...");
+    console::WarningLine("/SENDMSG needs write access to " + hostPath +
+                         ": the game-over messages are appended to it...");
   return failure;
 }
 
@@ -169,11 +170,11 @@ void SaveConfig(Game& game) {
   const platform::Status code = platform::ReplaceFileContents(path, bytes.data(), bytes.size());
   const bool writeFailed = code == platform::dos::DiskWriteError;
   if (ReportIoError(code, (writeFailed ? "Writing " : "Creating ") + path) && MayNotWrite(code))
-    WarningLine("Game day 0 was not repaired: that needs write access to " + path + " and its directory...");
+    console::WarningLine("Game day 0 was not repaired: that needs write access to " + path + " and its directory...");
 }
 
 GameFileFailure OpenHostFiles(Game& game, bool writeMessages) {
-  ProgressLine(1, "Opening Star Lanes Data files...");
+  console::ProgressLine(1, "Opening Star Lanes Data files...");
   for (HostFile f : {HostFile::Users, HostFile::Ships, HostFile::Messages, HostFile::Planets, HostFile::Corporations,
                      HostFile::Sectors})
     if (GameFileFailure failure = OpenGameFile(game, f, writeMessages)) return failure;
@@ -181,7 +182,7 @@ GameFileFailure OpenHostFiles(Game& game, bool writeMessages) {
 }
 
 GameFileFailure CloseHostFiles(Game& game) {
-  ProgressLine(1, "Closing Star Lanes Data files...");
+  console::ProgressLine(1, "Closing Star Lanes Data files...");
   for (HostFile f : {HostFile::Users, HostFile::Ships, HostFile::Planets, HostFile::Messages, HostFile::Corporations,
                      HostFile::Sectors})
     if (GameFileFailure failure = CloseGameFile(game, f)) return failure;
@@ -276,6 +277,6 @@ std::uint32_t LogRecordCount(const Game& game) { return WholeRecordCount(game, H
 
 bool ReportIoError(const platform::Status& failure, const std::string& operation, const std::string& reason) {
   if (failure.code == 0) return false;
-  IoFailureReport(failure, operation, reason);
+  console::IoFailureReport(failure, operation, reason);
   return true;
 }

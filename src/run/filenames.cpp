@@ -91,9 +91,9 @@ std::vector<std::string> NameCollisionStop(const RunSettings& settings) {
   for (std::size_t a = 0; a < files.size(); ++a) {
     for (std::size_t b = a + 1; b < files.size(); ++b) {
       if (files[a].key != files[b].key || files[a].owner == files[b].owner) continue;
-      return {
-          ProgressText(0, files[a].owner + " and " + files[b].owner + " name the same file, " + files[a].name + "."),
-          "  Give each a name of its own."};
+      return {console::ProgressText(
+                  0, files[a].owner + " and " + files[b].owner + " name the same file, " + files[a].name + "."),
+              "  Give each a name of its own."};
     }
   }
   return {};

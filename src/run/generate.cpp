@@ -22,7 +22,7 @@ GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, con
   OpenBulletins(files, settings.forms, BulletinNamesOf(settings), opening);
 
   const bool byCalc = settings.rankingMode == RankingMode::byCalc;
-  ProgressLine(2, byCalc ? "Reading and Calculating User Values..." : "Reading Users...");
+  console::ProgressLine(2, byCalc ? "Reading and Calculating User Values..." : "Reading Users...");
   // Tested as each value is calculated, so that a run stopped later by a
   // damaged file has already declared the end a player reached before it.
   auto testEndScore = [&](std::int32_t value) {

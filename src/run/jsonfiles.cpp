@@ -35,7 +35,7 @@ GameFileFailure WriteJsonFiles(const RunInHistory& history, Game& game, const Ru
                                const std::string& stamp, int& made, int& failed) {
   const char* mode = ModeName(settings.rankingMode);
   if (!settings.jsonWanted) return {};
-  ProgressLine(1, "Writing JSON files...");
+  console::ProgressLine(1, "Writing JSON files...");
   WriteWholeFile(JsonName(settings, settings.bulletinName), "Ranking", RankingJson(history.run, stamp), made, failed);
   if (settings.journalWanted) {
     std::string journal;

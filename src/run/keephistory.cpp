@@ -56,17 +56,18 @@ GameFileFailure KeepHistory(BulletinFiles& files, const Game& game, const Rankin
   if (settings.historyFile.empty() && !settings.jsonWanted) return {};
   if (GameFileFailure failure = ThisRun(game, ranking, settings.rankingMode, gameOver, history.run)) return failure;
   if (settings.historyFile.empty()) return {};
-  ProgressLine(2, "Recording the run in the history...");
+  console::ProgressLine(2, "Recording the run in the history...");
   const std::string path = platform::ResolveDosName(settings.historyFile);
   history.outcome = RecordRun(path, history.run, HistoryBusyMilliseconds);
   if (!history.outcome.recorded) {
     history.failed = true;
-    ErrorLine("ERROR: Unable to keep the history in " + path + ": " + history.outcome.problem);
-    ErrorLine("  The bulletins of the history are left as they were.");
+    console::ErrorLine("ERROR: Unable to keep the history in " + path + ": " + history.outcome.problem);
+    console::ErrorLine("  The bulletins of the history are left as they were.");
     return {};
   }
   if (history.outcome.newGame)
-    ProgressLine(2, "A new game starts in the history: game " + std::to_string(history.outcome.gameNumber) + "...");
+    console::ProgressLine(
+        2, "A new game starts in the history: game " + std::to_string(history.outcome.gameNumber) + "...");
   Bulletin& page = BulletinOf(files, BulletinKind::Ranking, Form::Html);
   if (page.open && !history.outcome.chart.gameDates.empty())
     platform::WriteText(page.out, LeadersChartSvg(history.outcome.chart));

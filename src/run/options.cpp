@@ -25,7 +25,8 @@
 namespace {
 
 void HelpLine(const std::string& option, const std::string& description) {
-  StatusLine(AnsiLightGreen() + " " + util::PadText(option, 20, true) + AnsiGreen() + description);
+  console::StatusLine(console::AnsiLightGreen() + " " + util::PadText(option, 20, true) + console::AnsiGreen() +
+                      description);
 }
 
 bool EvaluateDay(const std::string& value) {
@@ -91,7 +92,7 @@ std::string DayProblem(const std::string& value) {
 std::vector<std::string> InvalidNameStop(const std::string& option) {
   const char* rule = option == "HISTORY" ? "  The file's own name (after its directory) starts and ends with no dot"
                                          : "  A name is one file name: no path, at most one dot and none at its ends";
-  return {ProgressText(0, "Invalid filename specified for /" + option + "."),
+  return {console::ProgressText(0, "Invalid filename specified for /" + option + "."),
           std::string(rule) + ", and no device name (CON, NUL, AUX, PRN, COM1-COM9, LPT1-LPT9)."};
 }
 
@@ -143,7 +144,7 @@ std::vector<std::string> CutPathStop(const ParamTable& params) {
     const ParamEntry* row = option.path ? RowOf(params, option.name) : nullptr;
     if (row == nullptr || !row->cut) continue;
     const std::string typed = row->typed.substr(row->typed.find(':') + 1);
-    return {ProgressText(0, "Path too long for /" + option.name + ": " + typed),
+    return {console::ProgressText(0, "Path too long for /" + option.name + ": " + typed),
             "  An option's value holds at most 40 characters: name the place by a shorter path (relative, or a "
             "link)."};
   }
@@ -216,7 +217,7 @@ std::vector<std::string> EvaluateOptions(const ParamTable& params, RunSettings& 
     if (ParamExists(params, row.option)) settings.forms[IndexOf(row.form)] = true;
   // The two @-code forms share their file names.
   if (settings.forms[IndexOf(Form::PcBoard)] && settings.forms[IndexOf(Form::WildCat)])
-    return {ProgressText(0, "Choose /WC -or- /PCB.  They cannot be used together.")};
+    return {console::ProgressText(0, "Choose /WC -or- /PCB.  They cannot be used together.")};
   if (ParamExists(params, "JOURNAL")) settings.journalWanted = true;
   if (ParamExists(params, "BLTNAME")) {
     if (!util::ValidFileName(ParamValue(params, "BLTNAME"))) return InvalidNameStop("BLTNAME");
@@ -244,18 +245,19 @@ std::vector<std::string> EvaluateOptions(const ParamTable& params, RunSettings& 
     }
     settings.endDate = date;
     if (!util::IsValidDate(date))
-      return {ProgressText(0, "INVALID DATE specified for /ENDBYDATE."),
+      return {console::ProgressText(0, "INVALID DATE specified for /ENDBYDATE."),
               "  Write the date as " + util::DateFormsText() + " (" + typed + " is none of them)."};
     endDateReached = EndDateReached(date);
   }
   if (ParamExists(params, "ENDBYSCORE")) {
     settings.endScore = ParamNumber(params, "ENDBYSCORE");
     if (settings.endScore < 1)
-      return {ProgressText(0, "INVALID SCORE VALUE specified for /ENDBYSCORE."), "  Range is 1 - 2,147,483,647."};
+      return {console::ProgressText(0, "INVALID SCORE VALUE specified for /ENDBYSCORE."),
+              "  Range is 1 - 2,147,483,647."};
   }
   if (ParamExists(params, "SENDMSG")) {
     if (settings.endScore <= 0 && settings.endDate.empty())
-      return {ProgressText(0, "/SENDMSG requires /ENDBYDATE or /ENDBYSCORE.")};
+      return {console::ProgressText(0, "/SENDMSG requires /ENDBYDATE or /ENDBYSCORE.")};
     settings.sendMessages = true;
   }
   return {};
@@ -268,7 +270,7 @@ bool OptionsLetRunStart(const ParamTable& params, RunSettings trial) {
 }
 
 void ShowWarnings(const std::vector<std::string>& warnings) {
-  for (const std::string& warning : warnings) WarningLine(warning);
+  for (const std::string& warning : warnings) console::WarningLine(warning);
 }
 
 namespace {
@@ -279,17 +281,19 @@ void HelpLines(const OptionRow& row) {
   std::string description = row.help;
   if (const std::size_t at = row.highlight.empty() ? std::string::npos : description.find(row.highlight);
       at != std::string::npos) {
-    description = AnsiGreen() + description.substr(0, at) + AnsiLightGreen() + row.highlight + AnsiGreen() +
-                  description.substr(at + row.highlight.size());
+    description = console::AnsiGreen() + description.substr(0, at) + console::AnsiLightGreen() + row.highlight +
+                  console::AnsiGreen() + description.substr(at + row.highlight.size());
   }
   if (row.colourAfterBlank) {
-    StatusLine(AnsiLightGreen() + " " + row.shown + " " + AnsiGreen() +
-               util::PadText(description,
-                             19 - static_cast<int>(row.shown.size()) + static_cast<int>(description.size()), false));
+    console::StatusLine(console::AnsiLightGreen() + " " + row.shown + " " + console::AnsiGreen() +
+                        util::PadText(description,
+                                      19 - static_cast<int>(row.shown.size()) + static_cast<int>(description.size()),
+                                      false));
   } else {
     HelpLine(row.shown, description);
   }
-  if (!row.helpMore.empty()) StatusLine((row.helpMoreGreen ? AnsiGreen() : "") + std::string(21, ' ') + row.helpMore);
+  if (!row.helpMore.empty())
+    console::StatusLine((row.helpMoreGreen ? console::AnsiGreen() : "") + std::string(21, ' ') + row.helpMore);
 }
 
 void HelpPage(int page) {
@@ -306,17 +310,17 @@ void HelpPage(int page) {
 
 void ShowHelp() {
   HelpPage(1);
-  StatusLine("");
-  if (CanWaitForKey()) {  // else the second page follows the first
-    StatusLine(AnsiLightBlue() + "[More - Press any key]");
-    WaitKey();
+  console::StatusLine("");
+  if (console::CanWaitForKey()) {  // else the second page follows the first
+    console::StatusLine(console::AnsiLightBlue() + "[More - Press any key]");
+    console::WaitKey();
     platform::ClearWindow();
   }
   HelpPage(2);
-  StatusLine("");
+  console::StatusLine("");
   platform::SetWindow(1, 1, platform::ScreenColumns, platform::ScreenRows);
   platform::GotoXY(1, 24);
-  EndProgram(0);
+  console::EndProgram(0);
 }
 
 bool HelpWanted(const ParamTable& params) {
@@ -332,6 +336,6 @@ RunSettings ApplyOptions(const ParamTable& params, RunSettings settings, bool sh
   // Done before a later option stops the run: the end date was reached.
   if (endDateReached) WriteEndMarker();
   if (stop.empty()) return settings;
-  for (const std::string& line : stop) ErrorLine(line);
-  EndProgram(ExitUsage);
+  for (const std::string& line : stop) console::ErrorLine(line);
+  console::EndProgram(ExitUsage);
 }

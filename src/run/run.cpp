@@ -39,12 +39,12 @@ void RestoreConsole() {
 // again every run day until the game is restarted: the sysop is told so.
 void ReportGameOver(int playersMessaged, bool overBefore) {
   if (playersMessaged == 0) {
-    ProgressLine(0, "The game is over: no game-over messages were sent...");
+    console::ProgressLine(0, "The game is over: no game-over messages were sent...");
     return;
   }
-  ProgressLine(0, "The game is over: " + std::to_string(4 * playersMessaged) + " messages sent to " +
-                      std::to_string(playersMessaged) + (playersMessaged == 1 ? " player" : " players") +
-                      (overBefore ? " (sent again: the game is still over)..." : "..."));
+  console::ProgressLine(0, "The game is over: " + std::to_string(4 * playersMessaged) + " messages sent to " +
+                               std::to_string(playersMessaged) + (playersMessaged == 1 ? " player" : " players") +
+                               (overBefore ? " (sent again: the game is still over)..." : "..."));
 }
 
 bool AnyBulletinForm(const RunSettings& settings) {
@@ -78,14 +78,14 @@ void StartLine() {
   // The clock's stamp as a person reads it in a log: "2027-01-08 04:00:00".
   const std::string stamp = ClockText();
   const std::size_t t = stamp.find('T');
-  StatusLine(std::string("slvictor ") + SLV_VERSION + " run at " + stamp.substr(0, t) + " " + stamp.substr(t + 1, 8) +
-             " in " + platform::WorkingDirectory());
+  console::StatusLine(std::string("slvictor ") + SLV_VERSION + " run at " + stamp.substr(0, t) + " " +
+                      stamp.substr(t + 1, 8) + " in " + platform::WorkingDirectory());
 }
 
 // A failed game file, reported where it failed, ends the run with that
 // file's exit code.
 void EndOnFailure(const GameFileFailure& failure) {
-  if (failure) EndProgram(failure.exitCode);
+  if (failure) console::EndProgram(failure.exitCode);
 }
 
 // The weights, read or written; false when the file exists but cannot be
@@ -107,7 +107,7 @@ int MakeBulletins(Game& game, const RunSettings& settings, bool& gameOver, bool 
   bool valuesNotCreated = false;
   if (!LoadWeights(weights, valuesNotCreated) && settings.rankingMode == RankingMode::byCalc) {
     // Yesterday's bulletins stay: better than a ranking of zeros.
-    ErrorLine(ProgressText(
+    console::ErrorLine(console::ProgressText(
         0, std::string("No bulletins made: the ranking by value needs the weights of ") + ValuesFileName + "..."));
     return ExitValuesUnreadable;
   }
@@ -115,23 +115,24 @@ int MakeBulletins(Game& game, const RunSettings& settings, bool& gameOver, bool 
   long formerOwner = 0;
   const LockResult lock = TakeLock(formerOwner);
   if (lock == LockResult::Held) {
-    ErrorLine(ProgressText(0, "Bulletins are LOCKED by another node..."));
+    console::ErrorLine(console::ProgressText(0, "Bulletins are LOCKED by another node..."));
     const std::vector<std::string> old = OldLockReport(OldLockSeconds);
-    for (const std::string& line : old) ErrorLine(line);
+    for (const std::string& line : old) console::ErrorLine(line);
     if (!old.empty()) return ExitOldLock;
     return valuesNotCreated ? ExitBulletinsFailed : 0;  // its failure was reported: not an end that went well
   }
   if (lock == LockResult::TakenOver)
-    ProgressLine(0, "Taking over the lock left by process " + std::to_string(formerOwner) + ", which has ended...");
+    console::ProgressLine(
+        0, "Taking over the lock left by process " + std::to_string(formerOwner) + ", which has ended...");
   EndOnFailure(OpenHostFiles(game, settings.sendMessages));
   const GenerationOutcome outcome = GenerateBulletins(game, settings, weights, gameOver);
   EndOnFailure(outcome.fileFailure);
   gameOver = outcome.gameOver;
   EndOnFailure(CloseHostFiles(game));
   ReleaseLock();
-  ProgressLine(0, SummaryText(settings, outcome));
+  console::ProgressLine(0, SummaryText(settings, outcome));
   if (gameOver) ReportGameOver(outcome.playersMessaged, overBefore);
-  ProgressLine(0, std::string("End ") + ProgramName + " Run...");
+  console::ProgressLine(0, std::string("End ") + ProgramName + " Run...");
   const bool allMade =
       outcome.bulletinsFailed == 0 && outcome.jsonFilesFailed == 0 && !outcome.historyFailed && !valuesNotCreated;
   return allMade ? 0 : ExitBulletinsFailed;
@@ -140,16 +141,17 @@ int MakeBulletins(Game& game, const RunSettings& settings, bool& gameOver, bool 
 }  // namespace
 
 void EndWithRunTimeError(const platform::Status& failure, const char* fileName) {
-  RuntimeErrorReport(failure, fileName);
-  EndProgram(failure.code);
+  console::RuntimeErrorReport(failure, fileName);
+  console::EndProgram(failure.code);
 }
 
 void ShowBanner() {
-  StatusLine(AnsiLightBlue() + SeparatorLine);
-  StatusLine(AnsiLightGreen() + util::CenterText(std::string(ProgramName) + "  " + ProgramVersion, 79));
-  StatusLine(AnsiGreen() + util::CenterText(SeriesLine, 79));
-  StatusLine(AnsiLightBlue() + SeparatorLine);
-  StatusLine("");
+  console::StatusLine(console::AnsiLightBlue() + console::SeparatorLine);
+  console::StatusLine(console::AnsiLightGreen() +
+                      util::CenterText(std::string(ProgramName) + "  " + ProgramVersion, 79));
+  console::StatusLine(console::AnsiGreen() + util::CenterText(SeriesLine, 79));
+  console::StatusLine(console::AnsiLightBlue() + console::SeparatorLine);
+  console::StatusLine("");
   platform::SetWindow(1, platform::WhereY(), platform::ScreenColumns, 24);
 }
 
@@ -157,10 +159,10 @@ int RunProgram(int argc, const char* const* argv) {
   platform::IgnoreWriteSignals();
   if (PrintUsageOrVersion(argc, argv)) return 0;
   platform::ScreenStartUp();
-  platform::SetNoticeHook(WarningLine);
+  platform::SetNoticeHook(console::WarningLine);
   StartLine();
   const std::vector<std::string> arguments = CommandLineOf(argc, argv);
-  const platform::CountryInfo country = InputStartUp(InputSwitchesOf(arguments));
+  const platform::CountryInfo country = console::InputStartUp(InputSwitchesOf(arguments));
   const ParamTable params = LoadParams(arguments);
   util::InitDates(country);
   // Warnings before the game's files are opened, so that one about a /DP
@@ -180,7 +182,7 @@ int RunProgram(int argc, const char* const* argv) {
       EndOnFailure(HostDataStartUp(game, before.dataPath));
     }
   }
-  AnsiStartUp();
+  console::AnsiStartUp();
 
   platform::ClearWindow();
   SeedRandom(platform::ClockSeed());
@@ -191,20 +193,20 @@ int RunProgram(int argc, const char* const* argv) {
   const bool overBefore = platform::IsExistingFile(EndMarkerName);
   const RunSettings settings = ApplyOptions(params, before, !transcript, gameOver);
   if (!AnyBulletinForm(settings)) {
-    ProgressErrorLine("No bulletin formats specified...");
-    EndProgram(ExitUsage);
+    console::ProgressErrorLine("No bulletin formats specified...");
+    console::EndProgram(ExitUsage);
   }
-  ProgressLine(0, "Checking Day...");
+  console::ProgressLine(0, "Checking Day...");
   int code = 0;
   if (settings.runToday) {
     code = MakeBulletins(game, settings, gameOver, overBefore);
   } else {
-    ProgressLine(0, "Today is not SL-VICTOR's day to run...");
-    ProgressLine(0, RunDaysText(params));
+    console::ProgressLine(0, "Today is not SL-VICTOR's day to run...");
+    console::ProgressLine(0, RunDaysText(params));
     if (gameOver) ReportGameOver(0, overBefore);
   }
   RestoreConsole();
   // The end of the game comes first: the batch must see it. A failure
   // beside it is on standard error.
-  EndProgram(gameOver ? 1 : code);
+  console::EndProgram(gameOver ? 1 : code);
 }

@@ -32,8 +32,8 @@ std::vector<std::string> CommandLineOf(int argc, const char* const* argv) {
   return arguments;
 }
 
-InputSwitches InputSwitchesOf(const std::vector<std::string>& arguments) {
-  InputSwitches switches;
+console::InputSwitches InputSwitchesOf(const std::vector<std::string>& arguments) {
+  console::InputSwitches switches;
   for (const std::string& argument : arguments) {
     const std::string word = util::CountryUpperText(argument);
     if (word.empty() || (word[0] != '-' && word[0] != '/')) continue;
@@ -98,9 +98,9 @@ bool LoadParamFile(const std::vector<std::string>& arguments, ParamTable& params
   platform::TextIn in;
   if (fileName.empty() || platform::OpenTextIn(fileName, in) != 0) {
     if (!params.source.fileArgument.empty())
-      DirectErrorLine("The argument " + argument + " holds an \"@\", so it names a parameter file.");
-    DirectErrorLine("Error opening parameter file: " + fileName + ".");
-    EndProgram(ExitUsage);
+      console::DirectErrorLine("The argument " + argument + " holds an \"@\", so it names a parameter file.");
+    console::DirectErrorLine("Error opening parameter file: " + fileName + ".");
+    console::EndProgram(ExitUsage);
   }
   std::string line;
   int row = 0;

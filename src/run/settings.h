@@ -64,7 +64,7 @@ struct ParamTable {
 std::vector<std::string> CommandLineOf(int argc, const char* const* argv);
 // The key-reading switches among the arguments: /K and /NOIDLE (or with
 // "-"), in any case.
-InputSwitches InputSwitchesOf(const std::vector<std::string>& arguments);
+console::InputSwitches InputSwitchesOf(const std::vector<std::string>& arguments);
 
 // The table of the arguments, or of the parameter file one of them names
 // ("@file"); a parameter file that cannot be opened ends the run with

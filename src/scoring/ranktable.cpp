@@ -54,8 +54,8 @@ GameFileFailure CollectPlayers(const Game& game, const WeightLines* weights, Ran
       });
   if (failure) return failure;
   if (leftOut > 0)
-    ProgressLine(2, "Leaving out " + util::IntToText(leftOut, 0) + (leftOut == 1 ? " active user" : " active users") +
-                        " numbered above 500...");
+    console::ProgressLine(2, "Leaving out " + util::IntToText(leftOut, 0) +
+                                 (leftOut == 1 ? " active user" : " active users") + " numbered above 500...");
   return {};
 }
 
@@ -96,6 +96,6 @@ void SortRankEntries(std::array<RankEntry, RankPositions>& table) {
 }
 
 void SortRanking(Ranking& ranking) {
-  ProgressLine(2, "Sorting Users...");
+  console::ProgressLine(2, "Sorting Users...");
   SortRankEntries(ranking.table);
 }

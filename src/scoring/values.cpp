@@ -149,22 +149,23 @@ void WarnAboutKey(const std::string& line, int lineNumber) {
   bool known = false;
   const std::string nearest = NearestValueKey(key, known);
   if (known) return;
-  WarningLine("Unknown key " + std::string(key) + " in " + ValuesFileName + " line " + std::to_string(lineNumber) +
-              " ignored" + (nearest.empty() ? std::string() : " (did you mean " + nearest + "?)") + "...");
+  console::WarningLine("Unknown key " + std::string(key) + " in " + ValuesFileName + " line " +
+                       std::to_string(lineNumber) + " ignored" +
+                       (nearest.empty() ? std::string() : " (did you mean " + nearest + "?)") + "...");
 }
 
 // The line that names a failure of the values file, and below it the
 // file's path in the working directory with the system's reason.
 void ReportValuesFailure(const std::string& line, const platform::Status& failure) {
-  ErrorLine(line);
-  ErrorLine(FailedFileLine(platform::ResolveDosNameIn(platform::WorkingDirectory(), ValuesFileName),
-                           platform::ReasonOf(failure)));
+  console::ErrorLine(line);
+  console::ErrorLine(console::FailedFileLine(platform::ResolveDosNameIn(platform::WorkingDirectory(), ValuesFileName),
+                                             platform::ReasonOf(failure)));
 }
 
 }  // namespace
 
 bool ReadValuesFile(WeightLines& lines) {
-  ProgressLine(1, "Reading Calculation Values...");
+  console::ProgressLine(1, "Reading Calculation Values...");
   platform::TextIn in;
   if (const platform::Status opened = platform::OpenTextIn(ValuesFileName, in, platform::Links::Trusted)) {
     ReportValuesFailure("ERROR: Unable to open calculation values file.", opened);
@@ -191,15 +192,15 @@ bool ReadValuesFile(WeightLines& lines) {
     return false;
   }
   if (firstIgnored != 0) {
-    WarningLine(std::string(ValuesFileName) + " line " + std::to_string(firstIgnored) +
-                " and after ignored: only the " + std::to_string(ValueLineCount) +
-                " first lines that are not empty count...");
+    console::WarningLine(std::string(ValuesFileName) + " line " + std::to_string(firstIgnored) +
+                         " and after ignored: only the " + std::to_string(ValueLineCount) +
+                         " first lines that are not empty count...");
   }
   return true;
 }
 
 bool WriteDefaultValuesFile(WeightLines& lines) {
-  ProgressLine(1, "Writing Default Calculation Values...");
+  console::ProgressLine(1, "Writing Default Calculation Values...");
   std::string text;
   for (const char* line : DefaultValueLines) text += std::string(line) + "\r\n";
   // Written beside it and renamed into place: nodes starting together find

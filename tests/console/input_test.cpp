@@ -10,6 +10,8 @@
 #include "platform/keyboard.h"
 #include "util/text.h"
 
+using namespace console;
+
 namespace {
 
 // A mouse that replays a script of readings; after the script it stays
