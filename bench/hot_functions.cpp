@@ -19,44 +19,44 @@ constexpr int Records = 4096;
 
 std::vector<std::uint8_t> EncodedShips() {
   std::mt19937 rng(1);
-  std::vector<std::uint8_t> bytes(Records * ShipRecordSize);
+  std::vector<std::uint8_t> bytes(Records * host::ShipRecordSize);
   for (int k = 0; k < Records; ++k) {
-    ShipRecord s;
+    host::ShipRecord s;
     s.active = rng() % 10 != 0;
     s.owner = static_cast<std::int16_t>(static_cast<int>(rng() % 700) - 100);
     s.fighters = static_cast<std::int32_t>(rng() % 20000);
     s.shields = static_cast<std::int32_t>(rng() % 5000);
     s.holds = static_cast<std::uint8_t>(rng());
     s.kills = static_cast<std::uint16_t>(rng() % 200);
-    EncodeShip(s, bytes.data() + static_cast<std::size_t>(k) * ShipRecordSize);
+    host::EncodeShip(s, bytes.data() + static_cast<std::size_t>(k) * host::ShipRecordSize);
   }
   return bytes;
 }
 
 std::vector<std::uint8_t> EncodedPlanets() {
   std::mt19937 rng(2);
-  std::vector<std::uint8_t> bytes(Records * PlanetRecordSize);
+  std::vector<std::uint8_t> bytes(Records * host::PlanetRecordSize);
   for (int k = 0; k < Records; ++k) {
-    PlanetRecord p;
+    host::PlanetRecord p;
     p.active = rng() % 10 != 0;
     p.owner = static_cast<std::int16_t>(static_cast<int>(rng() % 700) - 100);
     p.oreOnHand = static_cast<std::int32_t>(rng() % 100000);
     p.treasuryCredits = static_cast<double>(rng() % 10000000) / 2;
-    EncodePlanet(p, bytes.data() + static_cast<std::size_t>(k) * PlanetRecordSize);
+    host::EncodePlanet(p, bytes.data() + static_cast<std::size_t>(k) * host::PlanetRecordSize);
   }
   return bytes;
 }
 
 std::vector<std::uint8_t> EncodedSectors() {
   std::mt19937 rng(3);
-  std::vector<std::uint8_t> bytes(Records * SectorRecordSize);
+  std::vector<std::uint8_t> bytes(Records * host::SectorRecordSize);
   for (int k = 0; k < Records; ++k) {
-    SectorRecord s;
+    host::SectorRecord s;
     s.deployedFighters = static_cast<std::int32_t>(rng() % 10000);
     s.fighterOwner = static_cast<std::int16_t>(rng() % 600);
     s.deployedArmidMines = static_cast<std::uint8_t>(rng());
     s.mineOwner = static_cast<std::int16_t>(rng() % 600);
-    EncodeSector(s, bytes.data() + static_cast<std::size_t>(k) * SectorRecordSize);
+    host::EncodeSector(s, bytes.data() + static_cast<std::size_t>(k) * host::SectorRecordSize);
   }
   return bytes;
 }
@@ -71,8 +71,8 @@ ObjectWeights SomeWeights() {
   return w;
 }
 
-UserRecord SomeUser() {
-  UserRecord u;
+host::UserRecord SomeUser() {
+  host::UserRecord u;
   u.name = "Kira Voidrunner the Magnificent 417";
   u.active = 1;
   u.corpNumber = 12;
@@ -94,12 +94,12 @@ void BM_OwnerSumsOfShips(benchmark::State& state) {
   auto sums = std::make_unique<OwnerSums>();
   for (auto _ : state) {
     for (int k = 0; k < Records; ++k) {
-      AddShip(bytes.data() + static_cast<std::size_t>(k) * ShipRecordSize, w, *sums);
+      AddShip(bytes.data() + static_cast<std::size_t>(k) * host::ShipRecordSize, w, *sums);
     }
     benchmark::DoNotOptimize(sums->sum.data());
   }
   state.SetItemsProcessed(state.iterations() * Records);
-  state.SetBytesProcessed(state.iterations() * Records * static_cast<std::int64_t>(ShipRecordSize));
+  state.SetBytesProcessed(state.iterations() * Records * static_cast<std::int64_t>(host::ShipRecordSize));
 }
 BENCHMARK(BM_OwnerSumsOfShips);
 
@@ -109,12 +109,12 @@ void BM_OwnerSumsOfPlanets(benchmark::State& state) {
   auto sums = std::make_unique<OwnerSums>();
   for (auto _ : state) {
     for (int k = 0; k < Records; ++k) {
-      AddPlanet(bytes.data() + static_cast<std::size_t>(k) * PlanetRecordSize, w, *sums);
+      AddPlanet(bytes.data() + static_cast<std::size_t>(k) * host::PlanetRecordSize, w, *sums);
     }
     benchmark::DoNotOptimize(sums->sum.data());
   }
   state.SetItemsProcessed(state.iterations() * Records);
-  state.SetBytesProcessed(state.iterations() * Records * static_cast<std::int64_t>(PlanetRecordSize));
+  state.SetBytesProcessed(state.iterations() * Records * static_cast<std::int64_t>(host::PlanetRecordSize));
 }
 BENCHMARK(BM_OwnerSumsOfPlanets);
 
@@ -124,12 +124,12 @@ void BM_OwnerSumsOfSectors(benchmark::State& state) {
   auto sums = std::make_unique<OwnerSums>();
   for (auto _ : state) {
     for (int k = 0; k < Records; ++k) {
-      AddSector(bytes.data() + static_cast<std::size_t>(k) * SectorRecordSize, w, *sums);
+      AddSector(bytes.data() + static_cast<std::size_t>(k) * host::SectorRecordSize, w, *sums);
     }
     benchmark::DoNotOptimize(sums->sum.data());
   }
   state.SetItemsProcessed(state.iterations() * Records);
-  state.SetBytesProcessed(state.iterations() * Records * static_cast<std::int64_t>(SectorRecordSize));
+  state.SetBytesProcessed(state.iterations() * Records * static_cast<std::int64_t>(host::SectorRecordSize));
 }
 BENCHMARK(BM_OwnerSumsOfSectors);
 
@@ -137,8 +137,8 @@ void BM_DecodeShip(benchmark::State& state) {
   const auto bytes = EncodedShips();
   int k = 0;
   for (auto _ : state) {
-    ShipRecord s;
-    DecodeShip(bytes.data() + static_cast<std::size_t>(k) * ShipRecordSize, s);
+    host::ShipRecord s;
+    host::DecodeShip(bytes.data() + static_cast<std::size_t>(k) * host::ShipRecordSize, s);
     benchmark::DoNotOptimize(s);
     k = (k + 1) % Records;
   }
@@ -146,24 +146,24 @@ void BM_DecodeShip(benchmark::State& state) {
 BENCHMARK(BM_DecodeShip);
 
 void BM_DecodeUser(benchmark::State& state) {
-  std::vector<std::uint8_t> bytes(UserRecordSize);
-  EncodeUser(SomeUser(), bytes.data());
-  UserRecord u;
+  std::vector<std::uint8_t> bytes(host::UserRecordSize);
+  host::EncodeUser(SomeUser(), bytes.data());
+  host::UserRecord u;
   for (auto _ : state) {
-    DecodeUser(bytes.data(), u);
+    host::DecodeUser(bytes.data(), u);
     benchmark::DoNotOptimize(u);
   }
 }
 BENCHMARK(BM_DecodeUser);
 
 void BM_CountExploredSectors(benchmark::State& state) {
-  const UserRecord u = SomeUser();
+  const host::UserRecord u = SomeUser();
   for (auto _ : state) benchmark::DoNotOptimize(CountExploredSectors(u, 65535));
 }
 BENCHMARK(BM_CountExploredSectors);
 
 void BM_OwnTerms(benchmark::State& state) {
-  const UserRecord u = SomeUser();
+  const host::UserRecord u = SomeUser();
   UserWeights w;
   w.sectorsExplored = 1;
   w.experience = 1;
@@ -175,8 +175,8 @@ BENCHMARK(BM_OwnTerms);
 
 void BM_RankingLine(benchmark::State& state) {
   const auto form = static_cast<Form>(state.range(0));
-  const UserRecord u = SomeUser();
-  ShipRecord ship;
+  const host::UserRecord u = SomeUser();
+  host::ShipRecord ship;
   ship.active = 1;
   ship.shipType = 7;
   int counter = 1;

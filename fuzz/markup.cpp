@@ -219,9 +219,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(MacroRead(wc + "\r\n", Form::WildCat).empty(), "WildCat form makes a macro", fuzz::Shown(wc));
   // The written lines of every form: the log line with its line end, and a
   // ranking line with the line's text as a player's name.
-  UserRecord user;
+  host::UserRecord user;
   user.name = line.substr(0, 92);
-  ShipRecord ship;
+  host::ShipRecord ship;
   ship.active = 1;
   for (const FormRow& row : FormTable) {
     std::string logLine;

@@ -77,7 +77,9 @@ const std::string BulletinSeparator = [] {
   return s;
 }();
 
-std::string BulletinStamp(const Game& game) { return GameDateText(game.config.gameDay) + " " + TimeStampText(); }
+std::string BulletinStamp(const host::Game& game) {
+  return host::GameDateText(game.config.gameDay) + " " + host::TimeStampText();
+}
 
 std::string CreditBlockText(Form form) {
   const char* lineEnd = FormOf(form).lineEnd;

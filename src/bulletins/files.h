@@ -91,7 +91,7 @@ void SendWholeBulletin(BulletinFiles& files, BulletinKind kind, const FormRow& r
 extern const std::string BulletinSeparator;
 // The game date, a blank and the time: one stamp for every bulletin of a
 // run, so that they agree with each other.
-std::string BulletinStamp(const Game& game);
+std::string BulletinStamp(const host::Game& game);
 // The separator, credit and separator lines and a blank one that open
 // every bulletin.
 std::string CreditBlockText(Form form);

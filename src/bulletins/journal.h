@@ -13,4 +13,4 @@ std::uint32_t JournalWindowStart(std::uint32_t count, std::uint32_t lines);
 // The latest lines of the log (at most lines of them) into every open
 // journal bulletin; stops at the first failure of the daily log and
 // returns it.
-GameFileFailure WriteJournals(BulletinFiles& files, Game& game, std::uint32_t lines);
+host::GameFileFailure WriteJournals(BulletinFiles& files, host::Game& game, std::uint32_t lines);

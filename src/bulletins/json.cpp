@@ -94,18 +94,18 @@ std::string RankingJson(const HistoryRun& run, const std::string& stamp) {
   return out;
 }
 
-GameFileFailure JournalJson(Game& game, const RunWhen& when, const std::string& stamp, std::uint32_t lines,
-                            std::string& out) {
+host::GameFileFailure JournalJson(host::Game& game, const RunWhen& when, const std::string& stamp, std::uint32_t lines,
+                                  std::string& out) {
   out = Opening("journal", when, stamp) + ",\"lines\":[";
-  if (GameFileFailure failure = OpenLogFile(game)) return failure;
-  const std::uint32_t count = LogRecordCount(game);
+  if (host::GameFileFailure failure = host::OpenLogFile(game)) return failure;
+  const std::uint32_t count = host::LogRecordCount(game);
   const std::uint32_t start = JournalWindowStart(count, lines);
   bool first = true;
-  GameFileFailure failure =
-      ForEachRecord(game, HostFile::DailyLog, start, count - start, [&](const std::uint8_t* bytes) {
+  host::GameFileFailure failure =
+      host::ForEachRecord(game, host::HostFile::DailyLog, start, count - start, [&](const std::uint8_t* bytes) {
         out += first ? "\n{\"text\":" : ",\n{\"text\":";
         first = false;
-        const std::vector<ColourRun> runs = MarkupRuns(LogText(bytes));
+        const std::vector<ColourRun> runs = MarkupRuns(host::LogText(bytes));
         std::string text;
         for (const ColourRun& r : runs) text += r.text;
         AppendJsonString(out, text);
@@ -120,7 +120,7 @@ GameFileFailure JournalJson(Game& game, const RunWhen& when, const std::string& 
       });
   if (failure) return failure;
   out += "]}\n";
-  return CloseLogFile(game);
+  return host::CloseLogFile(game);
 }
 
 std::string MoversJson(const HistoryMovers& movers, const std::string& mode, const RunWhen& when,

@@ -25,8 +25,8 @@ std::string RankingJson(const HistoryRun& run, const std::string& stamp);
 // The latest lines of the daily log (at most lines of them), each with its
 // text and colour runs.
 // Stops at the first failure of the daily log and returns it.
-GameFileFailure JournalJson(Game& game, const RunWhen& when, const std::string& stamp, std::uint32_t lines,
-                            std::string& json);
+host::GameFileFailure JournalJson(host::Game& game, const RunWhen& when, const std::string& stamp, std::uint32_t lines,
+                                  std::string& json);
 std::string MoversJson(const HistoryMovers& movers, const std::string& mode, const RunWhen& when,
                        const std::string& stamp);
 std::string HallOfFameJson(const std::vector<FinishedGame>& hall, const RunWhen& when, const std::string& stamp);

@@ -28,7 +28,7 @@ constexpr std::array<Colour, 20> ShipColours = {{
 const std::string& Paint(Form form, Colour c) { return ColourText(form, c); }
 
 // A ship field whose colour has a background of its own.
-bool ShipOnBackground(const ShipRecord& ship) {
+bool ShipOnBackground(const host::ShipRecord& ship) {
   return ship.active == 1 && ship.shipType < ShipColours.size() && ShipColours[ship.shipType].background != 0;
 }
 
@@ -44,25 +44,25 @@ void AppendCorpField(std::string& out, std::uint8_t corpNumber, Form form) {
 
 }  // namespace
 
-std::string CorpField(const UserRecord& user, Form form) {
+std::string CorpField(const host::UserRecord& user, Form form) {
   std::string field;
   AppendCorpField(field, user.corpNumber, form);
   return field;
 }
 
-std::string ShipField(const ShipRecord& ship, Form form, std::size_t start) {
+std::string ShipField(const host::ShipRecord& ship, Form form, std::size_t start) {
   if (ship.active != 1)
     return Paint(form, LightBlue) + "# " + Paint(form, Red) + "Ship Destroyed " + Paint(form, LightBlue) + "#";
-  if (ship.shipType >= ShipTypeNames.size()) return {};
-  const std::string name = ShipTypeNames[ship.shipType];
+  if (ship.shipType >= host::ShipTypeNames.size()) return {};
+  const std::string name = host::ShipTypeNames[ship.shipType];
   // Without colours the line ends with the name; with them the column keeps its width.
   if (FormOf(form).colour == nullptr) return util::TrimRight(name);
   return Paint(form, ShipColours[ship.shipType]) +
          util::FitLastColumn(util::PadText(util::TrimRight(name), 19, true), start, true);
 }
 
-RankingLineTexts MakeRankingLineTexts(RankingMode mode, int counter, const UserRecord& user, const ShipRecord& ship,
-                                      std::int32_t value) {
+RankingLineTexts MakeRankingLineTexts(RankingMode mode, int counter, const host::UserRecord& user,
+                                      const host::ShipRecord& ship, std::int32_t value) {
   RankingLineTexts t;
   t.counter = util::IntToText(counter, 3);
   t.goodAlignment = user.alignment >= 0;
@@ -70,7 +70,7 @@ RankingLineTexts MakeRankingLineTexts(RankingMode mode, int counter, const UserR
   if (mode == RankingMode::byRank)
     t.columns = util::IntToText(user.experience, 9) + ' ' + util::IntToText(user.alignment, 10);
   else
-    t.columns = util::PadText(RankTitle(user.experience, user.alignment), 20, true);
+    t.columns = util::PadText(host::RankTitle(user.experience, user.alignment), 20, true);
   t.corpNumber = user.corpNumber;
   t.name = util::PadText(user.name, 30, true);
   // Counter, blank, columns, two blanks, corporation, blank, name, blank.
@@ -108,13 +108,13 @@ void AppendRankingLine(std::string& out, Form form, const RankingLineTexts& t) {
   }
 }
 
-void AppendRankingLine(std::string& out, Form form, RankingMode mode, int counter, const UserRecord& user,
-                       const ShipRecord& ship, std::int32_t value) {
+void AppendRankingLine(std::string& out, Form form, RankingMode mode, int counter, const host::UserRecord& user,
+                       const host::ShipRecord& ship, std::int32_t value) {
   AppendRankingLine(out, form, MakeRankingLineTexts(mode, counter, user, ship, value));
 }
 
-std::string RankingLine(Form form, RankingMode mode, int counter, const UserRecord& user, const ShipRecord& ship,
-                        std::int32_t value) {
+std::string RankingLine(Form form, RankingMode mode, int counter, const host::UserRecord& user,
+                        const host::ShipRecord& ship, std::int32_t value) {
   std::string line;
   AppendRankingLine(line, form, mode, counter, user, ship, value);
   return line;
@@ -148,15 +148,17 @@ void WriteRankingHeader(BulletinFiles& files, RankingMode mode, bool gameOver, c
   }
 }
 
-GameFileFailure WriteRankingLines(BulletinFiles& files, const Game& game, const Ranking& ranking, RankingMode mode) {
+host::GameFileFailure WriteRankingLines(BulletinFiles& files, const host::Game& game, const Ranking& ranking,
+                                        RankingMode mode) {
   console::ProgressLine(2, "Writing bulletins...");
   // By value the last column is the value, not the ship: a player's ship
   // record then only has to be in the file, and one that is there needs no
   // reading; one that is not is read all the same, so that its failure is
   // reported as that of any record read.
-  const std::uint32_t shipsInFile = mode == RankingMode::byCalc ? WholeRecordCount(game, HostFile::Ships) : 0;
+  const std::uint32_t shipsInFile =
+      mode == RankingMode::byCalc ? host::WholeRecordCount(game, host::HostFile::Ships) : 0;
   int counter = 1;
-  UserRecord user;  // the fields a line shows, from what CollectPlayers kept
+  host::UserRecord user;  // the fields a line shows, from what CollectPlayers kept
   for (const RankEntry& entry : ranking.table) {
     if (entry.userNumber == 0) continue;
     const RankedUser& kept = ranking.users[entry.userNumber - 1u];
@@ -165,9 +167,9 @@ GameFileFailure WriteRankingLines(BulletinFiles& files, const Game& game, const 
     user.experience = kept.experience;
     user.corpNumber = kept.corpNumber;
     user.shipNumber = kept.shipNumber;
-    ShipRecord ship;
+    host::ShipRecord ship;
     if (user.shipNumber >= shipsInFile)
-      if (GameFileFailure failure = ReadShipRecord(game, user.shipNumber, ship)) return failure;
+      if (host::GameFileFailure failure = host::ReadShipRecord(game, user.shipNumber, ship)) return failure;
     const RankingLineTexts texts = MakeRankingLineTexts(mode, counter, user, ship, entry.value);
     for (const FormRow& row : FormTable) {
       Bulletin& b = BulletinOf(files, BulletinKind::Ranking, row.form);

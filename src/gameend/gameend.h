@@ -23,4 +23,4 @@ bool EndScoreReached(std::int32_t value, std::int32_t endScore);
 // Four messages to every active player, appended to the message file;
 // playersMessaged: how many players got them. Stops at the first failure
 // of a game file and returns it.
-GameFileFailure SendGameOverMessages(const Game& game, int& playersMessaged);
+host::GameFileFailure SendGameOverMessages(const host::Game& game, int& playersMessaged);

@@ -194,7 +194,7 @@ void MigrateFromVersion1(sqlite3* db) {
     while (old.Step()) {
       add.Reset();
       add.Bind(1, old.Int(0)).Bind(2, old.Int(1)).Bind(3, MigratedRunTime(old.Text(2)));
-      add.Bind(4, GameDateIso(static_cast<std::int16_t>(old.Int(3)))).Bind(5, old.Int(3)).Bind(6, old.Text(4));
+      add.Bind(4, host::GameDateIso(static_cast<std::int16_t>(old.Int(3)))).Bind(5, old.Int(3)).Bind(6, old.Text(4));
       add.Bind(7, old.Int(5)).Bind(8, old.Text(6)).Step();
     }
     Statement players(db, "SELECT id, cp437 FROM players_v1 ORDER BY id");

@@ -8,6 +8,8 @@
 #include "console/report.h"
 #include "platform/files.h"
 
+namespace host {
+
 namespace {
 
 constexpr std::array<HostFileInfo, 8> FileTable{{
@@ -280,3 +282,5 @@ bool ReportIoError(const platform::Status& failure, const std::string& operation
   console::IoFailureReport(failure, operation, reason);
   return true;
 }
+
+}  // namespace host

@@ -6,6 +6,8 @@
 #include "util/dates.h"
 #include "util/text.h"
 
+namespace host {
+
 // Row 7 ends at 128 and row 8 starts at 129: the game's own boundary.
 const std::array<TitleRow, 23> TitleRows{{
     {0, 1, "Civilian", "Civilian"},
@@ -79,3 +81,5 @@ std::string TimeStampTextOf(const std::string& nowText) {
 }
 
 std::string TimeStampText() { return TimeStampTextOf(util::NowText()); }
+
+}  // namespace host

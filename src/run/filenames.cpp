@@ -79,8 +79,8 @@ std::vector<NamedFile> FilesOfRun(const RunSettings& settings) {
   Add(files, "the values file", ValuesFileName);
   Add(files, "the lock file", LockFileName);
   Add(files, "the end marker", EndMarkerName);
-  for (int k = 0; k <= static_cast<int>(HostFile::DailyLog); ++k)
-    Add(files, "the game's files (/DP)", settings.dataPath + InfoOf(static_cast<HostFile>(k)).name);
+  for (int k = 0; k <= static_cast<int>(host::HostFile::DailyLog); ++k)
+    Add(files, "the game's files (/DP)", settings.dataPath + host::InfoOf(static_cast<host::HostFile>(k)).name);
   return files.files;
 }
 

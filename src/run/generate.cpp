@@ -13,7 +13,7 @@
 #include "run/keephistory.h"
 #include "scoring/ranktable.h"
 
-GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, const WeightLines& weights,
+GenerationOutcome GenerateBulletins(host::Game& game, const RunSettings& settings, const WeightLines& weights,
                                     bool gameOver) {
   BulletinFiles files;
   const std::string stamp = BulletinStamp(game);
@@ -33,7 +33,7 @@ GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, con
   GenerationOutcome outcome;
   // A failed game file stops the pass where it failed: the bulletins being
   // written are left unfinished, for the end of the program to remove.
-  auto stopped = [&](GameFileFailure failure) {
+  auto stopped = [&](host::GameFileFailure failure) {
     outcome.fileFailure = std::move(failure);
     return static_cast<bool>(outcome.fileFailure);
   };
@@ -52,7 +52,7 @@ GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, con
   CloseBulletins(files, settings.forms);
   // Counted apart from the bulletins: they are data for programs, no form a caller sees.
   int jsonMade = 0, jsonFailed = 0;
-  const GameFileFailure dailyLogFailure = WriteJsonFiles(history, game, settings, stamp, jsonMade, jsonFailed);
+  const host::GameFileFailure dailyLogFailure = WriteJsonFiles(history, game, settings, stamp, jsonMade, jsonFailed);
   platform::FlushRenamedDirectories();
   if (stopped(dailyLogFailure)) return outcome;
 

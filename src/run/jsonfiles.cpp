@@ -31,15 +31,15 @@ std::string JsonName(const RunSettings& settings, const std::string& baseName) {
 
 }  // namespace
 
-GameFileFailure WriteJsonFiles(const RunInHistory& history, Game& game, const RunSettings& settings,
-                               const std::string& stamp, int& made, int& failed) {
+host::GameFileFailure WriteJsonFiles(const RunInHistory& history, host::Game& game, const RunSettings& settings,
+                                     const std::string& stamp, int& made, int& failed) {
   const char* mode = ModeName(settings.rankingMode);
   if (!settings.jsonWanted) return {};
   console::ProgressLine(1, "Writing JSON files...");
   WriteWholeFile(JsonName(settings, settings.bulletinName), "Ranking", RankingJson(history.run, stamp), made, failed);
   if (settings.journalWanted) {
     std::string journal;
-    if (GameFileFailure failure = JournalJson(game, history.run.when, stamp, settings.journalLines, journal))
+    if (host::GameFileFailure failure = JournalJson(game, history.run.when, stamp, settings.journalLines, journal))
       return failure;
     WriteWholeFile(JsonName(settings, settings.journalName), "Journal", journal, made, failed);
   }

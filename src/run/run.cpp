@@ -84,7 +84,7 @@ void StartLine() {
 
 // A failed game file, reported where it failed, ends the run with that
 // file's exit code.
-void EndOnFailure(const GameFileFailure& failure) {
+void EndOnFailure(const host::GameFileFailure& failure) {
   if (failure) console::EndProgram(failure.exitCode);
 }
 
@@ -102,7 +102,7 @@ bool LoadWeights(WeightLines& weights, bool& notCreated) {
 // The exit code of a run day: 0 when every bulletin was made. gameOver: the
 // game was over before (by its end date); true after when it is over now.
 // overBefore: the end marker was there before the run.
-int MakeBulletins(Game& game, const RunSettings& settings, bool& gameOver, bool overBefore) {
+int MakeBulletins(host::Game& game, const RunSettings& settings, bool& gameOver, bool overBefore) {
   WeightLines weights;
   bool valuesNotCreated = false;
   if (!LoadWeights(weights, valuesNotCreated) && settings.rankingMode == RankingMode::byCalc) {
@@ -124,11 +124,11 @@ int MakeBulletins(Game& game, const RunSettings& settings, bool& gameOver, bool 
   if (lock == LockResult::TakenOver)
     console::ProgressLine(
         0, "Taking over the lock left by process " + std::to_string(formerOwner) + ", which has ended...");
-  EndOnFailure(OpenHostFiles(game, settings.sendMessages));
+  EndOnFailure(host::OpenHostFiles(game, settings.sendMessages));
   const GenerationOutcome outcome = GenerateBulletins(game, settings, weights, gameOver);
   EndOnFailure(outcome.fileFailure);
   gameOver = outcome.gameOver;
-  EndOnFailure(CloseHostFiles(game));
+  EndOnFailure(host::CloseHostFiles(game));
   ReleaseLock();
   console::ProgressLine(0, SummaryText(settings, outcome));
   if (gameOver) ReportGameOver(outcome.playersMessaged, overBefore);
@@ -172,14 +172,14 @@ int RunProgram(int argc, const char* const* argv) {
   // Only a run needs the game: help, or options that stop the run before
   // any bulletin, are no failure of a data file.
   RunSettings before;  // what the run knows before it evaluates the options
-  Game game;
+  host::Game game;
   if (!HelpWanted(params)) {
     ShowWarnings(OptionWarnings(params));
     // Known before the options: a bulletin may not be named as a game file.
-    if (ParamExists(params, "DP")) before.dataPath = DataPathOf(ParamTypedValue(params, "DP"));
+    if (ParamExists(params, "DP")) before.dataPath = host::DataPathOf(ParamTypedValue(params, "DP"));
     if (OptionsLetRunStart(params, before)) {
       if (ParamExists(params, "DP")) platform::ReportCaseTwins(before.dataPath);
-      EndOnFailure(HostDataStartUp(game, before.dataPath));
+      EndOnFailure(host::HostDataStartUp(game, before.dataPath));
     }
   }
   console::AnsiStartUp();

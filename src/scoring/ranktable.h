@@ -42,8 +42,8 @@ int RankedCount(const Ranking& ranking);
 // once, in user-number order; active users numbered above 500 have none
 // and are left out with one status line. Stops at the first failure of a
 // game file and returns it.
-GameFileFailure CollectPlayers(const Game& game, const WeightLines* weights, Ranking& ranking,
-                               util::FunctionRef<void(std::int32_t value)> valueCalculated = {});
+host::GameFileFailure CollectPlayers(const host::Game& game, const WeightLines* weights, Ranking& ranking,
+                                     util::FunctionRef<void(std::int32_t value)> valueCalculated = {});
 // Highest value first, with a status line.
 void SortRanking(Ranking& ranking);
 // The exchange sort itself; its order of equal values is part of the output.

@@ -110,8 +110,8 @@ TEST(BoardCodes, RandomGameTextStartsNoCodeOfAnyBoard) {
   for (int round = 0; round < 3000; ++round) {
     std::string text(length(random), ' ');
     for (char& c : text) c = alphabet[letter(random)];
-    UserRecord user = testgame::ActiveUser(text.substr(0, 30));
-    ShipRecord ship;
+    host::UserRecord user = testgame::ActiveUser(text.substr(0, 30));
+    host::ShipRecord ship;
     ship.active = 1;
     HistoryMovers movers;
     movers.ranked.push_back({{1, text.substr(0, 40), "Ensign", "", 1, 5}, 2});

@@ -19,16 +19,16 @@ const std::string WhiteOnBlue = "\x1B[0;1;37;44m";
 const std::string BlinkLightBlue = "\x1B[0;1;5;34;40m";
 const std::string B(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
-UserRecord Zed() {
-  UserRecord u = ActiveUser("Zed");
+host::UserRecord Zed() {
+  host::UserRecord u = ActiveUser("Zed");
   u.experience = 1234;
   u.alignment = -56;
   u.corpNumber = 3;
   return u;
 }
 
-ShipRecord Ship(int type, int active = 1) {
-  ShipRecord s;
+host::ShipRecord Ship(int type, int active = 1) {
+  host::ShipRecord s;
   s.shipType = static_cast<std::uint8_t>(type);
   s.active = static_cast<std::uint8_t>(active);
   return s;
@@ -47,7 +47,7 @@ TEST(RankingLine, ByRankInTheThreeForms) {
   EXPECT_EQ(RankingLine(Form::PcBoard, RankingMode::byRank, 1, Zed(), Ship(7), 0),
             "@X02  1 @X0C" + B(5) + "1234" + B(8) + "-56 @X0B @X02 3 @X0BZed" + B(28) + "@X09CargoTran" + B(10));
   // Zero alignment is good; the alignment column takes the sign.
-  UserRecord good = Zed();
+  host::UserRecord good = Zed();
   good.alignment = 0;
   good.corpNumber = 0;
   const std::string ansiFront = Green + " 12 " + WhiteOnBlue;
@@ -58,7 +58,7 @@ TEST(RankingLine, ByRankInTheThreeForms) {
 }
 
 TEST(RankingLine, ByTitleShiftsForLongTitlesNamesAndCorporations) {
-  UserRecord u = ActiveUser(std::string(35, 'N'));
+  host::UserRecord u = ActiveUser(std::string(35, 'N'));
   u.experience = 2048;  // the 21-character "Chief Warrant Officer"
   u.alignment = 0;
   u.corpNumber = 100;
@@ -78,7 +78,7 @@ TEST(RankingLine, ByTitleShiftsForLongTitlesNamesAndCorporations) {
 // its text. A ship on a background of its own is followed by the board's
 // light grey on black, which the row a line end scrolls in is painted in.
 TEST(RankingLine, PaddingEndsAtColumn79) {
-  UserRecord u = ActiveUser("Charlie");
+  host::UserRecord u = ActiveUser("Charlie");
   u.experience = 2048;  // the 21-character "Chief Warrant Officer"
   EXPECT_EQ(RankingLine(Form::Ansi, RankingMode::byTitle, 1, u, Ship(9), 0),
             Green + "  1 " + WhiteOnBlue + "Chief Warrant Officer " + LightCyan + " " + LightBlue + "** " + LightCyan +
@@ -101,7 +101,7 @@ TEST(RankingLine, PaddingEndsAtColumn79) {
 
 // The page shows the cells the boards show.
 TEST(RankingLine, NamesMakeNoMacroInAnyForm) {
-  UserRecord u = Zed();
+  host::UserRecord u = Zed();
   u.name = "@INCLUDE:/etc/passwd@";
   for (const FormRow& row : FormTable) {
     const std::string line = RankingLine(row.form, RankingMode::byRank, 1, u, Ship(7), 0);
@@ -149,7 +149,7 @@ TEST(RankingLine, ShipField) {
 }
 
 TEST(RankingLine, ByCalcShowsTheGroupedValue) {
-  UserRecord u = ActiveUser("Vi");
+  host::UserRecord u = ActiveUser("Vi");
   u.experience = 0;
   u.corpNumber = 7;
   const std::string front = "  3 Civilian" + B(12) + B(2) + " 7" + B(1) + "Vi" + B(28) + B(1);

@@ -19,6 +19,8 @@
 #include "support/readers.h"
 #include "support/tempdir.h"
 
+using namespace host;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -9,6 +9,8 @@
 #include "util/dates.h"
 #include "util/text.h"
 
+using namespace host;
+
 namespace {
 
 TEST(RankTitle, PicksTheRowBySignAndExperience) {

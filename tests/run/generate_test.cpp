@@ -14,8 +14,8 @@ using testgame::ActiveUser;
 const std::string LightRed = "\x1B[0;1;31;40m";
 const std::string B(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
-ShipRecord Ship(int type, int active = 1) {
-  ShipRecord s;
+host::ShipRecord Ship(int type, int active = 1) {
+  host::ShipRecord s;
   s.shipType = static_cast<std::uint8_t>(type);
   s.active = static_cast<std::uint8_t>(active);
   return s;
@@ -29,17 +29,17 @@ class GenerateTest : public testgame::ScoringGameTest {
   RunSettings settings;
   void MakeGame() {
     testgame::Game g;
-    UserRecord a = ActiveUser("Alpha");
+    host::UserRecord a = ActiveUser("Alpha");
     a.experience = 500;
     a.shipNumber = 1;
-    UserRecord b = ActiveUser("Beta");
+    host::UserRecord b = ActiveUser("Beta");
     b.active = 0;
-    UserRecord c = ActiveUser("Gamma");
+    host::UserRecord c = ActiveUser("Gamma");
     c.experience = 900;
     c.shipNumber = 2;
     g.users = {a, b, c};
     g.ships = {Ship(4), Ship(5, 0)};
-    for (int k = 0; k < 3; ++k) g.log.push_back(LogRecord{"~Bline " + std::to_string(k) + " "});
+    for (int k = 0; k < 3; ++k) g.log.push_back(host::LogRecord{"~Bline " + std::to_string(k) + " "});
     Install(g);
     settings.forms[IndexOf(Form::Ascii)] = settings.forms[IndexOf(Form::Ansi)] = true;
     settings.forms[IndexOf(Form::WildCat)] = true;
@@ -57,7 +57,7 @@ TEST_F(GenerateTest, EveryFormAndJournalIsWritten) {
   const std::string rule = "--- --------------------- -- ------------------------------ -------------------\r\n";
   const std::size_t lines = ascii.find(rule);
   ASSERT_NE(lines, std::string::npos);
-  EXPECT_NE(ascii.find("Star Lanes 3000 Trader Rankings : " + GameDateText(game.config.gameDay) + " "),
+  EXPECT_NE(ascii.find("Star Lanes 3000 Trader Rankings : " + host::GameDateText(game.config.gameDay) + " "),
             std::string::npos);
   EXPECT_EQ(ascii.substr(lines + rule.size()), "  1       900          0  ** Gamma" + B(26) + "# Ship Destroyed #\r\n" +
                                                    "  2       500          0  ** Alpha" + B(26) + "BattleShip\r\n");
@@ -119,7 +119,7 @@ TEST_F(GenerateTest, GameOverHeadsTheBulletinsAndSendsTheMessages) {
   settings.rankingMode = RankingMode::byTitle;
   Generate(true);
   EXPECT_NE(File("SLX1BULL.ASC").find("\r\n\r\n" + B(9) + "THE WINNERS HAVE BEEN DECLARED"), std::string::npos);
-  EXPECT_EQ(File("SLSMF.DAT").size(), 2 * 4 * MessageRecordSize);
+  EXPECT_EQ(File("SLSMF.DAT").size(), 2 * 4 * host::MessageRecordSize);
 }
 
 TEST_F(GenerateTest, NoMessagesWithoutTheOption) {
@@ -131,7 +131,7 @@ TEST_F(GenerateTest, NoMessagesWithoutTheOption) {
 TEST_F(GenerateTest, EndScoreReachedByCalcEndsTheGameOnce) {
   testgame::Game g;
   for (std::int32_t experience : {999, 1000, 5000}) {
-    UserRecord u = ActiveUser();
+    host::UserRecord u = ActiveUser();
     u.experience = experience;
     g.users.push_back(u);
   }
@@ -147,7 +147,7 @@ TEST_F(GenerateTest, EndScoreReachedByCalcEndsTheGameOnce) {
 
 TEST_F(GenerateTest, EndScoreIsNotTestedOutsideByCalc) {
   testgame::Game g;
-  UserRecord u = ActiveUser();
+  host::UserRecord u = ActiveUser();
   u.experience = 5000;
   g.users.push_back(u);
   Install(g);

@@ -100,7 +100,7 @@ class FailureReports : public testgame::GameTest {
     platform::sys.pwrite = FaultyPwrite;
     platform::sys.pread = FaultyPread;
     platform::ScreenStartUpWith(platform::ScreenOutput::Transcript);
-    SetDataPath(game, here + "/");
+    host::SetDataPath(game, here + "/");
     testgame::Game g;
     g.users = {testgame::ActiveUser("Alpha")};
     Install(g);
@@ -134,22 +134,22 @@ TEST_F(FailureReports, NameTheFileAsTheSystemSpellsItAndTheSystemsReason) {
       {"game file opened",
        [&] {
          FailOpens("SLOPENG.DAT", EACCES);
-         EXPECT_EQ(OpenLogFile(game).exitCode, 11);
+         EXPECT_EQ(host::OpenLogFile(game).exitCode, 11);
        },
        {"**ERROR** [5] - File access denied. (" + denied + ")",
         "This error occurred: OPENING " + here + "/SLOPENG.DAT"}},
       {"game file read",
        [&] {
          readErrno = EIO;
-         UserRecord user;
-         EXPECT_EQ(ReadUserRecord(game, 1, user).exitCode, 9);
+         host::UserRecord user;
+         EXPECT_EQ(host::ReadUserRecord(game, 1, user).exitCode, 9);
        },
        {"**ERROR** [100] - Disk read error. (Input/output error)",
         "This error occurred: READING Record #1, " + here + "/SLUSER.DAT"}},
       {"game file written",
        [&] {
          writesFail = true;
-         EXPECT_EQ(AppendMessage(game, MessageRecord{}).exitCode, 4);
+         EXPECT_EQ(host::AppendMessage(game, host::MessageRecord{}).exitCode, 4);
        },
        {"**ERROR** [101] - Disk write error. (" + full + ")", "This error occurred: WRITING " + here + "/SLSMF.DAT"}},
       {"values file read",
