@@ -61,8 +61,8 @@ std::vector<std::uint8_t> EncodedSectors() {
   return bytes;
 }
 
-ObjectWeights SomeWeights() {
-  ObjectWeights w;
+scoring::ObjectWeights SomeWeights() {
+  scoring::ObjectWeights w;
   w.deployedFighters = 10;
   w.deployedArmidMines = 3;
   w.deployedLimpetMines = -7;
@@ -90,11 +90,11 @@ host::UserRecord SomeUser() {
 // calculation does with every block of the ship, planet and sector files.
 void BM_OwnerSumsOfShips(benchmark::State& state) {
   const auto bytes = EncodedShips();
-  const ObjectWeights w = SomeWeights();
-  auto sums = std::make_unique<OwnerSums>();
+  const scoring::ObjectWeights w = SomeWeights();
+  auto sums = std::make_unique<scoring::OwnerSums>();
   for (auto _ : state) {
     for (int k = 0; k < Records; ++k) {
-      AddShip(bytes.data() + static_cast<std::size_t>(k) * host::ShipRecordSize, w, *sums);
+      scoring::AddShip(bytes.data() + static_cast<std::size_t>(k) * host::ShipRecordSize, w, *sums);
     }
     benchmark::DoNotOptimize(sums->sum.data());
   }
@@ -105,11 +105,11 @@ BENCHMARK(BM_OwnerSumsOfShips);
 
 void BM_OwnerSumsOfPlanets(benchmark::State& state) {
   const auto bytes = EncodedPlanets();
-  const ObjectWeights w = SomeWeights();
-  auto sums = std::make_unique<OwnerSums>();
+  const scoring::ObjectWeights w = SomeWeights();
+  auto sums = std::make_unique<scoring::OwnerSums>();
   for (auto _ : state) {
     for (int k = 0; k < Records; ++k) {
-      AddPlanet(bytes.data() + static_cast<std::size_t>(k) * host::PlanetRecordSize, w, *sums);
+      scoring::AddPlanet(bytes.data() + static_cast<std::size_t>(k) * host::PlanetRecordSize, w, *sums);
     }
     benchmark::DoNotOptimize(sums->sum.data());
   }
@@ -120,11 +120,11 @@ BENCHMARK(BM_OwnerSumsOfPlanets);
 
 void BM_OwnerSumsOfSectors(benchmark::State& state) {
   const auto bytes = EncodedSectors();
-  const ObjectWeights w = SomeWeights();
-  auto sums = std::make_unique<OwnerSums>();
+  const scoring::ObjectWeights w = SomeWeights();
+  auto sums = std::make_unique<scoring::OwnerSums>();
   for (auto _ : state) {
     for (int k = 0; k < Records; ++k) {
-      AddSector(bytes.data() + static_cast<std::size_t>(k) * host::SectorRecordSize, w, *sums);
+      scoring::AddSector(bytes.data() + static_cast<std::size_t>(k) * host::SectorRecordSize, w, *sums);
     }
     benchmark::DoNotOptimize(sums->sum.data());
   }
@@ -158,18 +158,18 @@ BENCHMARK(BM_DecodeUser);
 
 void BM_CountExploredSectors(benchmark::State& state) {
   const host::UserRecord u = SomeUser();
-  for (auto _ : state) benchmark::DoNotOptimize(CountExploredSectors(u, 65535));
+  for (auto _ : state) benchmark::DoNotOptimize(scoring::CountExploredSectors(u, 65535));
 }
 BENCHMARK(BM_CountExploredSectors);
 
 void BM_OwnTerms(benchmark::State& state) {
   const host::UserRecord u = SomeUser();
-  UserWeights w;
+  scoring::UserWeights w;
   w.sectorsExplored = 1;
   w.experience = 1;
   w.alignment = 1;
   w.bankBalance = 1;
-  for (auto _ : state) benchmark::DoNotOptimize(OwnTerms(u, 65535, w));
+  for (auto _ : state) benchmark::DoNotOptimize(scoring::OwnTerms(u, 65535, w));
 }
 BENCHMARK(BM_OwnTerms);
 
@@ -183,7 +183,7 @@ void BM_RankingLine(benchmark::State& state) {
   std::string out;  // appended to as the run appends to a bulletin's buffer
   for (auto _ : state) {
     out.clear();
-    AppendRankingLine(out, form, RankingMode::byCalc, counter, u, ship, 123456789);
+    AppendRankingLine(out, form, scoring::RankingMode::byCalc, counter, u, ship, 123456789);
     benchmark::DoNotOptimize(out.data());
     counter = counter % 500 + 1;
   }

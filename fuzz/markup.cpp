@@ -227,7 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string logLine;
     AppendGameLine(logLine, prepared, row.form, row.lineEnd);
     CheckNoControls(logLine, row, "control character in a log line");
-    std::string ranking = RankingLine(row.form, RankingMode::byRank, 1, user, ship, 0);
+    std::string ranking = RankingLine(row.form, scoring::RankingMode::byRank, 1, user, ship, 0);
     CheckNoControls(ranking, row, "control character in a name");
     // No board reads a code in them that is not the form's own.
     FUZZ_CHECK(boardcodes::FirstForeignCode(logLine, row.form).empty(), "a log line makes a board's code",

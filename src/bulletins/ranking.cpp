@@ -61,13 +61,13 @@ std::string ShipField(const host::ShipRecord& ship, Form form, std::size_t start
          util::FitLastColumn(util::PadText(util::TrimRight(name), 19, true), start, true);
 }
 
-RankingLineTexts MakeRankingLineTexts(RankingMode mode, int counter, const host::UserRecord& user,
+RankingLineTexts MakeRankingLineTexts(scoring::RankingMode mode, int counter, const host::UserRecord& user,
                                       const host::ShipRecord& ship, std::int32_t value) {
   RankingLineTexts t;
   t.counter = util::IntToText(counter, 3);
   t.goodAlignment = user.alignment >= 0;
   // Columns 5 to 25.
-  if (mode == RankingMode::byRank)
+  if (mode == scoring::RankingMode::byRank)
     t.columns = util::IntToText(user.experience, 9) + ' ' + util::IntToText(user.alignment, 10);
   else
     t.columns = util::PadText(host::RankTitle(user.experience, user.alignment), 20, true);
@@ -76,7 +76,7 @@ RankingLineTexts MakeRankingLineTexts(RankingMode mode, int counter, const host:
   // Counter, blank, columns, two blanks, corporation, blank, name, blank.
   const std::size_t corpWidth = user.corpNumber == 0 ? 2 : util::IntToText(user.corpNumber, 2).size();
   t.lastColumn = t.counter.size() + t.columns.size() + corpWidth + t.name.size() + 6;
-  t.byValue = mode == RankingMode::byCalc;
+  t.byValue = mode == scoring::RankingMode::byCalc;
   if (t.byValue) t.value = util::FitLastColumn(util::GroupThousands(util::IntToText(value, 17)), t.lastColumn, false);
   t.ship = ship;
   return t;
@@ -108,12 +108,12 @@ void AppendRankingLine(std::string& out, Form form, const RankingLineTexts& t) {
   }
 }
 
-void AppendRankingLine(std::string& out, Form form, RankingMode mode, int counter, const host::UserRecord& user,
-                       const host::ShipRecord& ship, std::int32_t value) {
+void AppendRankingLine(std::string& out, Form form, scoring::RankingMode mode, int counter,
+                       const host::UserRecord& user, const host::ShipRecord& ship, std::int32_t value) {
   AppendRankingLine(out, form, MakeRankingLineTexts(mode, counter, user, ship, value));
 }
 
-std::string RankingLine(Form form, RankingMode mode, int counter, const host::UserRecord& user,
+std::string RankingLine(Form form, scoring::RankingMode mode, int counter, const host::UserRecord& user,
                         const host::ShipRecord& ship, std::int32_t value) {
   std::string line;
   AppendRankingLine(line, form, mode, counter, user, ship, value);
@@ -122,11 +122,11 @@ std::string RankingLine(Form form, RankingMode mode, int counter, const host::Us
 
 std::string RankingTitle(const std::string& stamp) { return TitlePrefix + stamp; }
 
-std::string RankingHeaderText(Form form, RankingMode mode, bool gameOver, const std::string& stamp) {
+std::string RankingHeaderText(Form form, scoring::RankingMode mode, bool gameOver, const std::string& stamp) {
   const char* lineEnd = FormOf(form).lineEnd;
-  const char* heading = mode == RankingMode::byRank    ? HeadingByRank
-                        : mode == RankingMode::byTitle ? HeadingByTitle
-                                                       : HeadingByCalc;
+  const char* heading = mode == scoring::RankingMode::byRank    ? HeadingByRank
+                        : mode == scoring::RankingMode::byTitle ? HeadingByTitle
+                                                                : HeadingByCalc;
   std::string text;
   auto line = [&](const Colour* c, const std::string& s) { text += (c ? Paint(form, *c) : "") + s + lineEnd; };
   text += CreditBlockText(form);
@@ -141,27 +141,27 @@ std::string RankingHeaderText(Form form, RankingMode mode, bool gameOver, const 
   return text;
 }
 
-void WriteRankingHeader(BulletinFiles& files, RankingMode mode, bool gameOver, const std::string& stamp) {
+void WriteRankingHeader(BulletinFiles& files, scoring::RankingMode mode, bool gameOver, const std::string& stamp) {
   for (const FormRow& row : FormTable) {
     Bulletin& b = BulletinOf(files, BulletinKind::Ranking, row.form);
     if (b.open) platform::WriteText(b.out, RankingHeaderText(row.form, mode, gameOver, stamp));
   }
 }
 
-host::GameFileFailure WriteRankingLines(BulletinFiles& files, const host::Game& game, const Ranking& ranking,
-                                        RankingMode mode) {
+host::GameFileFailure WriteRankingLines(BulletinFiles& files, const host::Game& game, const scoring::Ranking& ranking,
+                                        scoring::RankingMode mode) {
   console::ProgressLine(2, "Writing bulletins...");
   // By value the last column is the value, not the ship: a player's ship
   // record then only has to be in the file, and one that is there needs no
   // reading; one that is not is read all the same, so that its failure is
   // reported as that of any record read.
   const std::uint32_t shipsInFile =
-      mode == RankingMode::byCalc ? host::WholeRecordCount(game, host::HostFile::Ships) : 0;
+      mode == scoring::RankingMode::byCalc ? host::WholeRecordCount(game, host::HostFile::Ships) : 0;
   int counter = 1;
   host::UserRecord user;  // the fields a line shows, from what CollectPlayers kept
-  for (const RankEntry& entry : ranking.table) {
+  for (const scoring::RankEntry& entry : ranking.table) {
     if (entry.userNumber == 0) continue;
-    const RankedUser& kept = ranking.users[entry.userNumber - 1u];
+    const scoring::RankedUser& kept = ranking.users[entry.userNumber - 1u];
     user.name = kept.name;
     user.alignment = kept.alignment;
     user.experience = kept.experience;

@@ -40,9 +40,9 @@ std::string Cp437AsUtf8(const std::string& text) {
 namespace {
 
 std::string RankProblem(int rank, const std::string& name, bool mayBeNew = false) {
-  if ((rank == 0 && mayBeNew) || (rank >= 1 && rank <= RankPositions)) return {};
+  if ((rank == 0 && mayBeNew) || (rank >= 1 && rank <= scoring::RankPositions)) return {};
   return "the database is damaged: it holds rank " + std::to_string(rank) + " of " + Cp437AsUtf8(name) +
-         ", and a run ranks 1 to " + std::to_string(RankPositions);
+         ", and a run ranks 1 to " + std::to_string(scoring::RankPositions);
 }
 
 std::string ValueProblem(std::int64_t value, const std::string& name) {

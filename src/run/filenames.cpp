@@ -76,7 +76,7 @@ std::vector<NamedFile> FilesOfRun(const RunSettings& settings) {
     // SQLite's own files beside the database are the history's too.
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) Add(files, "/HISTORY", settings.historyFile + suffix);
   }
-  Add(files, "the values file", ValuesFileName);
+  Add(files, "the values file", scoring::ValuesFileName);
   Add(files, "the lock file", LockFileName);
   Add(files, "the end marker", EndMarkerName);
   for (int k = 0; k <= static_cast<int>(host::HostFile::DailyLog); ++k)

@@ -13,7 +13,7 @@
 #include "run/keephistory.h"
 #include "scoring/ranktable.h"
 
-GenerationOutcome GenerateBulletins(host::Game& game, const RunSettings& settings, const WeightLines& weights,
+GenerationOutcome GenerateBulletins(host::Game& game, const RunSettings& settings, const scoring::WeightLines& weights,
                                     bool gameOver) {
   BulletinFiles files;
   const std::string stamp = BulletinStamp(game);
@@ -21,7 +21,7 @@ GenerationOutcome GenerateBulletins(host::Game& game, const RunSettings& setting
   if (settings.journalWanted) opening.push_back({BulletinKind::Journal, JournalTitle(stamp)});
   OpenBulletins(files, settings.forms, BulletinNamesOf(settings), opening);
 
-  const bool byCalc = settings.rankingMode == RankingMode::byCalc;
+  const bool byCalc = settings.rankingMode == scoring::RankingMode::byCalc;
   console::ProgressLine(2, byCalc ? "Reading and Calculating User Values..." : "Reading Users...");
   // Tested as each value is calculated, so that a run stopped later by a
   // damaged file has already declared the end a player reached before it.
@@ -37,9 +37,9 @@ GenerationOutcome GenerateBulletins(host::Game& game, const RunSettings& setting
     outcome.fileFailure = std::move(failure);
     return static_cast<bool>(outcome.fileFailure);
   };
-  Ranking ranking;
-  if (stopped(CollectPlayers(game, byCalc ? &weights : nullptr, ranking, testEndScore))) return outcome;
-  SortRanking(ranking);
+  scoring::Ranking ranking;
+  if (stopped(scoring::CollectPlayers(game, byCalc ? &weights : nullptr, ranking, testEndScore))) return outcome;
+  scoring::SortRanking(ranking);
 
   WriteRankingHeader(files, settings.rankingMode, gameOver, stamp);
   if (stopped(WriteRankingLines(files, game, ranking, settings.rankingMode))) return outcome;
@@ -60,7 +60,7 @@ GenerationOutcome GenerateBulletins(host::Game& game, const RunSettings& setting
   outcome.jsonFilesMade = jsonMade;
   outcome.jsonFilesFailed = jsonFailed;
   outcome.bulletinsFailed = files.failed;
-  outcome.playersRanked = RankedCount(ranking);
+  outcome.playersRanked = scoring::RankedCount(ranking);
   outcome.gameOver = gameOver;
   outcome.historyFailed = history.failed;
   if (gameOver && settings.sendMessages) stopped(SendGameOverMessages(game, outcome.playersMessaged));

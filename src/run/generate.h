@@ -24,5 +24,5 @@ struct GenerationOutcome {
 // marker), and the game-over messages. gameOver: the game was over before
 // the pass (by its end date). weights: those of the values file, for a
 // ranking by value.
-GenerationOutcome GenerateBulletins(host::Game& game, const RunSettings& settings, const WeightLines& weights,
+GenerationOutcome GenerateBulletins(host::Game& game, const RunSettings& settings, const scoring::WeightLines& weights,
                                     bool gameOver);

@@ -33,17 +33,17 @@ host::GameFileFailure ShipText(const host::Game& game, std::uint16_t shipNumber,
 }
 
 // The ranking as the bulletins show it, from what CollectPlayers kept.
-host::GameFileFailure ThisRun(const host::Game& game, const Ranking& ranking, RankingMode mode, bool gameOver,
-                              HistoryRun& run) {
+host::GameFileFailure ThisRun(const host::Game& game, const scoring::Ranking& ranking, scoring::RankingMode mode,
+                              bool gameOver, HistoryRun& run) {
   run.when = {ClockText(), game.config.gameDay, host::GameDateIso(game.config.gameDay),
               host::GameDateText(game.config.gameDay)};
   run.mode = ModeName(mode);
   run.gameOver = gameOver;
   const std::uint32_t shipsInFile = host::WholeRecordCount(game, host::HostFile::Ships);
   int rank = 1;
-  for (const RankEntry& entry : ranking.table) {
+  for (const scoring::RankEntry& entry : ranking.table) {
     if (entry.userNumber == 0) continue;
-    const RankedUser& kept = ranking.users[entry.userNumber - 1u];
+    const scoring::RankedUser& kept = ranking.users[entry.userNumber - 1u];
     std::string ship;
     if (host::GameFileFailure failure = ShipText(game, kept.shipNumber, shipsInFile, ship)) return failure;
     run.standings.push_back({rank++, util::TrimRight(kept.name), host::RankTitle(kept.experience, kept.alignment), ship,
@@ -54,7 +54,7 @@ host::GameFileFailure ThisRun(const host::Game& game, const Ranking& ranking, Ra
 
 }  // namespace
 
-host::GameFileFailure KeepHistory(BulletinFiles& files, const host::Game& game, const Ranking& ranking,
+host::GameFileFailure KeepHistory(BulletinFiles& files, const host::Game& game, const scoring::Ranking& ranking,
                                   const RunSettings& settings, bool gameOver, RunInHistory& history) {
   if (settings.historyFile.empty() && !settings.jsonWanted) return {};
   if (host::GameFileFailure failure = ThisRun(game, ranking, settings.rankingMode, gameOver, history.run))

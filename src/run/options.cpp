@@ -189,10 +189,10 @@ std::vector<std::string> OptionWarnings(const ParamTable& params) {
       warnings.push_back("Option cut to 40 characters: /" + row.name + (row.value.empty() ? "" : ":" + row.value) +
                          "...");
   }
-  RankingMode mode = RankingMode::byRank;
+  scoring::RankingMode mode = scoring::RankingMode::byRank;
   if (const ParamEntry* row = RowOf(params, "MODE"); row != nullptr && !ModeOf(row->value, mode))
     warnings.push_back("Unknown mode " + row->value + " for /MODE ignored: the ranking is " +
-                       ModeName(RankingMode::byRank) + "...");
+                       ModeName(scoring::RankingMode::byRank) + "...");
   if (const ParamEntry* row = RowOf(params, "DAY"); row != nullptr) {
     if (const std::string problem = DayProblem(row->value); !problem.empty())
       warnings.push_back(Shown(*row) + " " + problem + "...");
@@ -201,8 +201,8 @@ std::vector<std::string> OptionWarnings(const ParamTable& params) {
     if (const std::string problem = JournalLinesProblem(row->value); !problem.empty())
       warnings.push_back(Shown(*row) + " " + problem + "...");
   }
-  if (ParamExists(params, "ENDBYSCORE") && mode != RankingMode::byCalc) {
-    warnings.push_back(std::string("/ENDBYSCORE needs /MODE:") + ModeName(RankingMode::byCalc) +
+  if (ParamExists(params, "ENDBYSCORE") && mode != scoring::RankingMode::byCalc) {
+    warnings.push_back(std::string("/ENDBYSCORE needs /MODE:") + ModeName(scoring::RankingMode::byCalc) +
                        ": in this mode no player's value is calculated, so the game cannot end by score...");
   }
   return warnings;

@@ -4,13 +4,13 @@
 #include "run/keephistory.h"
 #include "scoring/values.h"
 
-const char* ModeName(RankingMode mode) {
+const char* ModeName(scoring::RankingMode mode) {
   for (const ModeRow& row : ModeTable)
     if (row.mode == mode) return row.name;
   return ModeTable[0].name;
 }
 
-bool ModeOf(const std::string& value, RankingMode& mode) {
+bool ModeOf(const std::string& value, scoring::RankingMode& mode) {
   for (const ModeRow& row : ModeTable) {
     if (value != row.name) continue;
     mode = row.mode;
@@ -64,7 +64,7 @@ std::vector<OptionRow> FirstPageOptions() {
        .helpMore = "for more details.",
        .helpMoreGreen = true,
        .usageShown = "/MODE:mode",
-       .usage = ModeList(" or ", " (default)") + " (weights in " + ValuesFileName + ")"},
+       .usage = ModeList(" or ", " (default)") + " (weights in " + scoring::ValuesFileName + ")"},
       {.name = "ENDBYDATE",
        .page = 1,
        .shown = "/ENDBYDATE:[date]",
@@ -77,8 +77,8 @@ std::vector<OptionRow> FirstPageOptions() {
        .help = "Causes the game to end when a player reaches the",
        .helpMore = "specified score.",
        .usageShown = "/ENDBYSCORE:score",
-       .usage =
-           std::string("with ") + ModeName(RankingMode::byCalc) + ", the game is over when a player reaches the score"},
+       .usage = std::string("with ") + ModeName(scoring::RankingMode::byCalc) +
+                ", the game is over when a player reaches the score"},
       {.name = "SENDMSG",
        .page = 1,
        .shown = "/SENDMSG",

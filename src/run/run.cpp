@@ -92,10 +92,10 @@ void EndOnFailure(const host::GameFileFailure& failure) {
 // read, so that the ranking by value would be one of unknown weights.
 // notCreated: the file was missing and could not be made (reported): the
 // run ranks with the default weights and ends with ExitBulletinsFailed.
-bool LoadWeights(WeightLines& weights, bool& notCreated) {
+bool LoadWeights(scoring::WeightLines& weights, bool& notCreated) {
   notCreated = false;
-  if (platform::IsExistingFile(ValuesFileName)) return ReadValuesFile(weights);
-  notCreated = !WriteDefaultValuesFile(weights);
+  if (platform::IsExistingFile(scoring::ValuesFileName)) return scoring::ReadValuesFile(weights);
+  notCreated = !scoring::WriteDefaultValuesFile(weights);
   return true;
 }
 
@@ -103,12 +103,13 @@ bool LoadWeights(WeightLines& weights, bool& notCreated) {
 // game was over before (by its end date); true after when it is over now.
 // overBefore: the end marker was there before the run.
 int MakeBulletins(host::Game& game, const RunSettings& settings, bool& gameOver, bool overBefore) {
-  WeightLines weights;
+  scoring::WeightLines weights;
   bool valuesNotCreated = false;
-  if (!LoadWeights(weights, valuesNotCreated) && settings.rankingMode == RankingMode::byCalc) {
+  if (!LoadWeights(weights, valuesNotCreated) && settings.rankingMode == scoring::RankingMode::byCalc) {
     // Yesterday's bulletins stay: better than a ranking of zeros.
-    console::ErrorLine(console::ProgressText(
-        0, std::string("No bulletins made: the ranking by value needs the weights of ") + ValuesFileName + "..."));
+    console::ErrorLine(
+        console::ProgressText(0, std::string("No bulletins made: the ranking by value needs the weights of ") +
+                                     scoring::ValuesFileName + "..."));
     return ExitValuesUnreadable;
   }
 

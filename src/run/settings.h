@@ -18,7 +18,7 @@ struct RunSettings {
   std::string bulletinName = KindOf(BulletinKind::Ranking).baseName;
   std::string journalName = KindOf(BulletinKind::Journal).baseName;
   std::string bulletinDir;
-  RankingMode rankingMode = RankingMode::byRank;
+  scoring::RankingMode rankingMode = scoring::RankingMode::byRank;
   bool runToday = false;
   FormSet forms{};  // the bulletin forms wanted
   bool journalWanted = false;

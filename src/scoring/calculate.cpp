@@ -9,6 +9,8 @@
 #include "scoring/ranktable.h"
 #include "scoring/values.h"
 
+namespace scoring {
+
 namespace {
 
 // Products and sums wrap as 32-bit two's complement; unsigned arithmetic
@@ -228,3 +230,5 @@ std::int32_t CalculatedValue(const ValueCalculation& c, std::uint16_t n, const h
   v += static_cast<std::uint32_t>(OwnedTerms(c.sums, n, user));
   return static_cast<std::int32_t>(v);
 }
+
+}  // namespace scoring

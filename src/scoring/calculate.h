@@ -11,6 +11,8 @@
 #include "scoring/ranktable.h"
 #include "scoring/values.h"
 
+namespace scoring {
+
 // The keys of the ship and planet terms: the SLV_TERM lines of their
 // records, in order.
 #define SLV_FIELD(name, type, offset, capacity)
@@ -84,3 +86,5 @@ host::GameFileFailure StartValueCalculation(const host::Game& game, const Weight
                                             ValueCalculation& calculation);
 // The value of user n (1 to 500), whose record has just been read.
 std::int32_t CalculatedValue(const ValueCalculation& calculation, std::uint16_t n, const host::UserRecord& user);
+
+}  // namespace scoring

@@ -10,6 +10,8 @@
 #include "scoring/calculate.h"
 #include "util/text.h"
 
+namespace scoring {
+
 int RankedCount(const Ranking& ranking) {
   return static_cast<int>(
       std::count_if(ranking.table.begin(), ranking.table.end(), [](const RankEntry& e) { return e.userNumber != 0; }));
@@ -99,3 +101,5 @@ void SortRanking(Ranking& ranking) {
   console::ProgressLine(2, "Sorting Users...");
   SortRankEntries(ranking.table);
 }
+
+}  // namespace scoring

@@ -9,6 +9,8 @@
 #include "scoring/values.h"
 #include "util/function_ref.h"
 
+namespace scoring {
+
 // The order of the ranking: experience, the game's titles, or the value
 // calculated from the Sysop's weights.
 enum class RankingMode { byRank, byTitle, byCalc };
@@ -48,3 +50,5 @@ host::GameFileFailure CollectPlayers(const host::Game& game, const WeightLines* 
 void SortRanking(Ranking& ranking);
 // The exchange sort itself; its order of equal values is part of the output.
 void SortRankEntries(std::array<RankEntry, RankPositions>& table);
+
+}  // namespace scoring

@@ -9,6 +9,8 @@
 #include "platform/system.h"
 #include "util/text.h"
 
+namespace scoring {
+
 const std::array<const char*, DefaultValueLineCount> DefaultValueLines = {
     "[Planets]",
     "ColonistsInOre=1",
@@ -248,3 +250,5 @@ std::int32_t LookupWeight(const WeightLines& lines, const std::string& key) {
   }
   return 0;
 }
+
+}  // namespace scoring

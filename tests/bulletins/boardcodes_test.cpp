@@ -118,7 +118,7 @@ TEST(BoardCodes, RandomGameTextStartsNoCodeOfAnyBoard) {
     for (const FormRow& row : FormTable) {
       const std::string line = Line(row.form, text);
       EXPECT_EQ(boardcodes::FirstForeignCode(line, row.form), "") << text << " in " << row.word << ": " << line;
-      const std::string ranking = RankingLine(row.form, RankingMode::byRank, 1, user, ship, 0) + row.lineEnd;
+      const std::string ranking = RankingLine(row.form, scoring::RankingMode::byRank, 1, user, ship, 0) + row.lineEnd;
       EXPECT_EQ(boardcodes::FirstForeignCode(ranking, row.form), "") << text << " in " << row.word << ": " << ranking;
       if (round % 4 != 0) continue;  // a whole page is slow: a quarter of the rounds
       const std::string page = MoversText(row.form, movers, "BYRANK", "stamp");

@@ -116,7 +116,7 @@ TEST_F(GenerateTest, FailedWriteIsReportedAndTheOthersComplete) {
 TEST_F(GenerateTest, GameOverHeadsTheBulletinsAndSendsTheMessages) {
   MakeGame();
   settings.sendMessages = true;
-  settings.rankingMode = RankingMode::byTitle;
+  settings.rankingMode = scoring::RankingMode::byTitle;
   Generate(true);
   EXPECT_NE(File("SLX1BULL.ASC").find("\r\n\r\n" + B(9) + "THE WINNERS HAVE BEEN DECLARED"), std::string::npos);
   EXPECT_EQ(File("SLSMF.DAT").size(), 2 * 4 * host::MessageRecordSize);
@@ -138,7 +138,7 @@ TEST_F(GenerateTest, EndScoreReachedByCalcEndsTheGameOnce) {
   Install(g);
   weights[0] = "Experience=2";
   settings.forms[IndexOf(Form::Ascii)] = true;
-  settings.rankingMode = RankingMode::byCalc;
+  settings.rankingMode = scoring::RankingMode::byCalc;
   settings.endScore = 2000;
   EXPECT_TRUE(Generate().gameOver);
   EXPECT_EQ(testsupport::ReadFile(dir / "ENDGAME.$$$"), "\r\n");
@@ -153,7 +153,7 @@ TEST_F(GenerateTest, EndScoreIsNotTestedOutsideByCalc) {
   Install(g);
   settings.forms[IndexOf(Form::Ascii)] = true;
   settings.endScore = 1000;
-  for (RankingMode mode : {RankingMode::byRank, RankingMode::byTitle}) {
+  for (scoring::RankingMode mode : {scoring::RankingMode::byRank, scoring::RankingMode::byTitle}) {
     settings.rankingMode = mode;
     EXPECT_FALSE(Generate().gameOver);
     EXPECT_FALSE(std::filesystem::exists(dir / "ENDGAME.$$$"));

@@ -116,7 +116,7 @@ class FailureReports : public testgame::GameTest {
   BulletinFiles files;
   RunSettings settings;
   RunInHistory history;
-  Ranking ranking;
+  scoring::Ranking ranking;
   const FormSet ascii = {true, false, false, false, false, false};
 };
 
@@ -156,16 +156,16 @@ TEST_F(FailureReports, NameTheFileAsTheSystemSpellsItAndTheSystemsReason) {
        [&] {
          testsupport::WriteFile(dir / "SLVICTOR.VAL", "Kills=10\r\n");
          FailOpens("SLVICTOR.VAL", EACCES);
-         WeightLines weights;
-         EXPECT_FALSE(ReadValuesFile(weights));
+         scoring::WeightLines weights;
+         EXPECT_FALSE(scoring::ReadValuesFile(weights));
        },
        {"ERROR: Unable to open calculation values file.", "  " + here + "/SLVICTOR.VAL: " + denied}},
       {"values file created",
        [&] {
          fs::remove(dir / "SLVICTOR.VAL");
          writesFail = true;
-         WeightLines weights;
-         EXPECT_FALSE(WriteDefaultValuesFile(weights));
+         scoring::WeightLines weights;
+         EXPECT_FALSE(scoring::WriteDefaultValuesFile(weights));
        },
        {"ERROR: Unable to create calculation values file.", "  " + here + "/SLVICTOR.VAL: " + full}},
       {"bulletin created",
@@ -179,7 +179,7 @@ TEST_F(FailureReports, NameTheFileAsTheSystemSpellsItAndTheSystemsReason) {
        [&] {
          BulletinFiles written;
          OpenBulletins(written, ascii, names, rankingOnly);
-         WriteRankingHeader(written, RankingMode::byRank, false, "stamp");
+         WriteRankingHeader(written, scoring::RankingMode::byRank, false, "stamp");
          writesFail = true;
          CloseBulletins(written, ascii);
          EXPECT_EQ(written.failed, 1);

@@ -10,6 +10,8 @@
 #include "support/readers.h"
 #include "support/testgame.h"
 
+using namespace scoring;
+
 namespace {
 
 using testgame::ActiveUser;

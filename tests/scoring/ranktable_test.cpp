@@ -6,6 +6,8 @@
 #include "scoring/ranktable.h"
 #include "support/testgame.h"
 
+using namespace scoring;
+
 namespace {
 
 using Table = std::array<RankEntry, RankPositions>;

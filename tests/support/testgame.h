@@ -112,11 +112,11 @@ class ScoringGameTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    weights = WeightLines{};
+    weights = scoring::WeightLines{};
   }
 
-  void UseDefaultWeights() { weights = DefaultWeightLines(); }
-  WeightLines weights;  // the run's weights, empty at the start
+  void UseDefaultWeights() { weights = scoring::DefaultWeightLines(); }
+  scoring::WeightLines weights;  // the run's weights, empty at the start
 };
 
 inline host::UserRecord ActiveUser(const std::string& name = "Trader") {
