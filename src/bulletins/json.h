@@ -21,12 +21,13 @@ void AppendJsonString(std::string& out, std::string_view cp437);
 
 // Each file is of the run at when; stamp is the bulletins' game date and
 // time of day.
-std::string RankingJson(const HistoryRun& run, const std::string& stamp);
+std::string RankingJson(const history::HistoryRun& run, const std::string& stamp);
 // The latest lines of the daily log (at most lines of them), each with its
 // text and colour runs.
 // Stops at the first failure of the daily log and returns it.
-host::GameFileFailure JournalJson(host::Game& game, const RunWhen& when, const std::string& stamp, std::uint32_t lines,
-                                  std::string& json);
-std::string MoversJson(const HistoryMovers& movers, const std::string& mode, const RunWhen& when,
+host::GameFileFailure JournalJson(host::Game& game, const history::RunWhen& when, const std::string& stamp,
+                                  std::uint32_t lines, std::string& json);
+std::string MoversJson(const history::HistoryMovers& movers, const std::string& mode, const history::RunWhen& when,
                        const std::string& stamp);
-std::string HallOfFameJson(const std::vector<FinishedGame>& hall, const RunWhen& when, const std::string& stamp);
+std::string HallOfFameJson(const std::vector<history::FinishedGame>& hall, const history::RunWhen& when,
+                           const std::string& stamp);

@@ -7,6 +7,8 @@
 #include "platform/screen.h"
 #include "scoring/ranktable.h"
 
+namespace history {
+
 void SortMoves(std::vector<HistoryMove>& moves) {
   // Climbers 0, new 1, unchanged 2, fallers 3.
   auto group = [](const HistoryMove& m) {
@@ -73,3 +75,5 @@ std::string OutOfRangeProblem(const HistoryOutcome& outcome) {
       if (std::string problem = ValueProblem(value, line.name); !problem.empty()) return problem;
   return {};
 }
+
+}  // namespace history

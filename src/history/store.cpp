@@ -18,6 +18,8 @@
 #include "platform/system.h"
 #include "util/dates.h"
 
+namespace history {
+
 namespace {
 
 // Names and labels are kept once and referred to by number: ten years of
@@ -677,3 +679,5 @@ HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int
   }
   return outcome;
 }
+
+}  // namespace history

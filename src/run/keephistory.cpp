@@ -34,7 +34,7 @@ host::GameFileFailure ShipText(const host::Game& game, std::uint16_t shipNumber,
 
 // The ranking as the bulletins show it, from what CollectPlayers kept.
 host::GameFileFailure ThisRun(const host::Game& game, const scoring::Ranking& ranking, scoring::RankingMode mode,
-                              bool gameOver, HistoryRun& run) {
+                              bool gameOver, history::HistoryRun& run) {
   run.when = {ClockText(), game.config.gameDay, host::GameDateIso(game.config.gameDay),
               host::GameDateText(game.config.gameDay)};
   run.mode = ModeName(mode);
@@ -62,7 +62,7 @@ host::GameFileFailure KeepHistory(BulletinFiles& files, const host::Game& game, 
   if (settings.historyFile.empty()) return {};
   console::ProgressLine(2, "Recording the run in the history...");
   const std::string path = platform::ResolveDosName(settings.historyFile);
-  history.outcome = RecordRun(path, history.run, HistoryBusyMilliseconds);
+  history.outcome = history::RecordRun(path, history.run, history::HistoryBusyMilliseconds);
   if (!history.outcome.recorded) {
     history.failed = true;
     console::ErrorLine("ERROR: Unable to keep the history in " + path + ": " + history.outcome.problem);

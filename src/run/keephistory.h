@@ -18,9 +18,9 @@ std::string ClockText();
 
 // This run as the history keeps it, and what the history gave back.
 struct RunInHistory {
-  HistoryRun run;          // the ranking, when /HISTORY or /JSON wants it
-  HistoryOutcome outcome;  // what the history gave
-  bool failed = false;     // /HISTORY asked for, and the history could not be kept
+  history::HistoryRun run;          // the ranking, when /HISTORY or /JSON wants it
+  history::HistoryOutcome outcome;  // what the history gave
+  bool failed = false;              // /HISTORY asked for, and the history could not be kept
 };
 // Records this run's sorted ranking in the history when /HISTORY asks for
 // it, reporting a failure and a new game; the chart goes into the open HTML

@@ -113,7 +113,7 @@ TEST(BoardCodes, RandomGameTextStartsNoCodeOfAnyBoard) {
     host::UserRecord user = testgame::ActiveUser(text.substr(0, 30));
     host::ShipRecord ship;
     ship.active = 1;
-    HistoryMovers movers;
+    history::HistoryMovers movers;
     movers.ranked.push_back({{1, text.substr(0, 40), "Ensign", "", 1, 5}, 2});
     for (const FormRow& row : FormTable) {
       const std::string line = Line(row.form, text);
