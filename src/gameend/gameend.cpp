@@ -9,6 +9,8 @@
 #include "platform/system.h"
 #include "util/dates.h"
 
+namespace gameend {
+
 const std::array<const char*, 4> GameOverLines = {
     "~cSL-VICTOR, along with your Sysop have set a Time/Score limit on this game in ",
     "~can effort to determine a winner.  That time/score has been reached, and the  ",
@@ -94,3 +96,5 @@ host::GameFileFailure SendGameOverMessages(const host::Game& game, int& players)
   }
   return {};
 }
+
+}  // namespace gameend

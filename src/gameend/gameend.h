@@ -7,6 +7,8 @@
 
 #include "host/datafiles.h"
 
+namespace gameend {
+
 constexpr const char* EndMarkerName = "ENDGAME.$$$";
 // The four 79-character lines of the game-over message.
 extern const std::array<const char*, 4> GameOverLines;
@@ -24,3 +26,5 @@ bool EndScoreReached(std::int32_t value, std::int32_t endScore);
 // playersMessaged: how many players got them. Stops at the first failure
 // of a game file and returns it.
 host::GameFileFailure SendGameOverMessages(const host::Game& game, int& playersMessaged);
+
+}  // namespace gameend

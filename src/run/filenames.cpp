@@ -78,7 +78,7 @@ std::vector<NamedFile> FilesOfRun(const RunSettings& settings) {
   }
   Add(files, "the values file", scoring::ValuesFileName);
   Add(files, "the lock file", LockFileName);
-  Add(files, "the end marker", EndMarkerName);
+  Add(files, "the end marker", gameend::EndMarkerName);
   for (int k = 0; k <= static_cast<int>(host::HostFile::DailyLog); ++k)
     Add(files, "the game's files (/DP)", settings.dataPath + host::InfoOf(static_cast<host::HostFile>(k)).name);
   return files.files;

@@ -26,9 +26,9 @@ GenerationOutcome GenerateBulletins(host::Game& game, const RunSettings& setting
   // Tested as each value is calculated, so that a run stopped later by a
   // damaged file has already declared the end a player reached before it.
   auto testEndScore = [&](std::int32_t value) {
-    if (gameOver || !EndScoreReached(value, settings.endScore)) return;
+    if (gameOver || !gameend::EndScoreReached(value, settings.endScore)) return;
     gameOver = true;
-    WriteEndMarker();
+    gameend::WriteEndMarker();
   };
   GenerationOutcome outcome;
   // A failed game file stops the pass where it failed: the bulletins being
@@ -63,6 +63,6 @@ GenerationOutcome GenerateBulletins(host::Game& game, const RunSettings& setting
   outcome.playersRanked = scoring::RankedCount(ranking);
   outcome.gameOver = gameOver;
   outcome.historyFailed = history.failed;
-  if (gameOver && settings.sendMessages) stopped(SendGameOverMessages(game, outcome.playersMessaged));
+  if (gameOver && settings.sendMessages) stopped(gameend::SendGameOverMessages(game, outcome.playersMessaged));
   return outcome;
 }

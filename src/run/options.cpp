@@ -247,7 +247,7 @@ std::vector<std::string> EvaluateOptions(const ParamTable& params, RunSettings& 
     if (!util::IsValidDate(date))
       return {console::ProgressText(0, "INVALID DATE specified for /ENDBYDATE."),
               "  Write the date as " + util::DateFormsText() + " (" + typed + " is none of them)."};
-    endDateReached = EndDateReached(date);
+    endDateReached = gameend::EndDateReached(date);
   }
   if (ParamExists(params, "ENDBYSCORE")) {
     settings.endScore = ParamNumber(params, "ENDBYSCORE");
@@ -334,7 +334,7 @@ RunSettings ApplyOptions(const ParamTable& params, RunSettings settings, bool sh
   const std::vector<std::string> stop = EvaluateOptions(params, settings, endDateReached);
   if (ParamExists(params, "BLTDIR")) platform::ReportCaseTwins(settings.bulletinDir);
   // Done before a later option stops the run: the end date was reached.
-  if (endDateReached) WriteEndMarker();
+  if (endDateReached) gameend::WriteEndMarker();
   if (stop.empty()) return settings;
   for (const std::string& line : stop) console::ErrorLine(line);
   console::EndProgram(ExitUsage);

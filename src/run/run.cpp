@@ -191,7 +191,7 @@ int RunProgram(int argc, const char* const* argv) {
   ShowBanner();
   bool gameOver = false;
   // Before the options may write the marker for an end date reached.
-  const bool overBefore = platform::IsExistingFile(EndMarkerName);
+  const bool overBefore = platform::IsExistingFile(gameend::EndMarkerName);
   const RunSettings settings = ApplyOptions(params, before, !transcript, gameOver);
   if (!AnyBulletinForm(settings)) {
     console::ProgressErrorLine("No bulletin formats specified...");

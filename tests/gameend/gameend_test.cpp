@@ -7,6 +7,8 @@
 #include "support/testgame.h"
 #include "util/dates.h"
 
+using namespace gameend;
+
 namespace {
 
 class GameEndTest : public testgame::GameTest {};

@@ -197,7 +197,7 @@ TEST_F(FailureReports, NameTheFileAsTheSystemSpellsItAndTheSystemsReason) {
       {"end marker created",
        [&] {
          FailOpens("ENDGAME.$$$", EACCES);
-         WriteEndMarker();
+         gameend::WriteEndMarker();
        },
        {"ERROR: Unable to create end marker file.", "  " + here + "/ENDGAME.$$$: " + denied}},
 #ifndef SLV_NO_HISTORY  // a build without SQLite keeps no history and says so
