@@ -174,7 +174,7 @@ void BM_OwnTerms(benchmark::State& state) {
 BENCHMARK(BM_OwnTerms);
 
 void BM_RankingLine(benchmark::State& state) {
-  const auto form = static_cast<Form>(state.range(0));
+  const auto form = static_cast<bulletins::Form>(state.range(0));
   const host::UserRecord u = SomeUser();
   host::ShipRecord ship;
   ship.active = 1;
@@ -183,20 +183,20 @@ void BM_RankingLine(benchmark::State& state) {
   std::string out;  // appended to as the run appends to a bulletin's buffer
   for (auto _ : state) {
     out.clear();
-    AppendRankingLine(out, form, scoring::RankingMode::byCalc, counter, u, ship, 123456789);
+    bulletins::AppendRankingLine(out, form, scoring::RankingMode::byCalc, counter, u, ship, 123456789);
     benchmark::DoNotOptimize(out.data());
     counter = counter % 500 + 1;
   }
 }
 BENCHMARK(BM_RankingLine)
-    ->Arg(static_cast<int>(Form::Ascii))
-    ->Arg(static_cast<int>(Form::Ansi))
-    ->Arg(static_cast<int>(Form::PcBoard));
+    ->Arg(static_cast<int>(bulletins::Form::Ascii))
+    ->Arg(static_cast<int>(bulletins::Form::Ansi))
+    ->Arg(static_cast<int>(bulletins::Form::PcBoard));
 
 const std::string LogLine = "~c Zed Starfall 17 ~Bdestroyed~c the ship of ~EKira Hale 4~c in sector ~F31337   ";
 
 void BM_MarkupToAnsi(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(TranslateMarkup(LogLine, Form::Ansi));
+  for (auto _ : state) benchmark::DoNotOptimize(bulletins::TranslateMarkup(LogLine, bulletins::Form::Ansi));
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(LogLine.size()));
 }
 BENCHMARK(BM_MarkupToAnsi);
@@ -204,15 +204,15 @@ BENCHMARK(BM_MarkupToAnsi);
 // One log line in three forms, as the journals take it.
 void BM_MarkupForms(benchmark::State& state) {
   std::string plain, ansi, atCode;
-  MarkupLine prepared;
+  bulletins::MarkupLine prepared;
   for (auto _ : state) {
     plain.clear();
     ansi.clear();
     atCode.clear();
-    PrepareMarkup(LogLine, prepared);
-    AppendMarkup(plain, prepared, Form::Ascii);
-    AppendMarkup(ansi, prepared, Form::Ansi);
-    AppendMarkup(atCode, prepared, Form::PcBoard);
+    bulletins::PrepareMarkup(LogLine, prepared);
+    bulletins::AppendMarkup(plain, prepared, bulletins::Form::Ascii);
+    bulletins::AppendMarkup(ansi, prepared, bulletins::Form::Ansi);
+    bulletins::AppendMarkup(atCode, prepared, bulletins::Form::PcBoard);
     benchmark::DoNotOptimize(atCode.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(LogLine.size()));
@@ -240,18 +240,18 @@ void BM_JournalLines(benchmark::State& state) {
       default: lines.push_back("   ~h" + a + " went bankrupt"); break;
     }
   }
-  const Form forms[] = {Form::Ascii, Form::Ansi, Form::PcBoard};
-  MarkupWriter writers[3];
-  for (int f = 0; f < 3; ++f) writers[f] = MarkupWriterOf(forms[f], "\r\n");
+  const bulletins::Form forms[] = {bulletins::Form::Ascii, bulletins::Form::Ansi, bulletins::Form::PcBoard};
+  bulletins::MarkupWriter writers[3];
+  for (int f = 0; f < 3; ++f) writers[f] = bulletins::MarkupWriterOf(forms[f], "\r\n");
   std::vector<char> buffers[3];
   for (auto& b : buffers) b.resize(1 << 20);
-  GameLine prepared;
+  bulletins::GameLine prepared;
   std::int64_t bytes = 0;
   for (auto _ : state) {
     char* w[3] = {buffers[0].data(), buffers[1].data(), buffers[2].data()};
     for (const std::string& line : lines) {
-      PrepareGameLine(line, prepared);
-      for (int f = 0; f < state.range(0); ++f) w[f] = WriteGameLine(w[f], prepared, writers[f]);
+      bulletins::PrepareGameLine(line, prepared);
+      for (int f = 0; f < state.range(0); ++f) w[f] = bulletins::WriteGameLine(w[f], prepared, writers[f]);
       bytes += static_cast<std::int64_t>(line.size());
     }
     benchmark::DoNotOptimize(w[2]);

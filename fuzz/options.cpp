@@ -88,12 +88,14 @@ void CheckSettings(const ParamTable& params, const RunSettings& s, bool endDateR
   if (ParamExists(params, "ENDBYSCORE")) FUZZ_CHECK(s.endScore >= 1, "endScore accepted below 1");
   if (!s.endDate.empty())
     FUZZ_CHECK(util::IsValidDate(s.endDate) && s.endDate.find_first_of("-/") == std::string::npos, "endDate");
-  for (const FormRow& row : FormTable)
-    FUZZ_CHECK(s.forms[IndexOf(row.form)] == ParamExists(params, row.option), "form wanted", row.option);
+  for (const bulletins::FormRow& row : bulletins::FormTable)
+    FUZZ_CHECK(s.forms[bulletins::IndexOf(row.form)] == ParamExists(params, row.option), "form wanted", row.option);
   if (endDateReached)
     FUZZ_CHECK(!s.endDate.empty() && util::DayNumber(util::TodayText()) >= util::DayNumber(s.endDate), "gameOver");
   if (s.sendMessages) FUZZ_CHECK(s.endScore > 0 || !s.endDate.empty(), "sendMessages without an end");
-  FUZZ_CHECK(s.forms[IndexOf(Form::PcBoard)] == pcb && s.forms[IndexOf(Form::WildCat)] == wc, "@-code forms");
+  FUZZ_CHECK(s.forms[bulletins::IndexOf(bulletins::Form::PcBoard)] == pcb &&
+                 s.forms[bulletins::IndexOf(bulletins::Form::WildCat)] == wc,
+             "@-code forms");
 }
 
 }  // namespace

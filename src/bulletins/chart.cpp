@@ -7,6 +7,8 @@
 #include "bulletins/movers.h"
 #include "util/text.h"
 
+namespace bulletins {
+
 namespace {
 
 // The page's own colours: its palette's yellow, light red, light green,
@@ -138,3 +140,5 @@ std::string LeadersChartSvg(const history::HistoryChart& chart) {
   svg += "</svg>\n";
   return svg;
 }
+
+}  // namespace bulletins

@@ -6,6 +6,8 @@
 #include "host/titles.h"
 #include "util/text.h"
 
+namespace bulletins {
+
 namespace {
 
 const char* const CreditLine = "This Bulletin Was Created With SL-VICTOR.";
@@ -120,3 +122,5 @@ void CloseBulletins(BulletinFiles& files, const FormSet& forms) {
                           c.bulletin.fileName, closed[k]);
   }
 }
+
+}  // namespace bulletins

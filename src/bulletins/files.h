@@ -14,6 +14,8 @@
 #include "platform/files.h"
 #include "util/table.h"
 
+namespace bulletins {
+
 // In the order a run closes them, form by form.
 enum class BulletinKind { Ranking, Journal, Movers, HallOfFame };
 constexpr std::size_t IndexOf(BulletinKind kind) { return static_cast<std::size_t>(kind); }
@@ -104,3 +106,5 @@ std::string CreditBlockText(Form form);
 // flushes the directories (platform::FlushRenamedDirectories) once the
 // run's other replacements are in place too.
 void CloseBulletins(BulletinFiles& files, const FormSet& forms);
+
+}  // namespace bulletins

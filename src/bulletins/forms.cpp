@@ -7,6 +7,8 @@
 #include "console/ansi.h"
 #include "platform/screen.h"
 
+namespace bulletins {
+
 namespace {
 
 constexpr char Hex[] = "0123456789ABCDEF";
@@ -405,3 +407,5 @@ bool DefuseMacros(std::string& text, bool markup) {
   }
   return changed;
 }
+
+}  // namespace bulletins

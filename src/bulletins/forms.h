@@ -14,6 +14,8 @@
 
 #include "util/table.h"
 
+namespace bulletins {
+
 // In the order the forms are made and reported.
 enum class Form { Ascii, Ansi, PcBoard, WildCat, CtrlA, Html, Pipe };
 constexpr std::size_t IndexOf(Form form) { return static_cast<std::size_t>(form); }
@@ -240,3 +242,5 @@ constexpr bool MayBeBlanked(unsigned char c) { return c < 32 || c == 127 || c ==
 // macro; a lone "@" stays. With markup, a "~" and the code after it are no
 // text. False when the text holds no such pair (and is left as it is).
 bool DefuseMacros(std::string& text, bool markup);
+
+}  // namespace bulletins

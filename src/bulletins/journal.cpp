@@ -7,6 +7,8 @@
 #include "console/report.h"
 #include "host/datafiles.h"
 
+namespace bulletins {
+
 std::string JournalTitle(const std::string& stamp) { return "Star Lanes 3000 Daily Journal : " + stamp; }
 
 std::uint32_t JournalWindowStart(std::uint32_t count, std::uint32_t lines) { return lines < count ? count - lines : 0; }
@@ -52,3 +54,5 @@ host::GameFileFailure WriteJournals(BulletinFiles& files, host::Game& game, std:
   if (failure) return failure;
   return host::CloseLogFile(game);
 }
+
+}  // namespace bulletins

@@ -6,6 +6,8 @@
 #include "bulletins/files.h"
 #include "host/datafiles.h"
 
+namespace bulletins {
+
 // The heading of the journal bulletins.
 std::string JournalTitle(const std::string& stamp);
 // The first log record shown of count records, for a window of lines.
@@ -14,3 +16,5 @@ std::uint32_t JournalWindowStart(std::uint32_t count, std::uint32_t lines);
 // journal bulletin; stops at the first failure of the daily log and
 // returns it.
 host::GameFileFailure WriteJournals(BulletinFiles& files, host::Game& game, std::uint32_t lines);
+
+}  // namespace bulletins

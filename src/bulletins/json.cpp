@@ -5,6 +5,8 @@
 #include "host/datafiles.h"
 #include "host/records.h"
 
+namespace bulletins {
+
 namespace {
 
 void Field(std::string& out, const char* name, std::int64_t value) {
@@ -170,3 +172,5 @@ std::string HallOfFameJson(const std::vector<history::FinishedGame>& hall, const
   out += "]}\n";
   return out;
 }
+
+}  // namespace bulletins

@@ -13,6 +13,8 @@
 #include "history/store.h"
 #include "host/datafiles.h"
 
+namespace bulletins {
+
 constexpr int JsonSchemaVersion = 2;
 
 // A JSON string of text in code page 437: in UTF-8 as Cp437AsUtf8 gives it
@@ -31,3 +33,5 @@ std::string MoversJson(const history::HistoryMovers& movers, const std::string& 
                        const std::string& stamp);
 std::string HallOfFameJson(const std::vector<history::FinishedGame>& hall, const history::RunWhen& when,
                            const std::string& stamp);
+
+}  // namespace bulletins

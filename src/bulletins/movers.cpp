@@ -6,6 +6,8 @@
 #include "console/report.h"
 #include "util/text.h"
 
+namespace bulletins {
+
 namespace {
 
 constexpr Colour Green{2, 0}, Magenta{5, 0}, Yellow{14, 0}, LightGreen{10, 0}, LightCyan{11, 0}, LightRed{12, 0},
@@ -202,3 +204,5 @@ void SendMoversAndHallOfFame(const FormSet& forms, const BulletinNames& names, c
                       HallOfFameText(row.form, history.hall, stamp));
   }
 }
+
+}  // namespace bulletins

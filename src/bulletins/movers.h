@@ -10,6 +10,8 @@
 #include "bulletins/forms.h"
 #include "history/store.h"
 
+namespace bulletins {
+
 // The text of a whole movers bulletin in one form (head and tail included).
 std::string MoversText(Form form, const history::HistoryMovers& movers, const std::string& mode,
                        const std::string& stamp);
@@ -29,3 +31,5 @@ std::string StandingValueText(std::int64_t value);
 // together.
 void SendMoversAndHallOfFame(const FormSet& forms, const BulletinNames& names, const history::HistoryOutcome& history,
                              const std::string& mode, const std::string& stamp, BulletinFiles& files);
+
+}  // namespace bulletins

@@ -8,6 +8,8 @@
 #include "host/titles.h"
 #include "util/text.h"
 
+namespace bulletins {
+
 namespace {
 
 const char* const GameOverLine = "THE WINNERS HAVE BEEN DECLARED - THE GAME IS OFFICIALLY OVER!";
@@ -183,3 +185,5 @@ host::GameFileFailure WriteRankingLines(BulletinFiles& files, const host::Game& 
   }
   return {};
 }
+
+}  // namespace bulletins

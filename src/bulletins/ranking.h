@@ -10,6 +10,8 @@
 #include "platform/files.h"
 #include "scoring/ranktable.h"
 
+namespace bulletins {
+
 std::string CorpField(const host::UserRecord& user, Form form);
 // start: the column the field starts in, from 1; its padding ends by
 // column 79 (FitLastColumn).
@@ -43,3 +45,5 @@ void WriteRankingHeader(BulletinFiles& files, scoring::RankingMode mode, bool ga
 // stops at the first failure of a game file and returns it.
 host::GameFileFailure WriteRankingLines(BulletinFiles& files, const host::Game& game, const scoring::Ranking& ranking,
                                         scoring::RankingMode mode);
+
+}  // namespace bulletins

@@ -61,8 +61,8 @@ void Add(RunFiles& run, const std::string& owner, const std::string& name) {
 // file when json.
 void AddBulletins(RunFiles& files, const RunSettings& settings, const char* option, const std::string& base,
                   bool json) {
-  for (const FormRow& row : FormTable)
-    if (settings.forms[IndexOf(row.form)]) Add(files, option, settings.bulletinDir + base + row.extension);
+  for (const bulletins::FormRow& row : bulletins::FormTable)
+    if (settings.forms[bulletins::IndexOf(row.form)]) Add(files, option, settings.bulletinDir + base + row.extension);
   if (json) Add(files, option, settings.bulletinDir + base + ".JSON");
 }
 

@@ -15,11 +15,12 @@
 
 GenerationOutcome GenerateBulletins(host::Game& game, const RunSettings& settings, const scoring::WeightLines& weights,
                                     bool gameOver) {
-  BulletinFiles files;
-  const std::string stamp = BulletinStamp(game);
-  std::vector<BulletinOpening> opening = {{BulletinKind::Ranking, RankingTitle(stamp)}};
-  if (settings.journalWanted) opening.push_back({BulletinKind::Journal, JournalTitle(stamp)});
-  OpenBulletins(files, settings.forms, BulletinNamesOf(settings), opening);
+  bulletins::BulletinFiles files;
+  const std::string stamp = bulletins::BulletinStamp(game);
+  std::vector<bulletins::BulletinOpening> opening = {
+      {bulletins::BulletinKind::Ranking, bulletins::RankingTitle(stamp)}};
+  if (settings.journalWanted) opening.push_back({bulletins::BulletinKind::Journal, bulletins::JournalTitle(stamp)});
+  bulletins::OpenBulletins(files, settings.forms, BulletinNamesOf(settings), opening);
 
   const bool byCalc = settings.rankingMode == scoring::RankingMode::byCalc;
   console::ProgressLine(2, byCalc ? "Reading and Calculating User Values..." : "Reading Users...");
@@ -41,15 +42,15 @@ GenerationOutcome GenerateBulletins(host::Game& game, const RunSettings& setting
   if (stopped(scoring::CollectPlayers(game, byCalc ? &weights : nullptr, ranking, testEndScore))) return outcome;
   scoring::SortRanking(ranking);
 
-  WriteRankingHeader(files, settings.rankingMode, gameOver, stamp);
-  if (stopped(WriteRankingLines(files, game, ranking, settings.rankingMode))) return outcome;
-  if (settings.journalWanted && stopped(WriteJournals(files, game, settings.journalLines))) return outcome;
+  bulletins::WriteRankingHeader(files, settings.rankingMode, gameOver, stamp);
+  if (stopped(bulletins::WriteRankingLines(files, game, ranking, settings.rankingMode))) return outcome;
+  if (settings.journalWanted && stopped(bulletins::WriteJournals(files, game, settings.journalLines))) return outcome;
   RunInHistory history;
   if (stopped(KeepHistory(files, game, ranking, settings, gameOver, history))) return outcome;
   // The history's bulletins go to the disk with the others' data, and all
   // their flushes are waited for side by side.
   SendHistoryBulletins(history, settings, stamp, files);
-  CloseBulletins(files, settings.forms);
+  bulletins::CloseBulletins(files, settings.forms);
   // Counted apart from the bulletins: they are data for programs, no form a caller sees.
   int jsonMade = 0, jsonFailed = 0;
   const host::GameFileFailure dailyLogFailure = WriteJsonFiles(history, game, settings, stamp, jsonMade, jsonFailed);

@@ -13,13 +13,13 @@ void WriteWholeFile(const std::string& fileName, const char* kind, const std::st
   platform::TextOut out;
   if (const platform::Status created = platform::CreateTextOut(fileName, out, platform::TextOutMode::ReplaceWhole)) {
     ++failed;
-    ReportBulletinFailure(std::string("ERROR: Unable to create JSON ") + kind + " file.", fileName, created);
+    bulletins::ReportBulletinFailure(std::string("ERROR: Unable to create JSON ") + kind + " file.", fileName, created);
     return;
   }
   platform::WriteText(out, text);
   if (const platform::Status closed = platform::CloseTextOut(out)) {
     ++failed;
-    ReportBulletinFailure(std::string("ERROR: Unable to write JSON ") + kind + " file.", fileName, closed);
+    bulletins::ReportBulletinFailure(std::string("ERROR: Unable to write JSON ") + kind + " file.", fileName, closed);
     return;
   }
   ++made;
@@ -36,17 +36,19 @@ host::GameFileFailure WriteJsonFiles(const RunInHistory& history, host::Game& ga
   const char* mode = ModeName(settings.rankingMode);
   if (!settings.jsonWanted) return {};
   console::ProgressLine(1, "Writing JSON files...");
-  WriteWholeFile(JsonName(settings, settings.bulletinName), "Ranking", RankingJson(history.run, stamp), made, failed);
+  WriteWholeFile(JsonName(settings, settings.bulletinName), "Ranking", bulletins::RankingJson(history.run, stamp), made,
+                 failed);
   if (settings.journalWanted) {
     std::string journal;
-    if (host::GameFileFailure failure = JournalJson(game, history.run.when, stamp, settings.journalLines, journal))
+    if (host::GameFileFailure failure =
+            bulletins::JournalJson(game, history.run.when, stamp, settings.journalLines, journal))
       return failure;
     WriteWholeFile(JsonName(settings, settings.journalName), "Journal", journal, made, failed);
   }
   if (!history.outcome.recorded) return {};
   WriteWholeFile(JsonName(settings, settings.moversName), "Movers",
-                 MoversJson(history.outcome.movers, mode, history.run.when, stamp), made, failed);
+                 bulletins::MoversJson(history.outcome.movers, mode, history.run.when, stamp), made, failed);
   WriteWholeFile(JsonName(settings, settings.fameName), "Hall of Fame",
-                 HallOfFameJson(history.outcome.hall, history.run.when, stamp), made, failed);
+                 bulletins::HallOfFameJson(history.outcome.hall, history.run.when, stamp), made, failed);
   return {};
 }

@@ -54,8 +54,9 @@ host::GameFileFailure ThisRun(const host::Game& game, const scoring::Ranking& ra
 
 }  // namespace
 
-host::GameFileFailure KeepHistory(BulletinFiles& files, const host::Game& game, const scoring::Ranking& ranking,
-                                  const RunSettings& settings, bool gameOver, RunInHistory& history) {
+host::GameFileFailure KeepHistory(bulletins::BulletinFiles& files, const host::Game& game,
+                                  const scoring::Ranking& ranking, const RunSettings& settings, bool gameOver,
+                                  RunInHistory& history) {
   if (settings.historyFile.empty() && !settings.jsonWanted) return {};
   if (host::GameFileFailure failure = ThisRun(game, ranking, settings.rankingMode, gameOver, history.run))
     return failure;
@@ -72,15 +73,15 @@ host::GameFileFailure KeepHistory(BulletinFiles& files, const host::Game& game, 
   if (history.outcome.newGame)
     console::ProgressLine(
         2, "A new game starts in the history: game " + std::to_string(history.outcome.gameNumber) + "...");
-  Bulletin& page = BulletinOf(files, BulletinKind::Ranking, Form::Html);
+  bulletins::Bulletin& page = bulletins::BulletinOf(files, bulletins::BulletinKind::Ranking, bulletins::Form::Html);
   if (page.open && !history.outcome.chart.gameDates.empty())
-    platform::WriteText(page.out, LeadersChartSvg(history.outcome.chart));
+    platform::WriteText(page.out, bulletins::LeadersChartSvg(history.outcome.chart));
   return {};
 }
 
 void SendHistoryBulletins(const RunInHistory& history, const RunSettings& settings, const std::string& stamp,
-                          BulletinFiles& files) {
+                          bulletins::BulletinFiles& files) {
   if (!history.outcome.recorded) return;
-  SendMoversAndHallOfFame(settings.forms, BulletinNamesOf(settings), history.outcome, ModeName(settings.rankingMode),
-                          stamp, files);
+  bulletins::SendMoversAndHallOfFame(settings.forms, BulletinNamesOf(settings), history.outcome,
+                                     ModeName(settings.rankingMode), stamp, files);
 }

@@ -26,9 +26,10 @@ struct RunInHistory {
 // it, reporting a failure and a new game; the chart goes into the open HTML
 // ranking bulletin, into history. gameOver: the game is over (by its date
 // or by a score). Returns the failure of a game file that stopped it.
-host::GameFileFailure KeepHistory(BulletinFiles& files, const host::Game& game, const scoring::Ranking& ranking,
-                                  const RunSettings& settings, bool gameOver, RunInHistory& history);
+host::GameFileFailure KeepHistory(bulletins::BulletinFiles& files, const host::Game& game,
+                                  const scoring::Ranking& ranking, const RunSettings& settings, bool gameOver,
+                                  RunInHistory& history);
 // The movers and hall-of-fame bulletins of a recorded run, written and sent
 // ahead while the run's other bulletins are still open.
 void SendHistoryBulletins(const RunInHistory& history, const RunSettings& settings, const std::string& stamp,
-                          BulletinFiles& files);
+                          bulletins::BulletinFiles& files);

@@ -39,7 +39,7 @@ bool EvaluateDay(const std::string& value) {
 
 bool KnownOption(const std::string& name) {
   if (OptionRowOf(name) != nullptr) return true;
-  for (const FormRow& row : FormTable)
+  for (const bulletins::FormRow& row : bulletins::FormTable)
     if (name == row.option) return true;
   return false;
 }
@@ -213,10 +213,11 @@ std::vector<std::string> EvaluateOptions(const ParamTable& params, RunSettings& 
   if (std::vector<std::string> stop = CutPathStop(params); !stop.empty()) return stop;
   if (ParamExists(params, "DAY")) settings.runToday = EvaluateDay(ParamValue(params, "DAY"));
   if (ParamExists(params, "MODE")) ModeOf(ParamValue(params, "MODE"), settings.rankingMode);
-  for (const FormRow& row : FormTable)
-    if (ParamExists(params, row.option)) settings.forms[IndexOf(row.form)] = true;
+  for (const bulletins::FormRow& row : bulletins::FormTable)
+    if (ParamExists(params, row.option)) settings.forms[bulletins::IndexOf(row.form)] = true;
   // The two @-code forms share their file names.
-  if (settings.forms[IndexOf(Form::PcBoard)] && settings.forms[IndexOf(Form::WildCat)])
+  if (settings.forms[bulletins::IndexOf(bulletins::Form::PcBoard)] &&
+      settings.forms[bulletins::IndexOf(bulletins::Form::WildCat)])
     return {console::ProgressText(0, "Choose /WC -or- /PCB.  They cannot be used together.")};
   if (ParamExists(params, "JOURNAL")) settings.journalWanted = true;
   if (ParamExists(params, "BLTNAME")) {
@@ -301,7 +302,7 @@ void HelpPage(int page) {
     if (row.page != page) continue;
     HelpLines(row);
     if (!row.formsFollow) continue;
-    for (const FormRow& form : FormTable)
+    for (const bulletins::FormRow& form : bulletins::FormTable)
       HelpLine(std::string("/") + form.option, std::string("Specifies that you want ") + form.bulletins + ".");
   }
 }

@@ -91,7 +91,8 @@ std::vector<OptionRow> FirstPageOptions() {
 // The second page: the names and places of the bulletins, the history, and
 // the help itself; then the switches the key handling reads.
 std::vector<OptionRow> SecondPageOptions() {
-  const std::string movers = KindOf(BulletinKind::Movers).baseName, fame = KindOf(BulletinKind::HallOfFame).baseName;
+  const std::string movers = bulletins::KindOf(bulletins::BulletinKind::Movers).baseName,
+                    fame = bulletins::KindOf(bulletins::BulletinKind::HallOfFame).baseName;
   return {
       {.name = "BLTNAME",
        .page = 2,
@@ -99,14 +100,14 @@ std::vector<OptionRow> SecondPageOptions() {
        .help = "Causes ranking bulletins to be created with this name.",
        .usageShown = "/BLTNAME:name",
        .usage = std::string("base name of the ranking bulletins, upper-cased (") +
-                KindOf(BulletinKind::Ranking).baseName + ")"},
+                bulletins::KindOf(bulletins::BulletinKind::Ranking).baseName + ")"},
       {.name = "JNLNAME",
        .page = 2,
        .shown = "/JNLNAME:[Filename]",
        .help = "Causes journal bulletins to be created with this name.",
        .usageShown = "/JNLNAME:name",
        .usage = std::string("base name of the journal bulletins, upper-cased (") +
-                KindOf(BulletinKind::Journal).baseName + ")"},
+                bulletins::KindOf(bulletins::BulletinKind::Journal).baseName + ")"},
       {.name = "BLTDIR",
        .path = true,
        .page = 2,

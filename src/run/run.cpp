@@ -60,8 +60,8 @@ std::string CountText(int made, int failed, const char* one, const char* many) {
 // What the run made, in one line for a log read back later.
 std::string SummaryText(const RunSettings& settings, const GenerationOutcome& outcome) {
   std::string forms;
-  for (const FormRow& row : FormTable)
-    if (settings.forms[IndexOf(row.form)])
+  for (const bulletins::FormRow& row : bulletins::FormTable)
+    if (settings.forms[bulletins::IndexOf(row.form)])
       forms += (forms.empty() ? "" : ", ") + std::string(row.summaryWord != nullptr ? row.summaryWord : row.word);
   std::string text = "Made " + CountText(outcome.bulletinsMade, outcome.bulletinsFailed, " bulletin", " bulletins") +
                      " (" + forms + ")";

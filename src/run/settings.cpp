@@ -17,12 +17,12 @@ constexpr std::size_t ParamLineLength = 255;
 
 }  // namespace
 
-BulletinNames BulletinNamesOf(const RunSettings& settings) {
-  BulletinNames names{settings.bulletinDir, {}};
-  names.baseNames[IndexOf(BulletinKind::Ranking)] = settings.bulletinName;
-  names.baseNames[IndexOf(BulletinKind::Journal)] = settings.journalName;
-  names.baseNames[IndexOf(BulletinKind::Movers)] = settings.moversName;
-  names.baseNames[IndexOf(BulletinKind::HallOfFame)] = settings.fameName;
+bulletins::BulletinNames BulletinNamesOf(const RunSettings& settings) {
+  bulletins::BulletinNames names{settings.bulletinDir, {}};
+  names.baseNames[bulletins::IndexOf(bulletins::BulletinKind::Ranking)] = settings.bulletinName;
+  names.baseNames[bulletins::IndexOf(bulletins::BulletinKind::Journal)] = settings.journalName;
+  names.baseNames[bulletins::IndexOf(bulletins::BulletinKind::Movers)] = settings.moversName;
+  names.baseNames[bulletins::IndexOf(bulletins::BulletinKind::HallOfFame)] = settings.fameName;
   return names;
 }
 

@@ -15,12 +15,12 @@
 // need, as arguments; what the run finds (whether the game is over) is its
 // outcome, not a setting.
 struct RunSettings {
-  std::string bulletinName = KindOf(BulletinKind::Ranking).baseName;
-  std::string journalName = KindOf(BulletinKind::Journal).baseName;
+  std::string bulletinName = bulletins::KindOf(bulletins::BulletinKind::Ranking).baseName;
+  std::string journalName = bulletins::KindOf(bulletins::BulletinKind::Journal).baseName;
   std::string bulletinDir;
   scoring::RankingMode rankingMode = scoring::RankingMode::byRank;
   bool runToday = false;
-  FormSet forms{};  // the bulletin forms wanted
+  bulletins::FormSet forms{};  // the bulletin forms wanted
   bool journalWanted = false;
   std::uint16_t journalLines = 32767;
   std::string endDate;
@@ -29,12 +29,12 @@ struct RunSettings {
   std::string dataPath;  // from /DP, for the host files
   // From /HISTORY ("" when not kept), /MOVNAME, /FAMENAME and /JSON.
   std::string historyFile;
-  std::string moversName = KindOf(BulletinKind::Movers).baseName;
-  std::string fameName = KindOf(BulletinKind::HallOfFame).baseName;
+  std::string moversName = bulletins::KindOf(bulletins::BulletinKind::Movers).baseName;
+  std::string fameName = bulletins::KindOf(bulletins::BulletinKind::HallOfFame).baseName;
   bool jsonWanted = false;
 };
 // The directory and base names of the run's bulletins, by kind.
-BulletinNames BulletinNamesOf(const RunSettings& settings);
+bulletins::BulletinNames BulletinNamesOf(const RunSettings& settings);
 
 struct ParamEntry {
   std::string name;

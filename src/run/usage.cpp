@@ -27,7 +27,7 @@ std::string UsageText() {
     text += OptionLine(option.usageShown, option.usage);
     if (!option.usageMore.empty()) text += OptionLine("", option.usageMore);
     if (!option.formsFollow) continue;
-    for (const FormRow& row : FormTable) {
+    for (const bulletins::FormRow& row : bulletins::FormTable) {
       text += OptionLine(
           std::string("/") + row.option,
           row.bulletins + (*row.extension ? std::string(" (") + row.extension + ")" : std::string(" (no extension)")));

@@ -10,6 +10,8 @@
 #include "support/boardcodes.h"
 #include "support/testgame.h"
 
+using namespace bulletins;
+
 namespace {
 
 const std::string Reset = "\x1B[0;37;40m", LightCyan = "\x1B[0;1;36;40m", Green = "\x1B[0;32;40m";

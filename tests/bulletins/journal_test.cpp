@@ -5,6 +5,8 @@
 #include "support/files.h"
 #include "support/testgame.h"
 
+using namespace bulletins;
+
 namespace {
 
 TEST(JournalWindowStart, LastLinesOfTheLog) {

@@ -4,6 +4,8 @@
 #include "host/titles.h"
 #include "support/testgame.h"
 
+using namespace bulletins;
+
 namespace {
 
 using testgame::ActiveUser;

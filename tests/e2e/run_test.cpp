@@ -570,7 +570,7 @@ TEST_F(RunFixture, EveryOptionOfTheTableIsDocumentedAndNoOther) {
     all.insert(row.name);
     if (!row.switchOnly) shown.insert(row.name);
   }
-  for (const FormRow& row : FormTable) {
+  for (const bulletins::FormRow& row : bulletins::FormTable) {
     all.insert(row.option);
     shown.insert(row.option);
   }

@@ -41,8 +41,9 @@ class GenerateTest : public testgame::ScoringGameTest {
     g.ships = {Ship(4), Ship(5, 0)};
     for (int k = 0; k < 3; ++k) g.log.push_back(host::LogRecord{"~Bline " + std::to_string(k) + " "});
     Install(g);
-    settings.forms[IndexOf(Form::Ascii)] = settings.forms[IndexOf(Form::Ansi)] = true;
-    settings.forms[IndexOf(Form::WildCat)] = true;
+    settings.forms[bulletins::IndexOf(bulletins::Form::Ascii)] =
+        settings.forms[bulletins::IndexOf(bulletins::Form::Ansi)] = true;
+    settings.forms[bulletins::IndexOf(bulletins::Form::WildCat)] = true;
     settings.journalWanted = true;
   }
   std::string File(const char* name) { return testsupport::ReadFile(dir / name); }
@@ -53,7 +54,7 @@ TEST_F(GenerateTest, EveryFormAndJournalIsWritten) {
   MakeGame();
   Generate();
   const std::string ascii = File("SLX1BULL.ASC");
-  EXPECT_EQ(ascii.substr(0, 81), BulletinSeparator + "\r\n");
+  EXPECT_EQ(ascii.substr(0, 81), bulletins::BulletinSeparator + "\r\n");
   const std::string rule = "--- --------------------- -- ------------------------------ -------------------\r\n";
   const std::size_t lines = ascii.find(rule);
   ASSERT_NE(lines, std::string::npos);
@@ -81,8 +82,8 @@ TEST_F(GenerateTest, NamesFromTheBulletinDirectoryAndOnlyTheWantedForms) {
   std::filesystem::create_directory(dir / "out");
   settings.bulletinDir = "out\\";
   settings.bulletinName = "RANK";
-  settings.forms = FormSet{};
-  settings.forms[IndexOf(Form::Ascii)] = true;
+  settings.forms = bulletins::FormSet{};
+  settings.forms[bulletins::IndexOf(bulletins::Form::Ascii)] = true;
   settings.journalWanted = false;
   Generate();
   std::vector<std::string> names;
@@ -137,7 +138,7 @@ TEST_F(GenerateTest, EndScoreReachedByCalcEndsTheGameOnce) {
   }
   Install(g);
   weights[0] = "Experience=2";
-  settings.forms[IndexOf(Form::Ascii)] = true;
+  settings.forms[bulletins::IndexOf(bulletins::Form::Ascii)] = true;
   settings.rankingMode = scoring::RankingMode::byCalc;
   settings.endScore = 2000;
   EXPECT_TRUE(Generate().gameOver);
@@ -151,7 +152,7 @@ TEST_F(GenerateTest, EndScoreIsNotTestedOutsideByCalc) {
   u.experience = 5000;
   g.users.push_back(u);
   Install(g);
-  settings.forms[IndexOf(Form::Ascii)] = true;
+  settings.forms[bulletins::IndexOf(bulletins::Form::Ascii)] = true;
   settings.endScore = 1000;
   for (scoring::RankingMode mode : {scoring::RankingMode::byRank, scoring::RankingMode::byTitle}) {
     settings.rankingMode = mode;

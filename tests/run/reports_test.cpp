@@ -113,18 +113,18 @@ class FailureReports : public testgame::GameTest {
   }
 
   const std::string here = fs::canonical(dir).string();
-  BulletinFiles files;
+  bulletins::BulletinFiles files;
   RunSettings settings;
   RunInHistory history;
   scoring::Ranking ranking;
-  const FormSet ascii = {true, false, false, false, false, false};
+  const bulletins::FormSet ascii = {true, false, false, false, false, false};
 };
 
 TEST_F(FailureReports, NameTheFileAsTheSystemSpellsItAndTheSystemsReason) {
   const std::string denied = "Permission denied", full = "No space left on device";
   settings.bulletinDir = here + "/";
-  const BulletinNames names = BulletinNamesOf(settings);
-  const BulletinOpening rankingOnly[] = {{BulletinKind::Ranking, "title"}};
+  const bulletins::BulletinNames names = BulletinNamesOf(settings);
+  const bulletins::BulletinOpening rankingOnly[] = {{bulletins::BulletinKind::Ranking, "title"}};
   struct Row {
     const char* kind;
     std::function<void()> fail;  // injects the fault and makes the call that meets it
@@ -171,17 +171,17 @@ TEST_F(FailureReports, NameTheFileAsTheSystemSpellsItAndTheSystemsReason) {
       {"bulletin created",
        [&] {
          FailOpens("SLX1BULL.ASC", EACCES);
-         OpenBulletins(files, ascii, names, rankingOnly);
+         bulletins::OpenBulletins(files, ascii, names, rankingOnly);
          EXPECT_EQ(files.failed, 1);
        },
        {"ERROR: Unable to create ASCII Ranking bulletin.", "  " + here + "/SLX1BULL.ASC: " + denied}},
       {"bulletin written",
        [&] {
-         BulletinFiles written;
-         OpenBulletins(written, ascii, names, rankingOnly);
-         WriteRankingHeader(written, scoring::RankingMode::byRank, false, "stamp");
+         bulletins::BulletinFiles written;
+         bulletins::OpenBulletins(written, ascii, names, rankingOnly);
+         bulletins::WriteRankingHeader(written, scoring::RankingMode::byRank, false, "stamp");
          writesFail = true;
-         CloseBulletins(written, ascii);
+         bulletins::CloseBulletins(written, ascii);
          EXPECT_EQ(written.failed, 1);
        },
        {"ERROR: Unable to write ASCII Ranking bulletin.", "  " + here + "/SLX1BULL.ASC: " + full}},
