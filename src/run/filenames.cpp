@@ -8,6 +8,8 @@
 #include "run/lock.h"
 #include "scoring/values.h"
 
+namespace run {
+
 namespace {
 
 // A file of the run and who names it: an option, or what the file is.
@@ -98,3 +100,5 @@ std::vector<std::string> NameCollisionStop(const RunSettings& settings) {
   }
   return {};
 }
+
+}  // namespace run

@@ -13,6 +13,8 @@
 #include "run/keephistory.h"
 #include "scoring/ranktable.h"
 
+namespace run {
+
 GenerationOutcome GenerateBulletins(host::Game& game, const RunSettings& settings, const scoring::WeightLines& weights,
                                     bool gameOver) {
   bulletins::BulletinFiles files;
@@ -67,3 +69,5 @@ GenerationOutcome GenerateBulletins(host::Game& game, const RunSettings& setting
   if (gameOver && settings.sendMessages) stopped(gameend::SendGameOverMessages(game, outcome.playersMessaged));
   return outcome;
 }
+
+}  // namespace run

@@ -6,6 +6,8 @@
 #include "run/settings.h"
 #include "scoring/values.h"
 
+namespace run {
+
 // What one pass made: bulletins and JSON files written whole, those that
 // could not be created or written, the players ranked and those sent the
 // game-over message, and whether the game is over (already when the pass
@@ -26,3 +28,5 @@ struct GenerationOutcome {
 // ranking by value.
 GenerationOutcome GenerateBulletins(host::Game& game, const RunSettings& settings, const scoring::WeightLines& weights,
                                     bool gameOver);
+
+}  // namespace run

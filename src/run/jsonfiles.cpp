@@ -6,6 +6,8 @@
 #include "platform/files.h"
 #include "run/optiontable.h"
 
+namespace run {
+
 namespace {
 
 // A whole file of text, replaced whole; a failure is reported and counted.
@@ -52,3 +54,5 @@ host::GameFileFailure WriteJsonFiles(const RunInHistory& history, host::Game& ga
                  bulletins::HallOfFameJson(history.outcome.hall, history.run.when, stamp), made, failed);
   return {};
 }
+
+}  // namespace run

@@ -12,6 +12,8 @@
 #include "util/dates.h"
 #include "util/text.h"
 
+namespace run {
+
 std::string ClockText() {
   const platform::LocalClock now = platform::ClockNow();
   return util::Rfc3339Text(now.date, now.time, now.utcOffsetMinutes);
@@ -85,3 +87,5 @@ void SendHistoryBulletins(const RunInHistory& history, const RunSettings& settin
   bulletins::SendMoversAndHallOfFame(settings.forms, BulletinNamesOf(settings), history.outcome,
                                      ModeName(settings.rankingMode), stamp, files);
 }
+
+}  // namespace run

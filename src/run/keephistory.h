@@ -9,6 +9,8 @@
 #include "run/settings.h"
 #include "scoring/ranktable.h"
 
+namespace run {
+
 constexpr const char* DefaultHistoryName = "SLHIST.DB";  // beside SLVICTOR.VAL
 
 // The computer's clock as the history and the JSON files date a run, and
@@ -33,3 +35,5 @@ host::GameFileFailure KeepHistory(bulletins::BulletinFiles& files, const host::G
 // ahead while the run's other bulletins are still open.
 void SendHistoryBulletins(const RunInHistory& history, const RunSettings& settings, const std::string& stamp,
                           bulletins::BulletinFiles& files);
+
+}  // namespace run

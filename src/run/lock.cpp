@@ -8,6 +8,8 @@
 #include "platform/system.h"
 #include "run/run.h"
 
+namespace run {
+
 namespace {
 
 // The open lock file while this run holds it.
@@ -167,3 +169,5 @@ void ReleaseLock() {
 void ReleaseLockQuietly() {
   if (IsOpen(held)) static_cast<void>(platform::DeleteHeldFile(LockFileName, held));
 }
+
+}  // namespace run

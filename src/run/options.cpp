@@ -22,6 +22,8 @@
 #include "util/dates.h"
 #include "util/text.h"
 
+namespace run {
+
 namespace {
 
 void HelpLine(const std::string& option, const std::string& description) {
@@ -340,3 +342,5 @@ RunSettings ApplyOptions(const ParamTable& params, RunSettings settings, bool sh
   for (const std::string& line : stop) console::ErrorLine(line);
   console::EndProgram(ExitUsage);
 }
+
+}  // namespace run

@@ -4,6 +4,8 @@
 #include "run/keephistory.h"
 #include "scoring/values.h"
 
+namespace run {
+
 const char* ModeName(scoring::RankingMode mode) {
   for (const ModeRow& row : ModeTable)
     if (row.mode == mode) return row.name;
@@ -189,3 +191,5 @@ const OptionRow* OptionRowOf(const std::string& name) {
     if (row.name == name) return &row;
   return nullptr;
 }
+
+}  // namespace run

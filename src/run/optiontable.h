@@ -9,6 +9,8 @@
 
 #include "scoring/ranktable.h"
 
+namespace run {
+
 // The ranking modes by the names /MODE takes and the run shows.
 struct ModeRow {
   scoring::RankingMode mode;
@@ -44,3 +46,5 @@ struct OptionRow {
 const std::vector<OptionRow>& OptionTable();
 // The row of an option name (upper case, without "/"); null for none.
 const OptionRow* OptionRowOf(const std::string& name);
+
+}  // namespace run

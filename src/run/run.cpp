@@ -26,6 +26,8 @@
 #include "util/dates.h"
 #include "util/text.h"
 
+namespace run {
+
 namespace {
 
 void RestoreConsole() {
@@ -211,3 +213,5 @@ int RunProgram(int argc, const char* const* argv) {
   // beside it is on standard error.
   console::EndProgram(gameOver ? 1 : code);
 }
+
+}  // namespace run

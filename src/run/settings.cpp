@@ -9,6 +9,8 @@
 #include "run/run.h"
 #include "util/text.h"
 
+namespace run {
+
 namespace {
 
 constexpr std::size_t ParamTextLength = 40;
@@ -184,3 +186,5 @@ bool ReadParamNumber(const std::string& text, std::int32_t& number) {
                     : static_cast<std::int32_t>(magnitude);
   return true;
 }
+
+}  // namespace run

@@ -10,6 +10,8 @@
 #include "console/input.h"
 #include "scoring/ranktable.h"
 
+namespace run {
+
 // The run's options, evaluated from the option table before anything is
 // read and const from then on. The layers below get from it only what they
 // need, as arguments; what the run finds (whether the game is over) is its
@@ -86,3 +88,5 @@ std::int32_t ParamNumber(const ParamTable& params, const std::string& name);
 // A value read as ParamNumber reads it; false for a text that is no number
 // (or a decimal one out of range), which ParamNumber takes as 0.
 bool ReadParamNumber(const std::string& text, std::int32_t& number);
+
+}  // namespace run

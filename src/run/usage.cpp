@@ -8,6 +8,8 @@
 #include "run/run.h"
 #include "util/text.h"
 
+namespace run {
+
 namespace {
 
 std::string OptionLine(const std::string& option, const std::string& text) {
@@ -66,3 +68,5 @@ bool PrintUsageOrVersion(int argc, const char* const* argv) {
   }
   return false;
 }
+
+}  // namespace run

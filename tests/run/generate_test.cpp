@@ -7,6 +7,8 @@
 #include "support/files.h"
 #include "support/testgame.h"
 
+using namespace run;
+
 namespace {
 
 using testgame::ActiveUser;

@@ -4,6 +4,8 @@
 
 #include "run/settings.h"
 
+using namespace run;
+
 namespace {
 
 ParamTable Load(std::vector<const char*> args) {

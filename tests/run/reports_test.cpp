@@ -26,6 +26,8 @@
 #include "support/fake_exit.h"
 #include "support/testgame.h"
 
+using namespace run;
+
 namespace {
 
 namespace fs = std::filesystem;
