@@ -29,8 +29,6 @@ bool MayNotWrite(const platform::Status& failure) {
          platform::WasPermission(failure);
 }
 
-using platform::dos::FileNotFound;
-using platform::dos::FileNotOpen;
 constexpr int DailyLogReadExit = 1;
 
 // The data directory as a host path is looked up once per data path, at
@@ -81,7 +79,7 @@ std::string ShortReadReason(const platform::Status& status, const std::string& w
 // it meanwhile.
 platform::Status OpenOrCreate(const std::string& hostPath, platform::OpenMode mode, platform::File& file) {
   platform::Status code = platform::OpenHostFile(hostPath, mode, file);
-  if (code != FileNotFound) return code;
+  if (code != platform::dos::FileNotFound) return code;
   platform::File created;
   code = platform::OpenHostFile(hostPath, platform::OpenMode::CreateExclusive, created);
   if (code == 0) {
@@ -197,7 +195,7 @@ GameFileFailure ReadRecordBytes(const Game& game, HostFile which, std::uint32_t 
   // The texts of a report are made only for a failure.
   auto where = [&] { return std::to_string(n) + ", " + ResolvedPathOf(game, which); };
   if (!platform::IsOpen(file))
-    return Failure(FileNotOpen, "SEEKING During READ, Record #" + where(), ReadExitCode(which));
+    return Failure(platform::dos::FileNotOpen, "SEEKING During READ, Record #" + where(), ReadExitCode(which));
   const platform::Status code =
       platform::ReadAt(file, static_cast<std::uint64_t>(n) * info.recordSize, buffer, info.recordSize);
   if (code != 0)
@@ -234,7 +232,7 @@ GameFileFailure AppendMessage(const Game& game, const MessageRecord& r) {
   const platform::File& file = HandleOf(game, HostFile::Messages);
   std::uint64_t size = 0;
   if (GameFileFailure failure =
-          Failure(!platform::IsOpen(file) ? FileNotOpen : platform::FileSize(file, size),
+          Failure(!platform::IsOpen(file) ? platform::dos::FileNotOpen : platform::FileSize(file, size),
                   "SEEKING During WRITE, End Of File, " + path, InfoOf(HostFile::Messages).exitCode))
     return failure;
   std::array<std::uint8_t, MessageRecordSize> bytes{};
