@@ -19,50 +19,50 @@ constexpr int Records = 4096;
 
 std::vector<std::uint8_t> EncodedShips() {
   std::mt19937 rng(1);
-  std::vector<std::uint8_t> bytes(Records * ShipRecordSize);
+  std::vector<std::uint8_t> bytes(Records * host::ShipRecordSize);
   for (int k = 0; k < Records; ++k) {
-    ShipRecord s;
+    host::ShipRecord s;
     s.active = rng() % 10 != 0;
     s.owner = static_cast<std::int16_t>(static_cast<int>(rng() % 700) - 100);
     s.fighters = static_cast<std::int32_t>(rng() % 20000);
     s.shields = static_cast<std::int32_t>(rng() % 5000);
     s.holds = static_cast<std::uint8_t>(rng());
     s.kills = static_cast<std::uint16_t>(rng() % 200);
-    EncodeShip(s, bytes.data() + static_cast<std::size_t>(k) * ShipRecordSize);
+    host::EncodeShip(s, bytes.data() + static_cast<std::size_t>(k) * host::ShipRecordSize);
   }
   return bytes;
 }
 
 std::vector<std::uint8_t> EncodedPlanets() {
   std::mt19937 rng(2);
-  std::vector<std::uint8_t> bytes(Records * PlanetRecordSize);
+  std::vector<std::uint8_t> bytes(Records * host::PlanetRecordSize);
   for (int k = 0; k < Records; ++k) {
-    PlanetRecord p;
+    host::PlanetRecord p;
     p.active = rng() % 10 != 0;
     p.owner = static_cast<std::int16_t>(static_cast<int>(rng() % 700) - 100);
     p.oreOnHand = static_cast<std::int32_t>(rng() % 100000);
     p.treasuryCredits = static_cast<double>(rng() % 10000000) / 2;
-    EncodePlanet(p, bytes.data() + static_cast<std::size_t>(k) * PlanetRecordSize);
+    host::EncodePlanet(p, bytes.data() + static_cast<std::size_t>(k) * host::PlanetRecordSize);
   }
   return bytes;
 }
 
 std::vector<std::uint8_t> EncodedSectors() {
   std::mt19937 rng(3);
-  std::vector<std::uint8_t> bytes(Records * SectorRecordSize);
+  std::vector<std::uint8_t> bytes(Records * host::SectorRecordSize);
   for (int k = 0; k < Records; ++k) {
-    SectorRecord s;
+    host::SectorRecord s;
     s.deployedFighters = static_cast<std::int32_t>(rng() % 10000);
     s.fighterOwner = static_cast<std::int16_t>(rng() % 600);
     s.deployedArmidMines = static_cast<std::uint8_t>(rng());
     s.mineOwner = static_cast<std::int16_t>(rng() % 600);
-    EncodeSector(s, bytes.data() + static_cast<std::size_t>(k) * SectorRecordSize);
+    host::EncodeSector(s, bytes.data() + static_cast<std::size_t>(k) * host::SectorRecordSize);
   }
   return bytes;
 }
 
-ObjectWeights SomeWeights() {
-  ObjectWeights w;
+scoring::ObjectWeights SomeWeights() {
+  scoring::ObjectWeights w;
   w.deployedFighters = 10;
   w.deployedArmidMines = 3;
   w.deployedLimpetMines = -7;
@@ -71,8 +71,8 @@ ObjectWeights SomeWeights() {
   return w;
 }
 
-UserRecord SomeUser() {
-  UserRecord u;
+host::UserRecord SomeUser() {
+  host::UserRecord u;
   u.name = "Kira Voidrunner the Magnificent 417";
   u.active = 1;
   u.corpNumber = 12;
@@ -90,46 +90,46 @@ UserRecord SomeUser() {
 // calculation does with every block of the ship, planet and sector files.
 void BM_OwnerSumsOfShips(benchmark::State& state) {
   const auto bytes = EncodedShips();
-  const ObjectWeights w = SomeWeights();
-  auto sums = std::make_unique<OwnerSums>();
+  const scoring::ObjectWeights w = SomeWeights();
+  auto sums = std::make_unique<scoring::OwnerSums>();
   for (auto _ : state) {
     for (int k = 0; k < Records; ++k) {
-      AddShip(bytes.data() + static_cast<std::size_t>(k) * ShipRecordSize, w, *sums);
+      scoring::AddShip(bytes.data() + static_cast<std::size_t>(k) * host::ShipRecordSize, w, *sums);
     }
     benchmark::DoNotOptimize(sums->sum.data());
   }
   state.SetItemsProcessed(state.iterations() * Records);
-  state.SetBytesProcessed(state.iterations() * Records * static_cast<std::int64_t>(ShipRecordSize));
+  state.SetBytesProcessed(state.iterations() * Records * static_cast<std::int64_t>(host::ShipRecordSize));
 }
 BENCHMARK(BM_OwnerSumsOfShips);
 
 void BM_OwnerSumsOfPlanets(benchmark::State& state) {
   const auto bytes = EncodedPlanets();
-  const ObjectWeights w = SomeWeights();
-  auto sums = std::make_unique<OwnerSums>();
+  const scoring::ObjectWeights w = SomeWeights();
+  auto sums = std::make_unique<scoring::OwnerSums>();
   for (auto _ : state) {
     for (int k = 0; k < Records; ++k) {
-      AddPlanet(bytes.data() + static_cast<std::size_t>(k) * PlanetRecordSize, w, *sums);
+      scoring::AddPlanet(bytes.data() + static_cast<std::size_t>(k) * host::PlanetRecordSize, w, *sums);
     }
     benchmark::DoNotOptimize(sums->sum.data());
   }
   state.SetItemsProcessed(state.iterations() * Records);
-  state.SetBytesProcessed(state.iterations() * Records * static_cast<std::int64_t>(PlanetRecordSize));
+  state.SetBytesProcessed(state.iterations() * Records * static_cast<std::int64_t>(host::PlanetRecordSize));
 }
 BENCHMARK(BM_OwnerSumsOfPlanets);
 
 void BM_OwnerSumsOfSectors(benchmark::State& state) {
   const auto bytes = EncodedSectors();
-  const ObjectWeights w = SomeWeights();
-  auto sums = std::make_unique<OwnerSums>();
+  const scoring::ObjectWeights w = SomeWeights();
+  auto sums = std::make_unique<scoring::OwnerSums>();
   for (auto _ : state) {
     for (int k = 0; k < Records; ++k) {
-      AddSector(bytes.data() + static_cast<std::size_t>(k) * SectorRecordSize, w, *sums);
+      scoring::AddSector(bytes.data() + static_cast<std::size_t>(k) * host::SectorRecordSize, w, *sums);
     }
     benchmark::DoNotOptimize(sums->sum.data());
   }
   state.SetItemsProcessed(state.iterations() * Records);
-  state.SetBytesProcessed(state.iterations() * Records * static_cast<std::int64_t>(SectorRecordSize));
+  state.SetBytesProcessed(state.iterations() * Records * static_cast<std::int64_t>(host::SectorRecordSize));
 }
 BENCHMARK(BM_OwnerSumsOfSectors);
 
@@ -137,8 +137,8 @@ void BM_DecodeShip(benchmark::State& state) {
   const auto bytes = EncodedShips();
   int k = 0;
   for (auto _ : state) {
-    ShipRecord s;
-    DecodeShip(bytes.data() + static_cast<std::size_t>(k) * ShipRecordSize, s);
+    host::ShipRecord s;
+    host::DecodeShip(bytes.data() + static_cast<std::size_t>(k) * host::ShipRecordSize, s);
     benchmark::DoNotOptimize(s);
     k = (k + 1) % Records;
   }
@@ -146,57 +146,57 @@ void BM_DecodeShip(benchmark::State& state) {
 BENCHMARK(BM_DecodeShip);
 
 void BM_DecodeUser(benchmark::State& state) {
-  std::vector<std::uint8_t> bytes(UserRecordSize);
-  EncodeUser(SomeUser(), bytes.data());
-  UserRecord u;
+  std::vector<std::uint8_t> bytes(host::UserRecordSize);
+  host::EncodeUser(SomeUser(), bytes.data());
+  host::UserRecord u;
   for (auto _ : state) {
-    DecodeUser(bytes.data(), u);
+    host::DecodeUser(bytes.data(), u);
     benchmark::DoNotOptimize(u);
   }
 }
 BENCHMARK(BM_DecodeUser);
 
 void BM_CountExploredSectors(benchmark::State& state) {
-  const UserRecord u = SomeUser();
-  for (auto _ : state) benchmark::DoNotOptimize(CountExploredSectors(u, 65535));
+  const host::UserRecord u = SomeUser();
+  for (auto _ : state) benchmark::DoNotOptimize(scoring::CountExploredSectors(u, 65535));
 }
 BENCHMARK(BM_CountExploredSectors);
 
 void BM_OwnTerms(benchmark::State& state) {
-  const UserRecord u = SomeUser();
-  UserWeights w;
+  const host::UserRecord u = SomeUser();
+  scoring::UserWeights w;
   w.sectorsExplored = 1;
   w.experience = 1;
   w.alignment = 1;
   w.bankBalance = 1;
-  for (auto _ : state) benchmark::DoNotOptimize(OwnTerms(u, 65535, w));
+  for (auto _ : state) benchmark::DoNotOptimize(scoring::OwnTerms(u, 65535, w));
 }
 BENCHMARK(BM_OwnTerms);
 
 void BM_RankingLine(benchmark::State& state) {
-  const auto form = static_cast<Form>(state.range(0));
-  const UserRecord u = SomeUser();
-  ShipRecord ship;
+  const auto form = static_cast<bulletins::Form>(state.range(0));
+  const host::UserRecord u = SomeUser();
+  host::ShipRecord ship;
   ship.active = 1;
   ship.shipType = 7;
   int counter = 1;
   std::string out;  // appended to as the run appends to a bulletin's buffer
   for (auto _ : state) {
     out.clear();
-    AppendRankingLine(out, form, RankingMode::byCalc, counter, u, ship, 123456789);
+    bulletins::AppendRankingLine(out, form, scoring::RankingMode::byCalc, counter, u, ship, 123456789);
     benchmark::DoNotOptimize(out.data());
     counter = counter % 500 + 1;
   }
 }
 BENCHMARK(BM_RankingLine)
-    ->Arg(static_cast<int>(Form::Ascii))
-    ->Arg(static_cast<int>(Form::Ansi))
-    ->Arg(static_cast<int>(Form::PcBoard));
+    ->Arg(static_cast<int>(bulletins::Form::Ascii))
+    ->Arg(static_cast<int>(bulletins::Form::Ansi))
+    ->Arg(static_cast<int>(bulletins::Form::PcBoard));
 
 const std::string LogLine = "~c Zed Starfall 17 ~Bdestroyed~c the ship of ~EKira Hale 4~c in sector ~F31337   ";
 
 void BM_MarkupToAnsi(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(TranslateMarkup(LogLine, Form::Ansi));
+  for (auto _ : state) benchmark::DoNotOptimize(bulletins::TranslateMarkup(LogLine, bulletins::Form::Ansi));
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(LogLine.size()));
 }
 BENCHMARK(BM_MarkupToAnsi);
@@ -204,15 +204,15 @@ BENCHMARK(BM_MarkupToAnsi);
 // One log line in three forms, as the journals take it.
 void BM_MarkupForms(benchmark::State& state) {
   std::string plain, ansi, atCode;
-  MarkupLine prepared;
+  bulletins::MarkupLine prepared;
   for (auto _ : state) {
     plain.clear();
     ansi.clear();
     atCode.clear();
-    PrepareMarkup(LogLine, prepared);
-    AppendMarkup(plain, prepared, Form::Ascii);
-    AppendMarkup(ansi, prepared, Form::Ansi);
-    AppendMarkup(atCode, prepared, Form::PcBoard);
+    bulletins::PrepareMarkup(LogLine, prepared);
+    bulletins::AppendMarkup(plain, prepared, bulletins::Form::Ascii);
+    bulletins::AppendMarkup(ansi, prepared, bulletins::Form::Ansi);
+    bulletins::AppendMarkup(atCode, prepared, bulletins::Form::PcBoard);
     benchmark::DoNotOptimize(atCode.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(LogLine.size()));
@@ -240,18 +240,18 @@ void BM_JournalLines(benchmark::State& state) {
       default: lines.push_back("   ~h" + a + " went bankrupt"); break;
     }
   }
-  const Form forms[] = {Form::Ascii, Form::Ansi, Form::PcBoard};
-  MarkupWriter writers[3];
-  for (int f = 0; f < 3; ++f) writers[f] = MarkupWriterOf(forms[f], "\r\n");
+  const bulletins::Form forms[] = {bulletins::Form::Ascii, bulletins::Form::Ansi, bulletins::Form::PcBoard};
+  bulletins::MarkupWriter writers[3];
+  for (int f = 0; f < 3; ++f) writers[f] = bulletins::MarkupWriterOf(forms[f], "\r\n");
   std::vector<char> buffers[3];
   for (auto& b : buffers) b.resize(1 << 20);
-  GameLine prepared;
+  bulletins::GameLine prepared;
   std::int64_t bytes = 0;
   for (auto _ : state) {
     char* w[3] = {buffers[0].data(), buffers[1].data(), buffers[2].data()};
     for (const std::string& line : lines) {
-      PrepareGameLine(line, prepared);
-      for (int f = 0; f < state.range(0); ++f) w[f] = WriteGameLine(w[f], prepared, writers[f]);
+      bulletins::PrepareGameLine(line, prepared);
+      for (int f = 0; f < state.range(0); ++f) w[f] = bulletins::WriteGameLine(w[f], prepared, writers[f]);
       bytes += static_cast<std::int64_t>(line.size());
     }
     benchmark::DoNotOptimize(w[2]);

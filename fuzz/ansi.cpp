@@ -38,7 +38,7 @@ struct Snapshot {
   Window window;
   int x, y;
   std::uint8_t attr;
-  AnsiState ansi;
+  console::AnsiState ansi;
 };
 
 Snapshot Take() {
@@ -50,7 +50,7 @@ Snapshot Take() {
   s.x = platform::WhereX();
   s.y = platform::WhereY();
   s.attr = platform::TextAttr();
-  s.ansi = AnsiInterpreter;
+  s.ansi = console::AnsiInterpreter;
   return s;
 }
 
@@ -67,7 +67,7 @@ bool Same(const Snapshot& a, const Snapshot& b) {
 
 void Start(Window w, std::uint8_t attr) {
   platform::ScreenStartUpWith(platform::ScreenOutput::None);
-  AnsiStartUp();
+  console::AnsiStartUp();
   platform::SetWindow(w.left, w.top, w.right, w.bottom);
   platform::SetTextAttr(attr);
 }
@@ -79,10 +79,12 @@ void CheckInvariants(const Window& w) {
   const int x = platform::WhereX(), y = platform::WhereY();
   FUZZ_CHECK(x >= 1 && x <= right - left + 1 && y >= 1 && y <= bottom - top + 1, "cursor inside the window",
              std::to_string(x) + "," + std::to_string(y));
-  FUZZ_CHECK(AnsiInterpreter.escState <= 2, "escape state");
-  FUZZ_CHECK(AnsiInterpreter.escParams.size() <= 255, "parameters bounded");
-  FUZZ_CHECK(AnsiInterpreter.escState == 2 || AnsiInterpreter.escParams.empty(), "parameters only inside a sequence");
-  for (char c : AnsiInterpreter.escParams) FUZZ_CHECK((c >= '0' && c <= '9') || c == ';', "parameter characters");
+  FUZZ_CHECK(console::AnsiInterpreter.escState <= 2, "escape state");
+  FUZZ_CHECK(console::AnsiInterpreter.escParams.size() <= 255, "parameters bounded");
+  FUZZ_CHECK(console::AnsiInterpreter.escState == 2 || console::AnsiInterpreter.escParams.empty(),
+             "parameters only inside a sequence");
+  for (char c : console::AnsiInterpreter.escParams)
+    FUZZ_CHECK((c >= '0' && c <= '9') || c == ';', "parameter characters");
 }
 
 }  // namespace
@@ -102,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t at = 0; at <= text.size();) {
     state = state * 1103515245u + 12345u;
     const std::size_t length = std::min<std::size_t>((state >> 16) % 16, text.size() - at);
-    AnsiWrite(text.substr(at, length));
+    console::AnsiWrite(text.substr(at, length));
     CheckInvariants(w);
     at += length;
     if (length == 0 && at == text.size()) break;
@@ -120,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Where the text is split makes no difference.
   Start(PickWindow(choice, seed), seed);
-  AnsiWrite(text);
+  console::AnsiWrite(text);
   FUZZ_CHECK(Same(split, Take()), "split and whole text differ");
   return 0;
 }

@@ -75,8 +75,8 @@ std::string WithoutAnsiCodes(const std::string& text, bool keepBlocks = false) {
   return out;
 }
 
-std::string WithoutAtCodes(const std::string& text, Form form) {
-  const bool pcb = form == Form::PcBoard;
+std::string WithoutAtCodes(const std::string& text, bulletins::Form form) {
+  const bool pcb = form == bulletins::Form::PcBoard;
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '@') {
@@ -97,10 +97,10 @@ bool EndsInBlank(const std::string& text) { return !text.empty() && text.back() 
 // Read as Synchronet reads a file with the board's @-codes on: the form's
 // own code taken whole where it starts, any other "@" a macro up to the
 // next "@" when no white space comes first. The first such macro, or "".
-std::string MacroRead(const std::string& text, Form form) {
+std::string MacroRead(const std::string& text, bulletins::Form form) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '@') continue;
-    if (const std::size_t length = AtCodeLength(text, i, form); length > 0) {
+    if (const std::size_t length = bulletins::AtCodeLength(text, i, form); length > 0) {
       i += length - 1;
       continue;
     }
@@ -112,10 +112,10 @@ std::string MacroRead(const std::string& text, Form form) {
 
 // No control character but the form's own codes and a line end, and no
 // backquote or 0xFA before "[".
-void CheckNoControls(std::string text, const FormRow& row, const char* what) {
+void CheckNoControls(std::string text, const bulletins::FormRow& row, const char* what) {
   // A block of the game's text stays: it keeps a "`" or 0xFA from a "[".
-  if (row.form == Form::Ansi) text = WithoutAnsiCodes(text, true);
-  if (row.form == Form::CtrlA)
+  if (row.form == bulletins::Form::Ansi) text = WithoutAnsiCodes(text, true);
+  if (row.form == bulletins::Form::CtrlA)
     for (std::size_t at = text.find('\x01'); at != std::string::npos; at = text.find('\x01', at)) text.erase(at, 2);
   const std::string_view lineEnd = row.lineEnd;
   if (text.ends_with(lineEnd)) text.resize(text.size() - lineEnd.size());
@@ -130,7 +130,7 @@ void CheckNoControls(std::string text, const FormRow& row, const char* what) {
 // The visible part of a colour form is the plain form up to where the
 // colour form dropped its trailing blanks.
 void CheckVisible(const std::string& visible, const std::string& plain, const char* what) {
-  FUZZ_CHECK(plain.compare(0, visible.size(), visible) == 0 && TrimRight(visible) == TrimRight(plain), what,
+  FUZZ_CHECK(plain.compare(0, visible.size(), visible) == 0 && util::TrimRight(visible) == util::TrimRight(plain), what,
              fuzz::Shown(visible) + " / " + fuzz::Shown(plain));
 }
 
@@ -139,20 +139,20 @@ void CheckVisible(const std::string& visible, const std::string& plain, const ch
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string line(reinterpret_cast<const char*>(data), size);
 
-  const std::string plain = TranslateMarkup(line, Form::Ascii);
+  const std::string plain = bulletins::TranslateMarkup(line, bulletins::Form::Ascii);
   FUZZ_CHECK(plain.size() <= line.size(), "plain form longer than the line");
   FUZZ_CHECK(IsVisibleText(plain, line), "plain form", fuzz::Shown(plain));
 
-  const std::string ansi = TranslateMarkup(line, Form::Ansi);
-  const std::string reset = AnsiColourText(7, 0);  // light grey
+  const std::string ansi = bulletins::TranslateMarkup(line, bulletins::Form::Ansi);
+  const std::string reset = console::AnsiColourText(7, 0);  // light grey
   FUZZ_CHECK(ansi.size() >= reset.size() && ansi.compare(ansi.size() - reset.size(), reset.size(), reset) == 0,
              "ANSI form ends with light grey");
   const std::string ansiBody = ansi.substr(0, ansi.size() - reset.size());
   FUZZ_CHECK(!EndsInBlank(ansiBody), "ANSI form keeps a trailing blank");
   FUZZ_CHECK(ansi.size() <= 15 * line.size() + reset.size(), "ANSI form length");
 
-  const std::string pcb = TranslateMarkup(line, Form::PcBoard);
-  const std::string wc = TranslateMarkup(line, Form::WildCat);
+  const std::string pcb = bulletins::TranslateMarkup(line, bulletins::Form::PcBoard);
+  const std::string wc = bulletins::TranslateMarkup(line, bulletins::Form::WildCat);
   FUZZ_CHECK(!EndsInBlank(pcb) && !EndsInBlank(wc), "@-code form keeps a trailing blank");
   // With the light grey each line ends in.
   FUZZ_CHECK(pcb.size() <= 15 * line.size() + 4 && wc.size() <= 15 * line.size() + 4, "@-code form length");
@@ -160,20 +160,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A line prepared once and appended to a text that is already there, in
   // every form one after the other, gives the form's own translation after
   // it; the blanks that text ends in stay.
-  GameLine prepared;
-  PrepareGameLine(line, prepared);
-  for (const FormRow& row : FormTable) {
-    const std::string before = std::string(IndexOf(row.form) % 3, ' ') + "~";
+  bulletins::GameLine prepared;
+  bulletins::PrepareGameLine(line, prepared);
+  for (const bulletins::FormRow& row : bulletins::FormTable) {
+    const std::string before = std::string(bulletins::IndexOf(row.form) % 3, ' ') + "~";
     std::string out = before;
-    AppendGameLine(out, prepared, row.form);
-    FUZZ_CHECK(out == before + TranslateMarkup(line, row.form), "form appended", row.word);
+    bulletins::AppendGameLine(out, prepared, row.form);
+    FUZZ_CHECK(out == before + bulletins::TranslateMarkup(line, row.form), "form appended", row.word);
     // Written straight into a buffer (the journals), the same with the line
     // end, or nothing where the form must append it.
-    std::string room(JoinRoom, '\0');
-    const char* end = WriteGameLine(room.data(), prepared, MarkupWriterOf(row.form, row.lineEnd));
+    std::string room(bulletins::JoinRoom, '\0');
+    const char* end = bulletins::WriteGameLine(room.data(), prepared, bulletins::MarkupWriterOf(row.form, row.lineEnd));
     if (end != nullptr) {
       std::string appended;
-      AppendGameLine(appended, prepared, row.form, row.lineEnd);
+      bulletins::AppendGameLine(appended, prepared, row.form, row.lineEnd);
       FUZZ_CHECK(std::string_view(room.data(), static_cast<std::size_t>(end - room.data())) == appended,
                  "form written in place", row.word);
     }
@@ -181,13 +181,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Text of the game's own makes no code of the Ctrl-A form and no markup
   // of the page: what is left without the codes holds neither.
-  std::string ctrlA = TranslateMarkup(line, Form::CtrlA);
+  std::string ctrlA = bulletins::TranslateMarkup(line, bulletins::Form::CtrlA);
   for (std::size_t at = ctrlA.find('\x01'); at != std::string::npos; at = ctrlA.find('\x01', at)) {
     FUZZ_CHECK(at + 1 < ctrlA.size() && std::string_view("NHI1234567KBGCRMYW").find(ctrlA[at + 1]) != std::string::npos,
                "Ctrl-A code", fuzz::Shown(ctrlA));
     ctrlA.erase(at, 2);
   }
-  std::string page = TranslateMarkup(line, Form::Html);
+  std::string page = bulletins::TranslateMarkup(line, bulletins::Form::Html);
   for (std::size_t at = page.find("</span><span class=\""); at != std::string::npos;
        at = page.find("</span><span class=\"", at)) {
     const std::size_t end = page.find("\">", at);
@@ -215,19 +215,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(macroFree(WithoutAnsiCodes(ansiBody)), "ANSI form makes a macro", fuzz::Shown(ansi));
   FUZZ_CHECK(macroFree(ctrlA), "Ctrl-A form makes a macro", fuzz::Shown(ctrlA));
   // The @-code forms as the board reads them, with their own codes in.
-  FUZZ_CHECK(MacroRead(pcb + "\r\n", Form::PcBoard).empty(), "PCBoard form makes a macro", fuzz::Shown(pcb));
-  FUZZ_CHECK(MacroRead(wc + "\r\n", Form::WildCat).empty(), "WildCat form makes a macro", fuzz::Shown(wc));
+  FUZZ_CHECK(MacroRead(pcb + "\r\n", bulletins::Form::PcBoard).empty(), "PCBoard form makes a macro", fuzz::Shown(pcb));
+  FUZZ_CHECK(MacroRead(wc + "\r\n", bulletins::Form::WildCat).empty(), "WildCat form makes a macro", fuzz::Shown(wc));
   // The written lines of every form: the log line with its line end, and a
   // ranking line with the line's text as a player's name.
-  UserRecord user;
+  host::UserRecord user;
   user.name = line.substr(0, 92);
-  ShipRecord ship;
+  host::ShipRecord ship;
   ship.active = 1;
-  for (const FormRow& row : FormTable) {
+  for (const bulletins::FormRow& row : bulletins::FormTable) {
     std::string logLine;
-    AppendGameLine(logLine, prepared, row.form, row.lineEnd);
+    bulletins::AppendGameLine(logLine, prepared, row.form, row.lineEnd);
     CheckNoControls(logLine, row, "control character in a log line");
-    std::string ranking = RankingLine(row.form, RankingMode::byRank, 1, user, ship, 0);
+    std::string ranking = bulletins::RankingLine(row.form, scoring::RankingMode::byRank, 1, user, ship, 0);
     CheckNoControls(ranking, row, "control character in a name");
     // No board reads a code in them that is not the form's own.
     FUZZ_CHECK(boardcodes::FirstForeignCode(logLine, row.form).empty(), "a log line makes a board's code",
@@ -235,13 +235,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(boardcodes::FirstForeignCode(ranking + row.lineEnd, row.form).empty(), "a name makes a board's code",
                row.word + std::string(": ") + fuzz::Shown(ranking));
     std::string name;
-    AppendGameName(name, row, PadText(user.name, 30, true));
+    bulletins::AppendGameName(name, row, util::PadText(user.name, 30, true));
     std::string shown = name;
-    if (row.form == Form::CtrlA)
+    if (row.form == bulletins::Form::CtrlA)
       for (char& ch : shown) ch = ch == '\x01' ? ' ' : ch;
     // The @-code forms' own colour codes may follow a "%" or "^" in a
     // name: there the line is read as Synchronet reads it.
-    if (row.form == Form::PcBoard || row.form == Form::WildCat)
+    if (row.form == bulletins::Form::PcBoard || row.form == bulletins::Form::WildCat)
       FUZZ_CHECK(MacroRead(ranking + row.lineEnd, row.form).empty(), "a ranking line makes a macro",
                  row.word + std::string(": ") + fuzz::Shown(ranking));
     else
@@ -253,8 +253,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A "%" or "^" the plain form blanks keeps its place in the others.
   if (line.find_first_of(std::string{Esc, '@', Block, '%', '^'}) == std::string::npos) {
     CheckVisible(WithoutAnsiCodes(ansiBody), plain, "ANSI form shows other text");
-    CheckVisible(WithoutAtCodes(pcb, Form::PcBoard), plain, "PCBoard form shows other text");
-    CheckVisible(WithoutAtCodes(wc, Form::WildCat), plain, "WildCat form shows other text");
+    CheckVisible(WithoutAtCodes(pcb, bulletins::Form::PcBoard), plain, "PCBoard form shows other text");
+    CheckVisible(WithoutAtCodes(wc, bulletins::Form::WildCat), plain, "WildCat form shows other text");
   }
   return 0;
 }

@@ -14,7 +14,7 @@
 namespace {
 
 // The weights under test, as a run holds them.
-WeightLines weights;
+scoring::WeightLines weights;
 
 // A tab counts as a blank in a number.
 std::string TabsAsBlanks(std::string text) {
@@ -32,11 +32,12 @@ std::string KeyOfLine(const std::string& line, std::size_t eq) {
 
 // The first line whose key matches answers; its weight is what follows "=".
 std::int32_t ExpectedWeight(const std::string& key) {
-  const std::string wanted = CountryUpperText(key);
+  const std::string wanted = util::CountryUpperText(key);
   for (const std::string& line : weights) {
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
-    if (CountryUpperText(KeyOfLine(line, eq)) == wanted) return TextToInt(TabsAsBlanks(line.substr(eq + 1)));
+    if (util::CountryUpperText(KeyOfLine(line, eq)) == wanted)
+      return util::TextToInt(TabsAsBlanks(line.substr(eq + 1)));
   }
   return 0;
 }
@@ -51,7 +52,7 @@ std::string AsciiLower(std::string text) {
 void CheckLookups(std::size_t seed) {
   std::vector<std::string> keys;
   for (std::size_t i = 0; i < 4; ++i) {
-    const std::string line = DefaultValueLines[(seed + 13 * i) % DefaultValueLines.size()];
+    const std::string line = scoring::DefaultValueLines[(seed + 13 * i) % scoring::DefaultValueLines.size()];
     keys.push_back(line.substr(0, line.find('=')));
   }
   for (const std::string& line : weights) {
@@ -59,10 +60,10 @@ void CheckLookups(std::size_t seed) {
     if (eq != std::string::npos) keys.push_back(KeyOfLine(line, eq));
   }
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    const std::int32_t weight = LookupWeight(weights, keys[i]);
+    const std::int32_t weight = scoring::LookupWeight(weights, keys[i]);
     FUZZ_CHECK(weight == ExpectedWeight(keys[i]), "LookupWeight", fuzz::Shown(keys[i]));
     if (i < 8)
-      FUZZ_CHECK(LookupWeight(weights, AsciiLower(keys[i])) == weight, "LookupWeight depends on case",
+      FUZZ_CHECK(scoring::LookupWeight(weights, AsciiLower(keys[i])) == weight, "LookupWeight depends on case",
                  fuzz::Shown(keys[i]));
   }
 }
@@ -70,14 +71,14 @@ void CheckLookups(std::size_t seed) {
 // The lines a DOS text file holds: each ends at a line feed, with the
 // carriage return before it; only the first 255 characters are kept and
 // empty lines are skipped.
-std::array<std::string, ValueLineCount> FileLines(const std::string& text) {
-  std::array<std::string, ValueLineCount> lines;
+std::array<std::string, scoring::ValueLineCount> FileLines(const std::string& text) {
+  std::array<std::string, scoring::ValueLineCount> lines;
   std::size_t row = 0;
   for (std::size_t at = 0; at < text.size() && row < lines.size();) {
     std::size_t end = text.find('\n', at);
     std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
     if (end != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > ValueLineLength) line.resize(ValueLineLength);
+    if (line.size() > scoring::ValueLineLength) line.resize(scoring::ValueLineLength);
     if (!line.empty()) lines[row++] = line;
     if (end == std::string::npos) break;
     at = end + 1;
@@ -90,18 +91,18 @@ std::array<std::string, ValueLineCount> FileLines(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
 
-  const std::array<std::string, ValueLineCount> lines = FileLines(text);
+  const std::array<std::string, scoring::ValueLineCount> lines = FileLines(text);
   weights = lines;
   CheckLookups(size);
 
   {
     fuzz::InScratchDirectory scratch;
     {
-      std::ofstream file(ValuesFileName, std::ios::binary | std::ios::trunc);
+      std::ofstream file(scoring::ValuesFileName, std::ios::binary | std::ios::trunc);
       file.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
-    weights = WeightLines{};
-    ReadValuesFile(weights);
+    weights = scoring::WeightLines{};
+    scoring::ReadValuesFile(weights);
   }
   for (std::size_t i = 0; i < lines.size(); ++i)
     FUZZ_CHECK(weights[i] == lines[i], "line read from the file",

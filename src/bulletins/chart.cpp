@@ -7,11 +7,13 @@
 #include "bulletins/movers.h"
 #include "util/text.h"
 
+namespace bulletins {
+
 namespace {
 
 // The page's own colours: its palette's yellow, light red, light green,
 // light magenta and light cyan on its black, text in its light grey.
-constexpr const char* LineColours[ChartLeaders] = {"#FFFF55", "#FF5555", "#55FF55", "#FF55FF", "#55FFFF"};
+constexpr const char* LineColours[history::ChartLeaders] = {"#FFFF55", "#FF5555", "#55FF55", "#FF55FF", "#55FFFF"};
 constexpr const char* ChartBackground = "#000000";
 constexpr const char* ChartInk = "#AAAAAA";
 constexpr const char* ChartTitleInk = "#FFFFFF";
@@ -24,7 +26,7 @@ constexpr std::size_t ValueChars = 14;  // "-2,147,483,648", the widest value
 // The chart's text is the page's: a name as the bulletin writes it, a
 // value grouped as in its table.
 void ChartText(std::string& svg, std::string_view text) { AppendGameName(svg, FormOf(Form::Html), text); }
-std::string ChartValue(std::int64_t value) { return TrimLeft(StandingValueText(value)); }
+std::string ChartValue(std::int64_t value) { return util::TrimLeft(StandingValueText(value)); }
 
 std::string Whole(double v) { return std::to_string(static_cast<long long>(v)); }
 
@@ -57,12 +59,12 @@ std::string Marker(std::size_t line, double x, double y, const char* colour) {
 
 }  // namespace
 
-std::string LeadersChartSvg(const HistoryChart& chart) {
+std::string LeadersChartSvg(const history::HistoryChart& chart) {
   // The values' labels fit left of the plot, the legend below it.
   constexpr double Left = 16 + CharWidth * ValueChars, Top = 40, Width = 520, Height = 220;
   constexpr double LegendTop = Top + Height + 48, LegendRow = 22;
   std::int64_t low = 0, high = 1;
-  for (const ChartLine& line : chart.lines) {
+  for (const history::ChartLine& line : chart.lines) {
     for (std::size_t k = 0; k < line.values.size(); ++k) {
       if (!line.present[k]) continue;
       low = std::min(low, line.values[k]);
@@ -80,7 +82,7 @@ std::string LeadersChartSvg(const HistoryChart& chart) {
                (static_cast<double>(high) - static_cast<double>(low));
   };
   std::size_t nameChars = 0;
-  for (const ChartLine& line : chart.lines) nameChars = std::max(nameChars, TrimRight(line.name).size());
+  for (const history::ChartLine& line : chart.lines) nameChars = std::max(nameChars, util::TrimRight(line.name).size());
   const double svgWidth = std::max(780.0, Left + 24 + CharWidth * static_cast<double>(nameChars) + 8);
   const double svgHeight = LegendTop + LegendRow * static_cast<double>(chart.lines.size());
   const std::string width = Whole(svgWidth), height = Whole(svgHeight);
@@ -104,8 +106,8 @@ std::string LeadersChartSvg(const HistoryChart& chart) {
     if (runs > 1) dateLabel(runs - 1, "end");
   }
   for (std::size_t n = 0; n < chart.lines.size(); ++n) {
-    const ChartLine& line = chart.lines[n];
-    const char* colour = LineColours[n % ChartLeaders];
+    const history::ChartLine& line = chart.lines[n];
+    const char* colour = LineColours[n % history::ChartLeaders];
     std::string path, markers;
     // One marker at most every few pixels: a line of many runs stays light.
     const std::size_t step = std::max<std::size_t>(1, runs / 40);
@@ -132,9 +134,11 @@ std::string LeadersChartSvg(const HistoryChart& chart) {
     const double y = LegendTop + LegendRow * static_cast<double>(n);
     svg += Marker(n, Left + 8, y - 5, colour);
     svg += TextAt(Left + 24, y, "start", ChartInk);
-    ChartText(svg, TrimRight(line.name));
+    ChartText(svg, util::TrimRight(line.name));
     svg += "</text>";
   }
   svg += "</svg>\n";
   return svg;
 }
+
+}  // namespace bulletins

@@ -5,6 +5,10 @@
 
 #include "history/store.h"
 
+namespace bulletins {
+
 // The chart of the leaders' values as inline SVG: no script and no style
 // sheet, a marker shape and a label of its own on every line.
-std::string LeadersChartSvg(const HistoryChart& chart);
+std::string LeadersChartSvg(const history::HistoryChart& chart);
+
+}  // namespace bulletins

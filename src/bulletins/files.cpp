@@ -6,6 +6,8 @@
 #include "host/titles.h"
 #include "util/text.h"
 
+namespace bulletins {
+
 namespace {
 
 const char* const CreditLine = "This Bulletin Was Created With SL-VICTOR.";
@@ -30,8 +32,8 @@ std::string BulletinFileName(const BulletinNames& names, BulletinKind kind, Form
 }
 
 void ReportBulletinFailure(const std::string& line, const std::string& fileName, const platform::Status& failure) {
-  ErrorLine(line);
-  ErrorLine(FailedFileLine(fileName, platform::ReasonOf(failure)));
+  console::ErrorLine(line);
+  console::ErrorLine(console::FailedFileLine(fileName, platform::ReasonOf(failure)));
 }
 
 void CreateBulletin(BulletinFiles& files, BulletinKind kind, const FormRow& row, const std::string& fileName,
@@ -56,7 +58,7 @@ void OpenBulletins(BulletinFiles& files, const FormSet& forms, const BulletinNam
                    std::span<const BulletinOpening> kinds) {
   for (const FormRow& row : FormTable) {
     if (!forms[IndexOf(row.form)]) continue;
-    ProgressLine(1, std::string("Opening ") + row.word + " bulletins...");
+    console::ProgressLine(1, std::string("Opening ") + row.word + " bulletins...");
     for (const BulletinOpening& opening : kinds)
       CreateBulletin(files, opening.kind, row, BulletinFileName(names, opening.kind, row.form), opening.title);
   }
@@ -77,7 +79,9 @@ const std::string BulletinSeparator = [] {
   return s;
 }();
 
-std::string BulletinStamp(const Game& game) { return GameDateText(game.config.gameDay) + " " + TimeStampText(); }
+std::string BulletinStamp(const host::Game& game) {
+  return host::GameDateText(game.config.gameDay) + " " + host::TimeStampText();
+}
 
 std::string CreditBlockText(Form form) {
   const char* lineEnd = FormOf(form).lineEnd;
@@ -95,7 +99,7 @@ void CloseBulletins(BulletinFiles& files, const FormSet& forms) {
   std::vector<platform::TextOut*> outs;
   for (const FormRow& row : FormTable) {
     if (!forms[IndexOf(row.form)]) continue;
-    ProgressLine(1, std::string("Closing ") + row.word + " bulletins...");
+    console::ProgressLine(1, std::string("Closing ") + row.word + " bulletins...");
     for (const BulletinKindRow& kind : BulletinKindTable) {
       Closing c{BulletinOf(files, kind.kind, row.form), row, kind.noun};
       if (!c.bulletin.open) continue;
@@ -118,3 +122,5 @@ void CloseBulletins(BulletinFiles& files, const FormSet& forms) {
                           c.bulletin.fileName, closed[k]);
   }
 }
+
+}  // namespace bulletins

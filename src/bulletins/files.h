@@ -14,6 +14,8 @@
 #include "platform/files.h"
 #include "util/table.h"
 
+namespace bulletins {
+
 // In the order a run closes them, form by form.
 enum class BulletinKind { Ranking, Journal, Movers, HallOfFame };
 constexpr std::size_t IndexOf(BulletinKind kind) { return static_cast<std::size_t>(kind); }
@@ -35,7 +37,7 @@ inline constexpr auto BulletinKindTable = std::to_array<BulletinKindRow>({
     {.kind = BulletinKind::HallOfFame, .noun = "Hall of Fame", .baseName = "SLX1FAME", .sentWhole = true},
 });
 constexpr std::size_t BulletinKindCount = BulletinKindTable.size();
-static_assert(RowsStandAtTheirIndex(BulletinKindTable, &BulletinKindRow::kind),
+static_assert(util::RowsStandAtTheirIndex(BulletinKindTable, &BulletinKindRow::kind),
               "every row of BulletinKindTable stands at the index of its kind");
 
 constexpr const BulletinKindRow& KindOf(BulletinKind kind) { return BulletinKindTable[IndexOf(kind)]; }
@@ -91,7 +93,7 @@ void SendWholeBulletin(BulletinFiles& files, BulletinKind kind, const FormRow& r
 extern const std::string BulletinSeparator;
 // The game date, a blank and the time: one stamp for every bulletin of a
 // run, so that they agree with each other.
-std::string BulletinStamp(const Game& game);
+std::string BulletinStamp(const host::Game& game);
 // The separator, credit and separator lines and a blank one that open
 // every bulletin.
 std::string CreditBlockText(Form form);
@@ -104,3 +106,5 @@ std::string CreditBlockText(Form form);
 // flushes the directories (platform::FlushRenamedDirectories) once the
 // run's other replacements are in place too.
 void CloseBulletins(BulletinFiles& files, const FormSet& forms);
+
+}  // namespace bulletins

@@ -7,6 +7,8 @@
 #include "console/ansi.h"
 #include "platform/screen.h"
 
+namespace bulletins {
+
 namespace {
 
 constexpr char Hex[] = "0123456789ABCDEF";
@@ -59,7 +61,7 @@ std::string HtmlStyle() {
 }  // namespace
 
 void AnsiColour(std::string& out, Colour c) {
-  out += AnsiColourText(c.foreground + (c.blink ? BlinkOffset : 0), c.background);
+  out += console::AnsiColourText(c.foreground + (c.blink ? console::BlinkOffset : 0), c.background);
 }
 
 void PcBoardColour(std::string& out, Colour c) {
@@ -83,7 +85,7 @@ void CtrlAColour(std::string& out, Colour c) {
   out += 'N';
   if (c.foreground >= 8) (out += CtrlA) += 'H';
   if (c.blink) (out += CtrlA) += 'I';
-  if ((c.background & 7) != 0) (out += CtrlA) += static_cast<char>('0' + AnsiColourOrder[c.background & 7]);
+  if ((c.background & 7) != 0) (out += CtrlA) += static_cast<char>('0' + console::AnsiColourOrder[c.background & 7]);
   (out += CtrlA) += ForegroundLetter[c.foreground & 7];
 }
 
@@ -109,8 +111,8 @@ void PipeColour(std::string& out, Colour c) {
 }
 
 void AnsiHead(std::string& out, std::string_view) {
-  out += AnsiClearScreenCode;
-  out += AnsiHomeCode;
+  out += console::AnsiClearScreenCode;
+  out += console::AnsiHomeCode;
   out += "\r\n";
 }
 
@@ -405,3 +407,5 @@ bool DefuseMacros(std::string& text, bool markup) {
   }
   return changed;
 }
+
+}  // namespace bulletins

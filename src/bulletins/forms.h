@@ -14,6 +14,8 @@
 
 #include "util/table.h"
 
+namespace bulletins {
+
 // In the order the forms are made and reported.
 enum class Form { Ascii, Ansi, PcBoard, WildCat, CtrlA, Html, Pipe };
 constexpr std::size_t IndexOf(Form form) { return static_cast<std::size_t>(form); }
@@ -139,7 +141,7 @@ inline constexpr auto FormTable = std::to_array<FormRow>({
      .tail = PipeTail},
 });
 constexpr std::size_t FormCount = FormTable.size();
-static_assert(RowsStandAtTheirIndex(FormTable, &FormRow::form),
+static_assert(util::RowsStandAtTheirIndex(FormTable, &FormRow::form),
               "every row of FormTable stands at the index of its form");
 
 inline const FormRow& FormOf(Form form) { return FormTable[IndexOf(form)]; }
@@ -240,3 +242,5 @@ constexpr bool MayBeBlanked(unsigned char c) { return c < 32 || c == 127 || c ==
 // macro; a lone "@" stays. With markup, a "~" and the code after it are no
 // text. False when the text holds no such pair (and is left as it is).
 bool DefuseMacros(std::string& text, bool markup);
+
+}  // namespace bulletins

@@ -7,6 +7,8 @@
 #include "console/report.h"
 #include "host/datafiles.h"
 
+namespace bulletins {
+
 std::string JournalTitle(const std::string& stamp) { return "Star Lanes 3000 Daily Journal : " + stamp; }
 
 std::uint32_t JournalWindowStart(std::uint32_t count, std::uint32_t lines) { return lines < count ? count - lines : 0; }
@@ -20,10 +22,10 @@ struct JournalForm {
 
 }  // namespace
 
-GameFileFailure WriteJournals(BulletinFiles& files, Game& game, std::uint32_t lines) {
-  if (GameFileFailure failure = OpenLogFile(game)) return failure;
-  ProgressLine(2, "Writing Daily Journals...");
-  const std::uint32_t count = LogRecordCount(game);
+host::GameFileFailure WriteJournals(BulletinFiles& files, host::Game& game, std::uint32_t lines) {
+  if (host::GameFileFailure failure = host::OpenLogFile(game)) return failure;
+  console::ProgressLine(2, "Writing Daily Journals...");
+  const std::uint32_t count = host::LogRecordCount(game);
   const std::uint32_t start = JournalWindowStart(count, lines);
   std::array<JournalForm, FormCount> forms;
   std::size_t formCount = 0;
@@ -33,11 +35,11 @@ GameFileFailure WriteJournals(BulletinFiles& files, Game& game, std::uint32_t li
   }
   static_assert(JoinRoom <= platform::TextOutChunk, "a line fits the room of a TextOut");
   GameLine prepared;
-  GameFileFailure failure =
-      ForEachRecord(game, HostFile::DailyLog, start, count - start, [&](const std::uint8_t* bytes) {
+  host::GameFileFailure failure =
+      host::ForEachRecord(game, host::HostFile::DailyLog, start, count - start, [&](const std::uint8_t* bytes) {
         // Cut once, in the record's own bytes, then translated straight into
         // each form's buffer.
-        PrepareGameLine(LogText(bytes), prepared);
+        PrepareGameLine(host::LogText(bytes), prepared);
         for (std::size_t k = 0; k < formCount; ++k) {
           const JournalForm& f = forms[k];
           const char* end = WriteGameLine(platform::TextRoom(*f.out), prepared, f.writer);
@@ -50,5 +52,7 @@ GameFileFailure WriteJournals(BulletinFiles& files, Game& game, std::uint32_t li
         }
       });
   if (failure) return failure;
-  return CloseLogFile(game);
+  return host::CloseLogFile(game);
 }
+
+}  // namespace bulletins

@@ -5,6 +5,8 @@
 #include "host/datafiles.h"
 #include "host/records.h"
 
+namespace bulletins {
+
 namespace {
 
 void Field(std::string& out, const char* name, std::int64_t value) {
@@ -22,7 +24,7 @@ void Field(std::string& out, const char* name, std::string_view cp437) {
 }
 
 // The fields of a run's time and game date, after the opening brace.
-void WhenFields(std::string& out, const RunWhen& when) {
+void WhenFields(std::string& out, const history::RunWhen& when) {
   out += "\"runTime\":";
   AppendJsonString(out, when.runTime);
   Field(out, "gameDay", when.gameDay);
@@ -32,7 +34,7 @@ void WhenFields(std::string& out, const RunWhen& when) {
 
 // The opening of every file: what it is, which version of its schema, and
 // the run it is of.
-std::string Opening(const char* kind, const RunWhen& when, const std::string& stamp) {
+std::string Opening(const char* kind, const history::RunWhen& when, const std::string& stamp) {
   std::string out =
       "{\"schema\":\"slvictor-" + std::string(kind) + "\",\"version\":" + std::to_string(JsonSchemaVersion) + ",";
   WhenFields(out, when);
@@ -40,7 +42,7 @@ std::string Opening(const char* kind, const RunWhen& when, const std::string& st
   return out;
 }
 
-void RunField(std::string& out, const char* name, const RunWhen& when) {
+void RunField(std::string& out, const char* name, const history::RunWhen& when) {
   out += ",\"";
   out += name;
   out += "\":{";
@@ -48,7 +50,7 @@ void RunField(std::string& out, const char* name, const RunWhen& when) {
   out += '}';
 }
 
-void Standing(std::string& out, const HistoryStanding& p) {
+void Standing(std::string& out, const history::HistoryStanding& p) {
   out += "{\"rank\":" + std::to_string(p.rank);
   // null: recorded before the history kept the user records.
   out += ",\"userNumber\":" + (p.user == 0 ? std::string("null") : std::to_string(p.user));
@@ -72,14 +74,14 @@ void ColourFields(std::string& out, const Colour& c) {
 void AppendJsonString(std::string& out, std::string_view cp437) {
   out += '"';
   // No byte of a character beyond ASCII in UTF-8 is a quote or a backslash.
-  for (char ch : Cp437AsUtf8(std::string(cp437))) {
+  for (char ch : history::Cp437AsUtf8(std::string(cp437))) {
     if (ch == '"' || ch == '\\') out += '\\';
     out += ch;
   }
   out += '"';
 }
 
-std::string RankingJson(const HistoryRun& run, const std::string& stamp) {
+std::string RankingJson(const history::HistoryRun& run, const std::string& stamp) {
   std::string out = Opening("ranking", run.when, stamp);
   Field(out, "mode", run.mode);
   out += ",\"gameOver\":";
@@ -94,18 +96,18 @@ std::string RankingJson(const HistoryRun& run, const std::string& stamp) {
   return out;
 }
 
-GameFileFailure JournalJson(Game& game, const RunWhen& when, const std::string& stamp, std::uint32_t lines,
-                            std::string& out) {
+host::GameFileFailure JournalJson(host::Game& game, const history::RunWhen& when, const std::string& stamp,
+                                  std::uint32_t lines, std::string& out) {
   out = Opening("journal", when, stamp) + ",\"lines\":[";
-  if (GameFileFailure failure = OpenLogFile(game)) return failure;
-  const std::uint32_t count = LogRecordCount(game);
+  if (host::GameFileFailure failure = host::OpenLogFile(game)) return failure;
+  const std::uint32_t count = host::LogRecordCount(game);
   const std::uint32_t start = JournalWindowStart(count, lines);
   bool first = true;
-  GameFileFailure failure =
-      ForEachRecord(game, HostFile::DailyLog, start, count - start, [&](const std::uint8_t* bytes) {
+  host::GameFileFailure failure =
+      host::ForEachRecord(game, host::HostFile::DailyLog, start, count - start, [&](const std::uint8_t* bytes) {
         out += first ? "\n{\"text\":" : ",\n{\"text\":";
         first = false;
-        const std::vector<ColourRun> runs = MarkupRuns(LogText(bytes));
+        const std::vector<ColourRun> runs = MarkupRuns(host::LogText(bytes));
         std::string text;
         for (const ColourRun& r : runs) text += r.text;
         AppendJsonString(out, text);
@@ -120,10 +122,10 @@ GameFileFailure JournalJson(Game& game, const RunWhen& when, const std::string& 
       });
   if (failure) return failure;
   out += "]}\n";
-  return CloseLogFile(game);
+  return host::CloseLogFile(game);
 }
 
-std::string MoversJson(const HistoryMovers& movers, const std::string& mode, const RunWhen& when,
+std::string MoversJson(const history::HistoryMovers& movers, const std::string& mode, const history::RunWhen& when,
                        const std::string& stamp) {
   std::string out = Opening("movers", when, stamp);
   Field(out, "mode", mode);
@@ -134,7 +136,7 @@ std::string MoversJson(const HistoryMovers& movers, const std::string& mode, con
     out += ",\"previousRun\":null";
   out += ",\"players\":[";
   for (std::size_t k = 0; k < movers.ranked.size(); ++k) {
-    const HistoryMove& m = movers.ranked[k];
+    const history::HistoryMove& m = movers.ranked[k];
     out += k == 0 ? "\n{\"standing\":" : ",\n{\"standing\":";
     Standing(out, m.now);
     // null: not ranked at the previous run (new).
@@ -151,10 +153,11 @@ std::string MoversJson(const HistoryMovers& movers, const std::string& mode, con
   return out;
 }
 
-std::string HallOfFameJson(const std::vector<FinishedGame>& hall, const RunWhen& when, const std::string& stamp) {
+std::string HallOfFameJson(const std::vector<history::FinishedGame>& hall, const history::RunWhen& when,
+                           const std::string& stamp) {
   std::string out = Opening("halloffame", when, stamp) + ",\"games\":[";
   for (std::size_t k = 0; k < hall.size(); ++k) {
-    const FinishedGame& g = hall[k];
+    const history::FinishedGame& g = hall[k];
     out += k == 0 ? "\n{\"game\":" : ",\n{\"game\":";
     out += std::to_string(g.number);
     RunField(out, "firstRun", g.first);
@@ -169,3 +172,5 @@ std::string HallOfFameJson(const std::vector<FinishedGame>& hall, const RunWhen&
   out += "]}\n";
   return out;
 }
+
+}  // namespace bulletins

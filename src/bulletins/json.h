@@ -13,6 +13,8 @@
 #include "history/store.h"
 #include "host/datafiles.h"
 
+namespace bulletins {
+
 constexpr int JsonSchemaVersion = 2;
 
 // A JSON string of text in code page 437: in UTF-8 as Cp437AsUtf8 gives it
@@ -21,12 +23,15 @@ void AppendJsonString(std::string& out, std::string_view cp437);
 
 // Each file is of the run at when; stamp is the bulletins' game date and
 // time of day.
-std::string RankingJson(const HistoryRun& run, const std::string& stamp);
+std::string RankingJson(const history::HistoryRun& run, const std::string& stamp);
 // The latest lines of the daily log (at most lines of them), each with its
 // text and colour runs.
 // Stops at the first failure of the daily log and returns it.
-GameFileFailure JournalJson(Game& game, const RunWhen& when, const std::string& stamp, std::uint32_t lines,
-                            std::string& json);
-std::string MoversJson(const HistoryMovers& movers, const std::string& mode, const RunWhen& when,
+host::GameFileFailure JournalJson(host::Game& game, const history::RunWhen& when, const std::string& stamp,
+                                  std::uint32_t lines, std::string& json);
+std::string MoversJson(const history::HistoryMovers& movers, const std::string& mode, const history::RunWhen& when,
                        const std::string& stamp);
-std::string HallOfFameJson(const std::vector<FinishedGame>& hall, const RunWhen& when, const std::string& stamp);
+std::string HallOfFameJson(const std::vector<history::FinishedGame>& hall, const history::RunWhen& when,
+                           const std::string& stamp);
+
+}  // namespace bulletins

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace bulletins {
+
 namespace {
 
 struct MarkupColour {
@@ -510,3 +512,5 @@ std::vector<ColourRun> MarkupRuns(std::string_view line) {
   if (runs.back().text.empty() && runs.size() > 1) runs.pop_back();
   return runs;
 }
+
+}  // namespace bulletins

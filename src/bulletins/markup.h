@@ -10,6 +10,8 @@
 
 #include "bulletins/forms.h"
 
+namespace bulletins {
+
 // A line cut once at its codes, so that it is translated into several
 // forms without scanning it again. The fields are the translator's own.
 struct MarkupLine {
@@ -77,3 +79,5 @@ struct ColourRun {
   std::string text;  // code page 437
 };
 std::vector<ColourRun> MarkupRuns(std::string_view line);
+
+}  // namespace bulletins

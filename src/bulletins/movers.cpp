@@ -6,6 +6,8 @@
 #include "console/report.h"
 #include "util/text.h"
 
+namespace bulletins {
+
 namespace {
 
 constexpr Colour Green{2, 0}, Magenta{5, 0}, Yellow{14, 0}, LightGreen{10, 0}, LightCyan{11, 0}, LightRed{12, 0},
@@ -43,7 +45,7 @@ void Open(Page& page, const std::string& title) {
   if (page.row.head != nullptr) page.row.head(page.text, title);
   page.text += CreditBlockText(page.row.form);
   page.lineStart = page.text.size();
-  page.Line(LightCyan, CenterText(title, 79));
+  page.Line(LightCyan, util::CenterText(title, 79));
   page.End();
 }
 
@@ -63,16 +65,17 @@ struct PlayerTexts {
 };
 
 // After the eight columns of a movers or hall-of-fame line's first column.
-PlayerTexts TextsOf(const HistoryStanding& p) {
-  PlayerTexts t{IntToText(p.rank, 4) + "  ", PadText(p.name, 30, true), " " + PadText(p.title, 20, true), {}};
-  t.value = FitLastColumn(StandingValueText(p.value), 9 + t.rank.size() + t.name.size() + t.title.size(), false);
+PlayerTexts TextsOf(const history::HistoryStanding& p) {
+  PlayerTexts t{
+      util::IntToText(p.rank, 4) + "  ", util::PadText(p.name, 30, true), " " + util::PadText(p.title, 20, true), {}};
+  t.value = util::FitLastColumn(StandingValueText(p.value), 9 + t.rank.size() + t.name.size() + t.title.size(), false);
   return t;
 }
 
-std::vector<PlayerTexts> TextsOf(const std::vector<HistoryStanding>& players) {
+std::vector<PlayerTexts> TextsOf(const std::vector<history::HistoryStanding>& players) {
   std::vector<PlayerTexts> texts;
   texts.reserve(players.size());
-  for (const HistoryStanding& p : players) texts.push_back(TextsOf(p));
+  for (const history::HistoryStanding& p : players) texts.push_back(TextsOf(p));
   return texts;
 }
 
@@ -92,10 +95,10 @@ struct MoversTexts {
   std::vector<PlayerTexts> ranked, left;
 };
 
-MoversTexts TextsOf(const HistoryMovers& movers) {
+MoversTexts TextsOf(const history::HistoryMovers& movers) {
   MoversTexts texts{{}, TextsOf(movers.left)};
   texts.ranked.reserve(movers.ranked.size());
-  for (const HistoryMove& m : movers.ranked) texts.ranked.push_back(TextsOf(m.now));
+  for (const history::HistoryMove& m : movers.ranked) texts.ranked.push_back(TextsOf(m.now));
   return texts;
 }
 
@@ -110,7 +113,7 @@ void MoveColumn(Page& page, const std::string& move) {
 
 std::string StandingValueText(std::int64_t value) {
   const auto v = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-  return PadText(TrimLeft(GroupThousands(IntToText(v, 1))), 14, false);
+  return util::PadText(util::TrimLeft(util::GroupThousands(util::IntToText(v, 1))), 14, false);
 }
 
 std::string MoveText(int previousRank, int rank) {
@@ -123,22 +126,23 @@ std::string MoveText(int previousRank, int rank) {
 
 namespace {
 
-std::string MoversPage(Form form, const HistoryMovers& movers, const MoversTexts& texts, const std::string& mode,
-                       const std::string& stamp) {
+std::string MoversPage(Form form, const history::HistoryMovers& movers, const MoversTexts& texts,
+                       const std::string& mode, const std::string& stamp) {
   Page page{FormOf(form), {}};
   Open(page, "Star Lanes 3000 Trader Movers : " + stamp);
   if (movers.hasPrevious) {
     page.GameLine(
         LightGreen,
-        CenterText("Since the run of " + movers.previousDate + " (" + movers.previousTime + "), " + mode, 79));
+        util::CenterText("Since the run of " + movers.previousDate + " (" + movers.previousTime + "), " + mode, 79));
   } else {
-    page.Line(LightGreen, CenterText("The first recorded run of this game in " + mode + ": every trader is new", 79));
+    page.Line(LightGreen,
+              util::CenterText("The first recorded run of this game in " + mode + ": every trader is new", 79));
   }
   page.End();
   page.Line(Magenta, std::string("  Move  ") + ColumnsHeading);
   page.Line(LightCyan, std::string("------  ") + ColumnsRule);
   for (std::size_t k = 0; k < movers.ranked.size(); ++k) {
-    const HistoryMove& m = movers.ranked[k];
+    const history::HistoryMove& m = movers.ranked[k];
     const bool up = m.previousRank > m.now.rank, down = m.previousRank != 0 && m.previousRank < m.now.rank;
     page.Paint(m.previousRank == 0 ? Yellow : up ? LightGreen : down ? LightRed : LightGray);
     MoveColumn(page, MoveText(m.previousRank, m.now.rank));
@@ -161,22 +165,23 @@ std::string MoversPage(Form form, const HistoryMovers& movers, const MoversTexts
 
 }  // namespace
 
-std::string MoversText(Form form, const HistoryMovers& movers, const std::string& mode, const std::string& stamp) {
+std::string MoversText(Form form, const history::HistoryMovers& movers, const std::string& mode,
+                       const std::string& stamp) {
   return MoversPage(form, movers, TextsOf(movers), mode, stamp);
 }
 
-std::string HallOfFameText(Form form, const std::vector<FinishedGame>& hall, const std::string& stamp) {
+std::string HallOfFameText(Form form, const std::vector<history::FinishedGame>& hall, const std::string& stamp) {
   Page page{FormOf(form), {}};
   Open(page, "Star Lanes 3000 Hall of Fame : " + stamp);
-  if (hall.empty()) page.Line(LightGreen, CenterText("No game has been finished yet.", 79));
+  if (hall.empty()) page.Line(LightGreen, util::CenterText("No game has been finished yet.", 79));
   if (!hall.empty()) {
     page.Line(Magenta, std::string("        ") + ColumnsHeading);
     page.Line(LightCyan, std::string("        ") + ColumnsRule);
   }
-  for (const FinishedGame& g : hall) {
+  for (const history::FinishedGame& g : hall) {
     page.GameLine(White, "Game " + std::to_string(g.number) + ": " + g.firstDate + " to " + g.lastDate + " (" +
                              g.firstTime.substr(0, 10) + " to " + g.lastTime.substr(0, 10) + ")");
-    for (const HistoryStanding& p : g.top) {
+    for (const history::HistoryStanding& p : g.top) {
       page.Paint(Yellow);
       page.Own("        ");
       PlayerColumns(page, TextsOf(p));
@@ -188,7 +193,7 @@ std::string HallOfFameText(Form form, const std::vector<FinishedGame>& hall, con
   return page.text;
 }
 
-void SendMoversAndHallOfFame(const FormSet& forms, const BulletinNames& names, const HistoryOutcome& history,
+void SendMoversAndHallOfFame(const FormSet& forms, const BulletinNames& names, const history::HistoryOutcome& history,
                              const std::string& mode, const std::string& stamp, BulletinFiles& files) {
   const MoversTexts texts = TextsOf(history.movers);
   for (const FormRow& row : FormTable) {
@@ -199,3 +204,5 @@ void SendMoversAndHallOfFame(const FormSet& forms, const BulletinNames& names, c
                       HallOfFameText(row.form, history.hall, stamp));
   }
 }
+
+}  // namespace bulletins

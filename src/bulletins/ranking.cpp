@@ -8,6 +8,8 @@
 #include "host/titles.h"
 #include "util/text.h"
 
+namespace bulletins {
+
 namespace {
 
 const char* const GameOverLine = "THE WINNERS HAVE BEEN DECLARED - THE GAME IS OFFICIALLY OVER!";
@@ -28,7 +30,7 @@ constexpr std::array<Colour, 20> ShipColours = {{
 const std::string& Paint(Form form, Colour c) { return ColourText(form, c); }
 
 // A ship field whose colour has a background of its own.
-bool ShipOnBackground(const ShipRecord& ship) {
+bool ShipOnBackground(const host::ShipRecord& ship) {
   return ship.active == 1 && ship.shipType < ShipColours.size() && ShipColours[ship.shipType].background != 0;
 }
 
@@ -38,45 +40,46 @@ void AppendCorpField(std::string& out, std::uint8_t corpNumber, Form form) {
     out += "**";
   } else {
     out += Paint(form, Green);
-    out += IntToText(corpNumber, 2);
+    out += util::IntToText(corpNumber, 2);
   }
 }
 
 }  // namespace
 
-std::string CorpField(const UserRecord& user, Form form) {
+std::string CorpField(const host::UserRecord& user, Form form) {
   std::string field;
   AppendCorpField(field, user.corpNumber, form);
   return field;
 }
 
-std::string ShipField(const ShipRecord& ship, Form form, std::size_t start) {
+std::string ShipField(const host::ShipRecord& ship, Form form, std::size_t start) {
   if (ship.active != 1)
     return Paint(form, LightBlue) + "# " + Paint(form, Red) + "Ship Destroyed " + Paint(form, LightBlue) + "#";
-  if (ship.shipType >= ShipTypeNames.size()) return {};
-  const std::string name = ShipTypeNames[ship.shipType];
+  if (ship.shipType >= host::ShipTypeNames.size()) return {};
+  const std::string name = host::ShipTypeNames[ship.shipType];
   // Without colours the line ends with the name; with them the column keeps its width.
-  if (FormOf(form).colour == nullptr) return TrimRight(name);
-  return Paint(form, ShipColours[ship.shipType]) + FitLastColumn(PadText(TrimRight(name), 19, true), start, true);
+  if (FormOf(form).colour == nullptr) return util::TrimRight(name);
+  return Paint(form, ShipColours[ship.shipType]) +
+         util::FitLastColumn(util::PadText(util::TrimRight(name), 19, true), start, true);
 }
 
-RankingLineTexts MakeRankingLineTexts(RankingMode mode, int counter, const UserRecord& user, const ShipRecord& ship,
-                                      std::int32_t value) {
+RankingLineTexts MakeRankingLineTexts(scoring::RankingMode mode, int counter, const host::UserRecord& user,
+                                      const host::ShipRecord& ship, std::int32_t value) {
   RankingLineTexts t;
-  t.counter = IntToText(counter, 3);
+  t.counter = util::IntToText(counter, 3);
   t.goodAlignment = user.alignment >= 0;
   // Columns 5 to 25.
-  if (mode == RankingMode::byRank)
-    t.columns = IntToText(user.experience, 9) + ' ' + IntToText(user.alignment, 10);
+  if (mode == scoring::RankingMode::byRank)
+    t.columns = util::IntToText(user.experience, 9) + ' ' + util::IntToText(user.alignment, 10);
   else
-    t.columns = PadText(RankTitle(user.experience, user.alignment), 20, true);
+    t.columns = util::PadText(host::RankTitle(user.experience, user.alignment), 20, true);
   t.corpNumber = user.corpNumber;
-  t.name = PadText(user.name, 30, true);
+  t.name = util::PadText(user.name, 30, true);
   // Counter, blank, columns, two blanks, corporation, blank, name, blank.
-  const std::size_t corpWidth = user.corpNumber == 0 ? 2 : IntToText(user.corpNumber, 2).size();
+  const std::size_t corpWidth = user.corpNumber == 0 ? 2 : util::IntToText(user.corpNumber, 2).size();
   t.lastColumn = t.counter.size() + t.columns.size() + corpWidth + t.name.size() + 6;
-  t.byValue = mode == RankingMode::byCalc;
-  if (t.byValue) t.value = FitLastColumn(GroupThousands(IntToText(value, 17)), t.lastColumn, false);
+  t.byValue = mode == scoring::RankingMode::byCalc;
+  if (t.byValue) t.value = util::FitLastColumn(util::GroupThousands(util::IntToText(value, 17)), t.lastColumn, false);
   t.ship = ship;
   return t;
 }
@@ -107,13 +110,13 @@ void AppendRankingLine(std::string& out, Form form, const RankingLineTexts& t) {
   }
 }
 
-void AppendRankingLine(std::string& out, Form form, RankingMode mode, int counter, const UserRecord& user,
-                       const ShipRecord& ship, std::int32_t value) {
+void AppendRankingLine(std::string& out, Form form, scoring::RankingMode mode, int counter,
+                       const host::UserRecord& user, const host::ShipRecord& ship, std::int32_t value) {
   AppendRankingLine(out, form, MakeRankingLineTexts(mode, counter, user, ship, value));
 }
 
-std::string RankingLine(Form form, RankingMode mode, int counter, const UserRecord& user, const ShipRecord& ship,
-                        std::int32_t value) {
+std::string RankingLine(Form form, scoring::RankingMode mode, int counter, const host::UserRecord& user,
+                        const host::ShipRecord& ship, std::int32_t value) {
   std::string line;
   AppendRankingLine(line, form, mode, counter, user, ship, value);
   return line;
@@ -121,52 +124,54 @@ std::string RankingLine(Form form, RankingMode mode, int counter, const UserReco
 
 std::string RankingTitle(const std::string& stamp) { return TitlePrefix + stamp; }
 
-std::string RankingHeaderText(Form form, RankingMode mode, bool gameOver, const std::string& stamp) {
+std::string RankingHeaderText(Form form, scoring::RankingMode mode, bool gameOver, const std::string& stamp) {
   const char* lineEnd = FormOf(form).lineEnd;
-  const char* heading = mode == RankingMode::byRank    ? HeadingByRank
-                        : mode == RankingMode::byTitle ? HeadingByTitle
-                                                       : HeadingByCalc;
+  const char* heading = mode == scoring::RankingMode::byRank    ? HeadingByRank
+                        : mode == scoring::RankingMode::byTitle ? HeadingByTitle
+                                                                : HeadingByCalc;
   std::string text;
   auto line = [&](const Colour* c, const std::string& s) { text += (c ? Paint(form, *c) : "") + s + lineEnd; };
   text += CreditBlockText(form);
   if (gameOver) {
-    line(&LightGreen, CenterText(GameOverLine, 79));
+    line(&LightGreen, util::CenterText(GameOverLine, 79));
     line(nullptr, "");
   }
-  line(&LightCyan, CenterText(RankingTitle(stamp), 79));
+  line(&LightCyan, util::CenterText(RankingTitle(stamp), 79));
   line(nullptr, "");
   line(&Magenta, heading);
   line(&LightCyan, DashRule);
   return text;
 }
 
-void WriteRankingHeader(BulletinFiles& files, RankingMode mode, bool gameOver, const std::string& stamp) {
+void WriteRankingHeader(BulletinFiles& files, scoring::RankingMode mode, bool gameOver, const std::string& stamp) {
   for (const FormRow& row : FormTable) {
     Bulletin& b = BulletinOf(files, BulletinKind::Ranking, row.form);
     if (b.open) platform::WriteText(b.out, RankingHeaderText(row.form, mode, gameOver, stamp));
   }
 }
 
-GameFileFailure WriteRankingLines(BulletinFiles& files, const Game& game, const Ranking& ranking, RankingMode mode) {
-  ProgressLine(2, "Writing bulletins...");
+host::GameFileFailure WriteRankingLines(BulletinFiles& files, const host::Game& game, const scoring::Ranking& ranking,
+                                        scoring::RankingMode mode) {
+  console::ProgressLine(2, "Writing bulletins...");
   // By value the last column is the value, not the ship: a player's ship
   // record then only has to be in the file, and one that is there needs no
   // reading; one that is not is read all the same, so that its failure is
   // reported as that of any record read.
-  const std::uint32_t shipsInFile = mode == RankingMode::byCalc ? WholeRecordCount(game, HostFile::Ships) : 0;
+  const std::uint32_t shipsInFile =
+      mode == scoring::RankingMode::byCalc ? host::WholeRecordCount(game, host::HostFile::Ships) : 0;
   int counter = 1;
-  UserRecord user;  // the fields a line shows, from what CollectPlayers kept
-  for (const RankEntry& entry : ranking.table) {
+  host::UserRecord user;  // the fields a line shows, from what CollectPlayers kept
+  for (const scoring::RankEntry& entry : ranking.table) {
     if (entry.userNumber == 0) continue;
-    const RankedUser& kept = ranking.users[entry.userNumber - 1u];
+    const scoring::RankedUser& kept = ranking.users[entry.userNumber - 1u];
     user.name = kept.name;
     user.alignment = kept.alignment;
     user.experience = kept.experience;
     user.corpNumber = kept.corpNumber;
     user.shipNumber = kept.shipNumber;
-    ShipRecord ship;
+    host::ShipRecord ship;
     if (user.shipNumber >= shipsInFile)
-      if (GameFileFailure failure = ReadShipRecord(game, user.shipNumber, ship)) return failure;
+      if (host::GameFileFailure failure = host::ReadShipRecord(game, user.shipNumber, ship)) return failure;
     const RankingLineTexts texts = MakeRankingLineTexts(mode, counter, user, ship, entry.value);
     for (const FormRow& row : FormTable) {
       Bulletin& b = BulletinOf(files, BulletinKind::Ranking, row.form);
@@ -180,3 +185,5 @@ GameFileFailure WriteRankingLines(BulletinFiles& files, const Game& game, const 
   }
   return {};
 }
+
+}  // namespace bulletins

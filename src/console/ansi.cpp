@@ -4,6 +4,8 @@
 
 #include "platform/screen.h"
 
+namespace console {
+
 AnsiState AnsiInterpreter;
 
 const std::string SeparatorLine = [] {
@@ -205,3 +207,5 @@ std::string AnsiLightGreen() { return AnsiColourText(10, 0); }
 std::string AnsiLightRed() { return AnsiColourText(12, 0); }
 std::string AnsiYellow() { return AnsiColourText(14, 0); }
 std::string AnsiWhite() { return AnsiColourText(15, 0); }
+
+}  // namespace console

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace console {
+
 struct AnsiState {
   std::uint8_t escState = 0;
   std::string escParams;
@@ -41,3 +43,5 @@ std::string AnsiWhite();
 
 // "»", character 175 of code page 437.
 constexpr char Chevron = '\xAF';
+
+}  // namespace console

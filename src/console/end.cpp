@@ -8,6 +8,8 @@
 #include "platform/screen.h"
 #include "platform/system.h"
 
+namespace console {
+
 namespace {
 
 std::vector<void (*)()> endSteps;
@@ -31,3 +33,5 @@ void EndProgram(int code) {
   }
   platform::ProcessExit(code);
 }
+
+}  // namespace console

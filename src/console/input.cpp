@@ -4,6 +4,8 @@
 #include "platform/screen.h"
 #include "util/text.h"
 
+namespace console {
+
 InputState Input;
 
 namespace {
@@ -98,9 +100,9 @@ platform::CountryInfo InputStartUp(const InputSwitches& switches) {
   }
 
   const platform::CountryInfo country = platform::ReadCountryInfo();
-  ResetCountryCaseTable();
+  util::ResetCountryCaseTable();
   if (country.hasCaseMap)
-    for (std::size_t code = 128; code < 256; ++code) CountryCaseTable[code] = country.caseMap[code - 128];
+    for (std::size_t code = 128; code < 256; ++code) util::CountryCaseTable[code] = country.caseMap[code - 128];
   return country;
 }
 
@@ -150,3 +152,5 @@ void InputShutDown() {
   platform::KeyboardRawMode(false);
   platform::RestoreBreakSignals();
 }
+
+}  // namespace console

@@ -6,6 +6,8 @@
 
 #include "platform/system.h"
 
+namespace console {
+
 // The command line's switches for the key reading: /NOIDLE (no idle wait
 // while a key is awaited) and /K (the basic keyboard, no 224 prefix).
 struct InputSwitches {
@@ -46,3 +48,5 @@ std::uint8_t WaitKey();
 // leave its prompt in the output.
 bool CanWaitForKey();
 void InputShutDown();
+
+}  // namespace console

@@ -6,6 +6,8 @@
 #include "platform/files.h"
 #include "platform/screen.h"
 
+namespace console {
+
 namespace {
 
 void WriteDirect(const std::string& text) {
@@ -136,3 +138,5 @@ void DirectErrorLine(const std::string& text) {
   WriteDirect(text + "\r\n");
   platform::ScreenErrorLines(false);
 }
+
+}  // namespace console

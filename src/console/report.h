@@ -5,6 +5,8 @@
 
 #include "platform/files.h"
 
+namespace console {
+
 // "»" after 0, 2 or 4 blanks and the text: depth 0 is a step of the run
 // itself, 1 a step of one of them, 2 a step below that.
 std::string ProgressText(int depth, const std::string& text);
@@ -37,3 +39,5 @@ void RuntimeErrorReport(const platform::Status& failure, const std::string& file
 std::string FailedFileLine(const std::string& dosName, const std::string& reason);
 // An error line written to the screen as it is, past the ANSI interpreter.
 void DirectErrorLine(const std::string& text);
+
+}  // namespace console

@@ -9,6 +9,8 @@
 #include "platform/system.h"
 #include "util/dates.h"
 
+namespace gameend {
+
 const std::array<const char*, 4> GameOverLines = {
     "~cSL-VICTOR, along with your Sysop have set a Time/Score limit on this game in ",
     "~can effort to determine a winner.  That time/score has been reached, and the  ",
@@ -21,9 +23,9 @@ namespace {
 // The batch that looks for the marker will not find it: the sysop is told
 // where it should be and why it is not.
 void ReportEndMarkerFailure(const std::string& line, const platform::Status& failure) {
-  ErrorLine(line);
-  ErrorLine(FailedFileLine(platform::ResolveDosNameIn(platform::WorkingDirectory(), EndMarkerName),
-                           platform::ReasonOf(failure)));
+  console::ErrorLine(line);
+  console::ErrorLine(console::FailedFileLine(platform::ResolveDosNameIn(platform::WorkingDirectory(), EndMarkerName),
+                                             platform::ReasonOf(failure)));
 }
 
 }  // namespace
@@ -42,7 +44,9 @@ void WriteEndMarker() {
     ReportEndMarkerFailure("ERROR: Unable to write end marker file.", closed);
 }
 
-bool EndDateReached(const std::string& endDate) { return DayNumber(TodayText()) >= DayNumber(endDate); }
+bool EndDateReached(const std::string& endDate) {
+  return util::DayNumber(util::TodayText()) >= util::DayNumber(endDate);
+}
 
 bool EndScoreReached(std::int32_t value, std::int32_t endScore) { return endScore > 0 && value >= endScore; }
 
@@ -52,19 +56,19 @@ namespace {
 // message file would shift every record appended after it: it goes before
 // the new ones. Only a cut-off record that reads as the start of one of the
 // game-over lines is taken for one (its text comes first in the record).
-void DropCutOffMessage(const Game& game) {
-  const std::string partial = PartialRecordAtEnd(game, HostFile::Messages);
+void DropCutOffMessage(const host::Game& game) {
+  const std::string partial = host::PartialRecordAtEnd(game, host::HostFile::Messages);
   if (partial.empty()) return;
   for (std::size_t line = 0; line < GameOverLines.size(); ++line) {
-    MessageRecord m;
+    host::MessageRecord m;
     m.kind = line == 0 ? -3 : 0;
     m.text = GameOverLines[line];
-    std::array<std::uint8_t, MessageRecordSize> bytes{};
-    EncodeMessage(m, bytes.data());
+    std::array<std::uint8_t, host::MessageRecordSize> bytes{};
+    host::EncodeMessage(m, bytes.data());
     constexpr std::size_t TextBytes = 161;  // the length byte and the text field: the same for every player
     const std::size_t compared = std::min(partial.size(), TextBytes);
     if (std::equal(partial.begin(), partial.begin() + static_cast<std::ptrdiff_t>(compared), bytes.begin())) {
-      CutPartialRecord(game, HostFile::Messages, partial);
+      host::CutPartialRecord(game, host::HostFile::Messages, partial);
       return;
     }
   }
@@ -72,23 +76,25 @@ void DropCutOffMessage(const Game& game) {
 
 }  // namespace
 
-GameFileFailure SendGameOverMessages(const Game& game, int& players) {
+host::GameFileFailure SendGameOverMessages(const host::Game& game, int& players) {
   DropCutOffMessage(game);
   players = 0;
   for (std::uint32_t n = 1; n <= game.config.userCount; ++n) {
-    UserRecord user;
-    if (GameFileFailure failure = ReadUserRecord(game, static_cast<std::uint16_t>(n), user)) return failure;
+    host::UserRecord user;
+    if (host::GameFileFailure failure = host::ReadUserRecord(game, static_cast<std::uint16_t>(n), user)) return failure;
     if (user.active != 1) continue;
-    MessageRecord m;
-    m.timeText = TimeStampText();
-    m.dateText = GameDateText(game.config.gameDay);
+    host::MessageRecord m;
+    m.timeText = host::TimeStampText();
+    m.dateText = host::GameDateText(game.config.gameDay);
     m.toUser = static_cast<std::int16_t>(n);
     for (std::size_t line = 0; line < GameOverLines.size(); ++line) {
       m.kind = line == 0 ? -3 : 0;
       m.text = GameOverLines[line];
-      if (GameFileFailure failure = AppendMessage(game, m)) return failure;
+      if (host::GameFileFailure failure = host::AppendMessage(game, m)) return failure;
     }
     ++players;
   }
   return {};
 }
+
+}  // namespace gameend

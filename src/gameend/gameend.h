@@ -7,6 +7,8 @@
 
 #include "host/datafiles.h"
 
+namespace gameend {
+
 constexpr const char* EndMarkerName = "ENDGAME.$$$";
 // The four 79-character lines of the game-over message.
 extern const std::array<const char*, 4> GameOverLines;
@@ -23,4 +25,6 @@ bool EndScoreReached(std::int32_t value, std::int32_t endScore);
 // Four messages to every active player, appended to the message file;
 // playersMessaged: how many players got them. Stops at the first failure
 // of a game file and returns it.
-GameFileFailure SendGameOverMessages(const Game& game, int& playersMessaged);
+host::GameFileFailure SendGameOverMessages(const host::Game& game, int& playersMessaged);
+
+}  // namespace gameend

@@ -7,6 +7,8 @@
 #include "platform/screen.h"
 #include "scoring/ranktable.h"
 
+namespace history {
+
 void SortMoves(std::vector<HistoryMove>& moves) {
   // Climbers 0, new 1, unchanged 2, fallers 3.
   auto group = [](const HistoryMove& m) {
@@ -40,9 +42,9 @@ std::string Cp437AsUtf8(const std::string& text) {
 namespace {
 
 std::string RankProblem(int rank, const std::string& name, bool mayBeNew = false) {
-  if ((rank == 0 && mayBeNew) || (rank >= 1 && rank <= RankPositions)) return {};
+  if ((rank == 0 && mayBeNew) || (rank >= 1 && rank <= scoring::RankPositions)) return {};
   return "the database is damaged: it holds rank " + std::to_string(rank) + " of " + Cp437AsUtf8(name) +
-         ", and a run ranks 1 to " + std::to_string(RankPositions);
+         ", and a run ranks 1 to " + std::to_string(scoring::RankPositions);
 }
 
 std::string ValueProblem(std::int64_t value, const std::string& name) {
@@ -73,3 +75,5 @@ std::string OutOfRangeProblem(const HistoryOutcome& outcome) {
       if (std::string problem = ValueProblem(value, line.name); !problem.empty()) return problem;
   return {};
 }
+
+}  // namespace history

@@ -18,6 +18,8 @@
 #include "platform/system.h"
 #include "util/dates.h"
 
+namespace history {
+
 namespace {
 
 // Names and labels are kept once and referred to by number: ten years of
@@ -168,7 +170,7 @@ std::string MigratedRunTime(const std::string& local) {
   if (local.size() != 19 || std::sscanf(local.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &date.year, &date.month, &date.day,
                                         &time.hour, &time.minute, &time.second, &end) != 6)
     throw std::runtime_error("a run of the history has the run time \"" + local + "\", not one of version 1");
-  return Rfc3339Text(date, time, platform::UtcOffsetAt(date, time));
+  return util::Rfc3339Text(date, time, platform::UtcOffsetAt(date, time));
 }
 
 // Version 1 to 2: the runs' times and game dates in the forms for programs
@@ -194,7 +196,7 @@ void MigrateFromVersion1(sqlite3* db) {
     while (old.Step()) {
       add.Reset();
       add.Bind(1, old.Int(0)).Bind(2, old.Int(1)).Bind(3, MigratedRunTime(old.Text(2)));
-      add.Bind(4, GameDateIso(static_cast<std::int16_t>(old.Int(3)))).Bind(5, old.Int(3)).Bind(6, old.Text(4));
+      add.Bind(4, host::GameDateIso(static_cast<std::int16_t>(old.Int(3)))).Bind(5, old.Int(3)).Bind(6, old.Text(4));
       add.Bind(7, old.Int(5)).Bind(8, old.Text(6)).Step();
     }
     Statement players(db, "SELECT id, cp437 FROM players_v1 ORDER BY id");
@@ -677,3 +679,5 @@ HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int
   }
   return outcome;
 }
+
+}  // namespace history

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace history {
+
 // The schema's version, in PRAGMA user_version: a database of version 1
 // is brought to it in the run's transaction; one of another version is not
 // touched.
@@ -107,3 +109,5 @@ HistoryOutcome RecordRun(const std::string& hostPath, const HistoryRun& run, int
 // Unicode's table of the code page maps to U+0000-U+001F and U+007F)
 // blanked, as the bulletins blank them.
 std::string Cp437AsUtf8(const std::string& text);
+
+}  // namespace history

@@ -8,6 +8,8 @@
 #include "console/report.h"
 #include "platform/files.h"
 
+namespace host {
+
 namespace {
 
 constexpr std::array<HostFileInfo, 8> FileTable{{
@@ -27,8 +29,6 @@ bool MayNotWrite(const platform::Status& failure) {
          platform::WasPermission(failure);
 }
 
-using platform::dos::FileNotFound;
-using platform::dos::FileNotOpen;
 constexpr int DailyLogReadExit = 1;
 
 // The data directory as a host path is looked up once per data path, at
@@ -79,7 +79,7 @@ std::string ShortReadReason(const platform::Status& status, const std::string& w
 // it meanwhile.
 platform::Status OpenOrCreate(const std::string& hostPath, platform::OpenMode mode, platform::File& file) {
   platform::Status code = platform::OpenHostFile(hostPath, mode, file);
-  if (code != FileNotFound) return code;
+  if (code != platform::dos::FileNotFound) return code;
   platform::File created;
   code = platform::OpenHostFile(hostPath, platform::OpenMode::CreateExclusive, created);
   if (code == 0) {
@@ -102,7 +102,8 @@ GameFileFailure OpenGameFile(Game& game, HostFile which, bool writeMessages) {
       which == HostFile::Messages ? OpenOrCreate(hostPath, mode, file) : platform::OpenHostFile(hostPath, mode, file);
   GameFileFailure failure = Failure(code, "OPENING " + hostPath, InfoOf(which).exitCode);
   if (failure && which == HostFile::Messages && writeMessages && MayNotWrite(code))
-    WarningLine("/SENDMSG needs write access to " + hostPath + ": the game-over messages are appended to it...");
+    console::WarningLine("/SENDMSG needs write access to " + hostPath +
+                         ": the game-over messages are appended to it...");
   return failure;
 }
 
@@ -169,11 +170,11 @@ void SaveConfig(Game& game) {
   const platform::Status code = platform::ReplaceFileContents(path, bytes.data(), bytes.size());
   const bool writeFailed = code == platform::dos::DiskWriteError;
   if (ReportIoError(code, (writeFailed ? "Writing " : "Creating ") + path) && MayNotWrite(code))
-    WarningLine("Game day 0 was not repaired: that needs write access to " + path + " and its directory...");
+    console::WarningLine("Game day 0 was not repaired: that needs write access to " + path + " and its directory...");
 }
 
 GameFileFailure OpenHostFiles(Game& game, bool writeMessages) {
-  ProgressLine(1, "Opening Star Lanes Data files...");
+  console::ProgressLine(1, "Opening Star Lanes Data files...");
   for (HostFile f : {HostFile::Users, HostFile::Ships, HostFile::Messages, HostFile::Planets, HostFile::Corporations,
                      HostFile::Sectors})
     if (GameFileFailure failure = OpenGameFile(game, f, writeMessages)) return failure;
@@ -181,7 +182,7 @@ GameFileFailure OpenHostFiles(Game& game, bool writeMessages) {
 }
 
 GameFileFailure CloseHostFiles(Game& game) {
-  ProgressLine(1, "Closing Star Lanes Data files...");
+  console::ProgressLine(1, "Closing Star Lanes Data files...");
   for (HostFile f : {HostFile::Users, HostFile::Ships, HostFile::Planets, HostFile::Messages, HostFile::Corporations,
                      HostFile::Sectors})
     if (GameFileFailure failure = CloseGameFile(game, f)) return failure;
@@ -194,7 +195,7 @@ GameFileFailure ReadRecordBytes(const Game& game, HostFile which, std::uint32_t 
   // The texts of a report are made only for a failure.
   auto where = [&] { return std::to_string(n) + ", " + ResolvedPathOf(game, which); };
   if (!platform::IsOpen(file))
-    return Failure(FileNotOpen, "SEEKING During READ, Record #" + where(), ReadExitCode(which));
+    return Failure(platform::dos::FileNotOpen, "SEEKING During READ, Record #" + where(), ReadExitCode(which));
   const platform::Status code =
       platform::ReadAt(file, static_cast<std::uint64_t>(n) * info.recordSize, buffer, info.recordSize);
   if (code != 0)
@@ -231,7 +232,7 @@ GameFileFailure AppendMessage(const Game& game, const MessageRecord& r) {
   const platform::File& file = HandleOf(game, HostFile::Messages);
   std::uint64_t size = 0;
   if (GameFileFailure failure =
-          Failure(!platform::IsOpen(file) ? FileNotOpen : platform::FileSize(file, size),
+          Failure(!platform::IsOpen(file) ? platform::dos::FileNotOpen : platform::FileSize(file, size),
                   "SEEKING During WRITE, End Of File, " + path, InfoOf(HostFile::Messages).exitCode))
     return failure;
   std::array<std::uint8_t, MessageRecordSize> bytes{};
@@ -276,6 +277,8 @@ std::uint32_t LogRecordCount(const Game& game) { return WholeRecordCount(game, H
 
 bool ReportIoError(const platform::Status& failure, const std::string& operation, const std::string& reason) {
   if (failure.code == 0) return false;
-  IoFailureReport(failure, operation, reason);
+  console::IoFailureReport(failure, operation, reason);
   return true;
 }
+
+}  // namespace host

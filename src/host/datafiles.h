@@ -13,6 +13,8 @@
 #include "host/records.h"
 #include "platform/files.h"
 
+namespace host {
+
 enum class HostFile { Configuration, Users, Ships, Messages, Planets, Corporations, Sectors, DailyLog };
 struct HostFileInfo {
   const char* name;
@@ -154,3 +156,5 @@ GameFileFailure ForEachRecord(const Game& game, HostFile file, std::uint32_t fir
   }
   return {};
 }
+
+}  // namespace host

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace host {
+
 constexpr std::size_t ConfigRecordSize = 354;
 constexpr std::size_t UserRecordSize = 1426;
 constexpr std::size_t ShipRecordSize = 156;
@@ -117,3 +119,5 @@ template <std::size_t N>
 consteval std::size_t FieldCapacity(const std::array<RecordField, N>& fields, std::string_view name) {
   return FindField(fields, name).capacity;
 }
+
+}  // namespace host

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace host {
+
 double GetDouble(const std::uint8_t* p) {
   std::uint64_t v = 0;
   for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
@@ -247,3 +249,5 @@ bool OwnedBy(std::int16_t owner, std::uint16_t userNumber, const UserRecord& use
   if (owner == static_cast<std::int32_t>(userNumber)) return true;
   return user.corpNumber != 0 && owner == -static_cast<std::int32_t>(user.corpNumber);
 }
+
+}  // namespace host

@@ -9,6 +9,8 @@
 
 #include "host/fields.h"
 
+namespace host {
+
 // Little-endian fields and reals. The integers are inline: a pass over
 // every record of a file reads its few fields straight from the bytes.
 inline std::uint16_t GetWord(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
@@ -137,3 +139,5 @@ static_assert(std::is_same_v<decltype(ShipRecord::owner), std::int16_t> &&
 
 bool SectorExplored(const UserRecord& user, std::uint16_t s);
 bool OwnedBy(std::int16_t owner, std::uint16_t userNumber, const UserRecord& user);
+
+}  // namespace host

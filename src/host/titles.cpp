@@ -6,6 +6,8 @@
 #include "util/dates.h"
 #include "util/text.h"
 
+namespace host {
+
 // Row 7 ends at 128 and row 8 starts at 129: the game's own boundary.
 const std::array<TitleRow, 23> TitleRows{{
     {0, 1, "Civilian", "Civilian"},
@@ -54,11 +56,11 @@ std::string RankTitle(std::int32_t experience, std::int32_t alignment) {
 std::string GameDateText(std::int16_t gameDay) {
   const auto d = static_cast<std::int16_t>(gameDay - 365);
   std::int16_t day, month, year;
-  DateOfDayNumber(d, day, month, year);
+  util::DateOfDayNumber(d, day, month, year);
   const int lastTwoDigits = (year % 100 + 100) % 100;
-  std::string t = SeparatedDate(CompactDateOf(day, month, lastTwoDigits));
+  std::string t = util::SeparatedDate(util::CompactDateOf(day, month, lastTwoDigits));
   std::string stamp;
-  if (Dates.yearPos == 1)
+  if (util::Dates.yearPos == 1)
     stamp = t.size() > 2 ? t.substr(2) : std::string{};
   else
     stamp = t.substr(0, std::min<std::size_t>(6, t.size())) + (t.size() > 8 ? t.substr(8, 2) : std::string{});
@@ -69,13 +71,15 @@ std::string GameDateText(std::int16_t gameDay) {
 
 std::string GameDateIso(std::int16_t gameDay) {
   std::int16_t day, month, year;
-  DateOfDayNumber(static_cast<std::int16_t>(gameDay - 365), day, month, year);
-  return IsoDateText(day, month, year);
+  util::DateOfDayNumber(static_cast<std::int16_t>(gameDay - 365), day, month, year);
+  return util::IsoDateText(day, month, year);
 }
 
 std::string TimeStampTextOf(const std::string& nowText) {
   constexpr int HoursMinutesSecondsTwelveHour = 1 + 2 + 4 + 16 + 32;
-  return CountryUpperText(FormatTime(nowText, HoursMinutesSecondsTwelveHour));
+  return util::CountryUpperText(util::FormatTime(nowText, HoursMinutesSecondsTwelveHour));
 }
 
-std::string TimeStampText() { return TimeStampTextOf(NowText()); }
+std::string TimeStampText() { return TimeStampTextOf(util::NowText()); }
+
+}  // namespace host

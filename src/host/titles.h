@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace host {
+
 struct TitleRow {
   std::int32_t from, to;
   const char* good;
@@ -22,3 +24,5 @@ std::string GameDateIso(std::int16_t gameDay);
 std::string TimeStampText();
 // The stamp for a time of day given as NowText gives it.
 std::string TimeStampTextOf(const std::string& nowText);
+
+}  // namespace host

@@ -8,6 +8,8 @@
 #include "run/lock.h"
 #include "scoring/values.h"
 
+namespace run {
+
 namespace {
 
 // A file of the run and who names it: an option, or what the file is.
@@ -61,8 +63,8 @@ void Add(RunFiles& run, const std::string& owner, const std::string& name) {
 // file when json.
 void AddBulletins(RunFiles& files, const RunSettings& settings, const char* option, const std::string& base,
                   bool json) {
-  for (const FormRow& row : FormTable)
-    if (settings.forms[IndexOf(row.form)]) Add(files, option, settings.bulletinDir + base + row.extension);
+  for (const bulletins::FormRow& row : bulletins::FormTable)
+    if (settings.forms[bulletins::IndexOf(row.form)]) Add(files, option, settings.bulletinDir + base + row.extension);
   if (json) Add(files, option, settings.bulletinDir + base + ".JSON");
 }
 
@@ -76,11 +78,11 @@ std::vector<NamedFile> FilesOfRun(const RunSettings& settings) {
     // SQLite's own files beside the database are the history's too.
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) Add(files, "/HISTORY", settings.historyFile + suffix);
   }
-  Add(files, "the values file", ValuesFileName);
+  Add(files, "the values file", scoring::ValuesFileName);
   Add(files, "the lock file", LockFileName);
-  Add(files, "the end marker", EndMarkerName);
-  for (int k = 0; k <= static_cast<int>(HostFile::DailyLog); ++k)
-    Add(files, "the game's files (/DP)", settings.dataPath + InfoOf(static_cast<HostFile>(k)).name);
+  Add(files, "the end marker", gameend::EndMarkerName);
+  for (int k = 0; k <= static_cast<int>(host::HostFile::DailyLog); ++k)
+    Add(files, "the game's files (/DP)", settings.dataPath + host::InfoOf(static_cast<host::HostFile>(k)).name);
   return files.files;
 }
 
@@ -91,10 +93,12 @@ std::vector<std::string> NameCollisionStop(const RunSettings& settings) {
   for (std::size_t a = 0; a < files.size(); ++a) {
     for (std::size_t b = a + 1; b < files.size(); ++b) {
       if (files[a].key != files[b].key || files[a].owner == files[b].owner) continue;
-      return {
-          ProgressText(0, files[a].owner + " and " + files[b].owner + " name the same file, " + files[a].name + "."),
-          "  Give each a name of its own."};
+      return {console::ProgressText(
+                  0, files[a].owner + " and " + files[b].owner + " name the same file, " + files[a].name + "."),
+              "  Give each a name of its own."};
     }
   }
   return {};
 }
+
+}  // namespace run

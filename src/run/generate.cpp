@@ -13,46 +13,49 @@
 #include "run/keephistory.h"
 #include "scoring/ranktable.h"
 
-GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, const WeightLines& weights,
-                                    bool gameOver) {
-  BulletinFiles files;
-  const std::string stamp = BulletinStamp(game);
-  std::vector<BulletinOpening> opening = {{BulletinKind::Ranking, RankingTitle(stamp)}};
-  if (settings.journalWanted) opening.push_back({BulletinKind::Journal, JournalTitle(stamp)});
-  OpenBulletins(files, settings.forms, BulletinNamesOf(settings), opening);
+namespace run {
 
-  const bool byCalc = settings.rankingMode == RankingMode::byCalc;
-  ProgressLine(2, byCalc ? "Reading and Calculating User Values..." : "Reading Users...");
+GenerationOutcome GenerateBulletins(host::Game& game, const RunSettings& settings, const scoring::WeightLines& weights,
+                                    bool gameOver) {
+  bulletins::BulletinFiles files;
+  const std::string stamp = bulletins::BulletinStamp(game);
+  std::vector<bulletins::BulletinOpening> opening = {
+      {bulletins::BulletinKind::Ranking, bulletins::RankingTitle(stamp)}};
+  if (settings.journalWanted) opening.push_back({bulletins::BulletinKind::Journal, bulletins::JournalTitle(stamp)});
+  bulletins::OpenBulletins(files, settings.forms, BulletinNamesOf(settings), opening);
+
+  const bool byCalc = settings.rankingMode == scoring::RankingMode::byCalc;
+  console::ProgressLine(2, byCalc ? "Reading and Calculating User Values..." : "Reading Users...");
   // Tested as each value is calculated, so that a run stopped later by a
   // damaged file has already declared the end a player reached before it.
   auto testEndScore = [&](std::int32_t value) {
-    if (gameOver || !EndScoreReached(value, settings.endScore)) return;
+    if (gameOver || !gameend::EndScoreReached(value, settings.endScore)) return;
     gameOver = true;
-    WriteEndMarker();
+    gameend::WriteEndMarker();
   };
   GenerationOutcome outcome;
   // A failed game file stops the pass where it failed: the bulletins being
   // written are left unfinished, for the end of the program to remove.
-  auto stopped = [&](GameFileFailure failure) {
+  auto stopped = [&](host::GameFileFailure failure) {
     outcome.fileFailure = std::move(failure);
     return static_cast<bool>(outcome.fileFailure);
   };
-  Ranking ranking;
-  if (stopped(CollectPlayers(game, byCalc ? &weights : nullptr, ranking, testEndScore))) return outcome;
-  SortRanking(ranking);
+  scoring::Ranking ranking;
+  if (stopped(scoring::CollectPlayers(game, byCalc ? &weights : nullptr, ranking, testEndScore))) return outcome;
+  scoring::SortRanking(ranking);
 
-  WriteRankingHeader(files, settings.rankingMode, gameOver, stamp);
-  if (stopped(WriteRankingLines(files, game, ranking, settings.rankingMode))) return outcome;
-  if (settings.journalWanted && stopped(WriteJournals(files, game, settings.journalLines))) return outcome;
+  bulletins::WriteRankingHeader(files, settings.rankingMode, gameOver, stamp);
+  if (stopped(bulletins::WriteRankingLines(files, game, ranking, settings.rankingMode))) return outcome;
+  if (settings.journalWanted && stopped(bulletins::WriteJournals(files, game, settings.journalLines))) return outcome;
   RunInHistory history;
   if (stopped(KeepHistory(files, game, ranking, settings, gameOver, history))) return outcome;
   // The history's bulletins go to the disk with the others' data, and all
   // their flushes are waited for side by side.
   SendHistoryBulletins(history, settings, stamp, files);
-  CloseBulletins(files, settings.forms);
+  bulletins::CloseBulletins(files, settings.forms);
   // Counted apart from the bulletins: they are data for programs, no form a caller sees.
   int jsonMade = 0, jsonFailed = 0;
-  const GameFileFailure dailyLogFailure = WriteJsonFiles(history, game, settings, stamp, jsonMade, jsonFailed);
+  const host::GameFileFailure dailyLogFailure = WriteJsonFiles(history, game, settings, stamp, jsonMade, jsonFailed);
   platform::FlushRenamedDirectories();
   if (stopped(dailyLogFailure)) return outcome;
 
@@ -60,9 +63,11 @@ GenerationOutcome GenerateBulletins(Game& game, const RunSettings& settings, con
   outcome.jsonFilesMade = jsonMade;
   outcome.jsonFilesFailed = jsonFailed;
   outcome.bulletinsFailed = files.failed;
-  outcome.playersRanked = RankedCount(ranking);
+  outcome.playersRanked = scoring::RankedCount(ranking);
   outcome.gameOver = gameOver;
   outcome.historyFailed = history.failed;
-  if (gameOver && settings.sendMessages) stopped(SendGameOverMessages(game, outcome.playersMessaged));
+  if (gameOver && settings.sendMessages) stopped(gameend::SendGameOverMessages(game, outcome.playersMessaged));
   return outcome;
 }
+
+}  // namespace run

@@ -6,6 +6,8 @@
 #include "platform/files.h"
 #include "run/optiontable.h"
 
+namespace run {
+
 namespace {
 
 // A whole file of text, replaced whole; a failure is reported and counted.
@@ -13,13 +15,13 @@ void WriteWholeFile(const std::string& fileName, const char* kind, const std::st
   platform::TextOut out;
   if (const platform::Status created = platform::CreateTextOut(fileName, out, platform::TextOutMode::ReplaceWhole)) {
     ++failed;
-    ReportBulletinFailure(std::string("ERROR: Unable to create JSON ") + kind + " file.", fileName, created);
+    bulletins::ReportBulletinFailure(std::string("ERROR: Unable to create JSON ") + kind + " file.", fileName, created);
     return;
   }
   platform::WriteText(out, text);
   if (const platform::Status closed = platform::CloseTextOut(out)) {
     ++failed;
-    ReportBulletinFailure(std::string("ERROR: Unable to write JSON ") + kind + " file.", fileName, closed);
+    bulletins::ReportBulletinFailure(std::string("ERROR: Unable to write JSON ") + kind + " file.", fileName, closed);
     return;
   }
   ++made;
@@ -31,22 +33,26 @@ std::string JsonName(const RunSettings& settings, const std::string& baseName) {
 
 }  // namespace
 
-GameFileFailure WriteJsonFiles(const RunInHistory& history, Game& game, const RunSettings& settings,
-                               const std::string& stamp, int& made, int& failed) {
+host::GameFileFailure WriteJsonFiles(const RunInHistory& history, host::Game& game, const RunSettings& settings,
+                                     const std::string& stamp, int& made, int& failed) {
   const char* mode = ModeName(settings.rankingMode);
   if (!settings.jsonWanted) return {};
-  ProgressLine(1, "Writing JSON files...");
-  WriteWholeFile(JsonName(settings, settings.bulletinName), "Ranking", RankingJson(history.run, stamp), made, failed);
+  console::ProgressLine(1, "Writing JSON files...");
+  WriteWholeFile(JsonName(settings, settings.bulletinName), "Ranking", bulletins::RankingJson(history.run, stamp), made,
+                 failed);
   if (settings.journalWanted) {
     std::string journal;
-    if (GameFileFailure failure = JournalJson(game, history.run.when, stamp, settings.journalLines, journal))
+    if (host::GameFileFailure failure =
+            bulletins::JournalJson(game, history.run.when, stamp, settings.journalLines, journal))
       return failure;
     WriteWholeFile(JsonName(settings, settings.journalName), "Journal", journal, made, failed);
   }
   if (!history.outcome.recorded) return {};
   WriteWholeFile(JsonName(settings, settings.moversName), "Movers",
-                 MoversJson(history.outcome.movers, mode, history.run.when, stamp), made, failed);
+                 bulletins::MoversJson(history.outcome.movers, mode, history.run.when, stamp), made, failed);
   WriteWholeFile(JsonName(settings, settings.fameName), "Hall of Fame",
-                 HallOfFameJson(history.outcome.hall, history.run.when, stamp), made, failed);
+                 bulletins::HallOfFameJson(history.outcome.hall, history.run.when, stamp), made, failed);
   return {};
 }
+
+}  // namespace run

@@ -7,8 +7,12 @@
 #include "run/keephistory.h"
 #include "run/settings.h"
 
+namespace run {
+
 // After the bulletins are closed: the JSON files that /JSON asks for; their
 // counts are added to made and failed. Returns the failure of the daily log
 // that stopped the JSON journal.
-GameFileFailure WriteJsonFiles(const RunInHistory& history, Game& game, const RunSettings& settings,
-                               const std::string& stamp, int& made, int& failed);
+host::GameFileFailure WriteJsonFiles(const RunInHistory& history, host::Game& game, const RunSettings& settings,
+                                     const std::string& stamp, int& made, int& failed);
+
+}  // namespace run

@@ -12,38 +12,43 @@
 #include "util/dates.h"
 #include "util/text.h"
 
+namespace run {
+
 std::string ClockText() {
   const platform::LocalClock now = platform::ClockNow();
-  return Rfc3339Text(now.date, now.time, now.utcOffsetMinutes);
+  return util::Rfc3339Text(now.date, now.time, now.utcOffsetMinutes);
 }
 
 namespace {
 
-GameFileFailure ShipText(const Game& game, std::uint16_t shipNumber, std::uint32_t shipsInFile, std::string& text) {
+host::GameFileFailure ShipText(const host::Game& game, std::uint16_t shipNumber, std::uint32_t shipsInFile,
+                               std::string& text) {
   text.clear();
   if (shipNumber >= shipsInFile) return {};
-  ShipRecord ship;
-  if (GameFileFailure failure = ReadShipRecord(game, shipNumber, ship)) return failure;
+  host::ShipRecord ship;
+  if (host::GameFileFailure failure = host::ReadShipRecord(game, shipNumber, ship)) return failure;
   if (ship.active != 1)
     text = "Ship Destroyed";
-  else if (ship.shipType < ShipTypeNames.size())
-    text = TrimRight(ShipTypeNames[ship.shipType]);
+  else if (ship.shipType < host::ShipTypeNames.size())
+    text = util::TrimRight(host::ShipTypeNames[ship.shipType]);
   return {};
 }
 
 // The ranking as the bulletins show it, from what CollectPlayers kept.
-GameFileFailure ThisRun(const Game& game, const Ranking& ranking, RankingMode mode, bool gameOver, HistoryRun& run) {
-  run.when = {ClockText(), game.config.gameDay, GameDateIso(game.config.gameDay), GameDateText(game.config.gameDay)};
+host::GameFileFailure ThisRun(const host::Game& game, const scoring::Ranking& ranking, scoring::RankingMode mode,
+                              bool gameOver, history::HistoryRun& run) {
+  run.when = {ClockText(), game.config.gameDay, host::GameDateIso(game.config.gameDay),
+              host::GameDateText(game.config.gameDay)};
   run.mode = ModeName(mode);
   run.gameOver = gameOver;
-  const std::uint32_t shipsInFile = WholeRecordCount(game, HostFile::Ships);
+  const std::uint32_t shipsInFile = host::WholeRecordCount(game, host::HostFile::Ships);
   int rank = 1;
-  for (const RankEntry& entry : ranking.table) {
+  for (const scoring::RankEntry& entry : ranking.table) {
     if (entry.userNumber == 0) continue;
-    const RankedUser& kept = ranking.users[entry.userNumber - 1u];
+    const scoring::RankedUser& kept = ranking.users[entry.userNumber - 1u];
     std::string ship;
-    if (GameFileFailure failure = ShipText(game, kept.shipNumber, shipsInFile, ship)) return failure;
-    run.standings.push_back({rank++, TrimRight(kept.name), RankTitle(kept.experience, kept.alignment), ship,
+    if (host::GameFileFailure failure = ShipText(game, kept.shipNumber, shipsInFile, ship)) return failure;
+    run.standings.push_back({rank++, util::TrimRight(kept.name), host::RankTitle(kept.experience, kept.alignment), ship,
                              kept.corpNumber, entry.value, entry.userNumber});
   }
   return {};
@@ -51,31 +56,36 @@ GameFileFailure ThisRun(const Game& game, const Ranking& ranking, RankingMode mo
 
 }  // namespace
 
-GameFileFailure KeepHistory(BulletinFiles& files, const Game& game, const Ranking& ranking, const RunSettings& settings,
-                            bool gameOver, RunInHistory& history) {
+host::GameFileFailure KeepHistory(bulletins::BulletinFiles& files, const host::Game& game,
+                                  const scoring::Ranking& ranking, const RunSettings& settings, bool gameOver,
+                                  RunInHistory& history) {
   if (settings.historyFile.empty() && !settings.jsonWanted) return {};
-  if (GameFileFailure failure = ThisRun(game, ranking, settings.rankingMode, gameOver, history.run)) return failure;
+  if (host::GameFileFailure failure = ThisRun(game, ranking, settings.rankingMode, gameOver, history.run))
+    return failure;
   if (settings.historyFile.empty()) return {};
-  ProgressLine(2, "Recording the run in the history...");
+  console::ProgressLine(2, "Recording the run in the history...");
   const std::string path = platform::ResolveDosName(settings.historyFile);
-  history.outcome = RecordRun(path, history.run, HistoryBusyMilliseconds);
+  history.outcome = history::RecordRun(path, history.run, history::HistoryBusyMilliseconds);
   if (!history.outcome.recorded) {
     history.failed = true;
-    ErrorLine("ERROR: Unable to keep the history in " + path + ": " + history.outcome.problem);
-    ErrorLine("  The bulletins of the history are left as they were.");
+    console::ErrorLine("ERROR: Unable to keep the history in " + path + ": " + history.outcome.problem);
+    console::ErrorLine("  The bulletins of the history are left as they were.");
     return {};
   }
   if (history.outcome.newGame)
-    ProgressLine(2, "A new game starts in the history: game " + std::to_string(history.outcome.gameNumber) + "...");
-  Bulletin& page = BulletinOf(files, BulletinKind::Ranking, Form::Html);
+    console::ProgressLine(
+        2, "A new game starts in the history: game " + std::to_string(history.outcome.gameNumber) + "...");
+  bulletins::Bulletin& page = bulletins::BulletinOf(files, bulletins::BulletinKind::Ranking, bulletins::Form::Html);
   if (page.open && !history.outcome.chart.gameDates.empty())
-    platform::WriteText(page.out, LeadersChartSvg(history.outcome.chart));
+    platform::WriteText(page.out, bulletins::LeadersChartSvg(history.outcome.chart));
   return {};
 }
 
 void SendHistoryBulletins(const RunInHistory& history, const RunSettings& settings, const std::string& stamp,
-                          BulletinFiles& files) {
+                          bulletins::BulletinFiles& files) {
   if (!history.outcome.recorded) return;
-  SendMoversAndHallOfFame(settings.forms, BulletinNamesOf(settings), history.outcome, ModeName(settings.rankingMode),
-                          stamp, files);
+  bulletins::SendMoversAndHallOfFame(settings.forms, BulletinNamesOf(settings), history.outcome,
+                                     ModeName(settings.rankingMode), stamp, files);
 }
+
+}  // namespace run

@@ -9,6 +9,8 @@
 #include "run/settings.h"
 #include "scoring/ranktable.h"
 
+namespace run {
+
 constexpr const char* DefaultHistoryName = "SLHIST.DB";  // beside SLVICTOR.VAL
 
 // The computer's clock as the history and the JSON files date a run, and
@@ -18,17 +20,20 @@ std::string ClockText();
 
 // This run as the history keeps it, and what the history gave back.
 struct RunInHistory {
-  HistoryRun run;          // the ranking, when /HISTORY or /JSON wants it
-  HistoryOutcome outcome;  // what the history gave
-  bool failed = false;     // /HISTORY asked for, and the history could not be kept
+  history::HistoryRun run;          // the ranking, when /HISTORY or /JSON wants it
+  history::HistoryOutcome outcome;  // what the history gave
+  bool failed = false;              // /HISTORY asked for, and the history could not be kept
 };
 // Records this run's sorted ranking in the history when /HISTORY asks for
 // it, reporting a failure and a new game; the chart goes into the open HTML
 // ranking bulletin, into history. gameOver: the game is over (by its date
 // or by a score). Returns the failure of a game file that stopped it.
-GameFileFailure KeepHistory(BulletinFiles& files, const Game& game, const Ranking& ranking, const RunSettings& settings,
-                            bool gameOver, RunInHistory& history);
+host::GameFileFailure KeepHistory(bulletins::BulletinFiles& files, const host::Game& game,
+                                  const scoring::Ranking& ranking, const RunSettings& settings, bool gameOver,
+                                  RunInHistory& history);
 // The movers and hall-of-fame bulletins of a recorded run, written and sent
 // ahead while the run's other bulletins are still open.
 void SendHistoryBulletins(const RunInHistory& history, const RunSettings& settings, const std::string& stamp,
-                          BulletinFiles& files);
+                          bulletins::BulletinFiles& files);
+
+}  // namespace run

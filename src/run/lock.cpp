@@ -8,6 +8,8 @@
 #include "platform/system.h"
 #include "run/run.h"
 
+namespace run {
+
 namespace {
 
 // The open lock file while this run holds it.
@@ -31,7 +33,7 @@ void WriteOwnLine(const platform::File& file, std::size_t oldLength) {
 
 void Hold(platform::File& file) {
   held = file;
-  AtProgramEnd(ReleaseLockQuietly);
+  console::AtProgramEnd(ReleaseLockQuietly);
 }
 
 // A lock of this host that no run holds any more. A lock line with the
@@ -153,8 +155,8 @@ std::vector<std::string> OldLockReport(long limitSeconds) {
   else
     whose = "holds no line of this program, so it names no run";
   const std::string path = platform::ResolveDosNameIn(platform::WorkingDirectory(), LockFileName);
-  return {ProgressText(0, std::string(LockFileName) + " was made " + AgeText(age) + " ago and " + whose +
-                              ": no run here may take it over..."),
+  return {console::ProgressText(0, std::string(LockFileName) + " was made " + AgeText(age) + " ago and " + whose +
+                                       ": no run here may take it over..."),
           "  If no node is making bulletins now, remove it: " + platform::RemoveFileCommand(path)};
 }
 
@@ -167,3 +169,5 @@ void ReleaseLock() {
 void ReleaseLockQuietly() {
   if (IsOpen(held)) static_cast<void>(platform::DeleteHeldFile(LockFileName, held));
 }
+
+}  // namespace run

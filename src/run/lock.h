@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace run {
+
 constexpr const char* LockFileName = "PADLOCK.$$$";
 
 enum class LockResult {
@@ -39,3 +41,5 @@ std::string LockLine(const std::string& host, long pid, const std::string& bootI
 bool ParseLockLine(const std::string& text, std::string& host, long& pid, std::string& bootId);
 // The older form only.
 bool ParseLockLine(const std::string& text, std::string& host, long& pid);
+
+}  // namespace run

@@ -1,3 +1,3 @@
 #include "run/run.h"
 
-int main(int argc, char** argv) { return RunProgram(argc, argv); }
+int main(int argc, char** argv) { return run::RunProgram(argc, argv); }

@@ -22,14 +22,17 @@
 #include "util/dates.h"
 #include "util/text.h"
 
+namespace run {
+
 namespace {
 
 void HelpLine(const std::string& option, const std::string& description) {
-  StatusLine(AnsiLightGreen() + " " + PadText(option, 20, true) + AnsiGreen() + description);
+  console::StatusLine(console::AnsiLightGreen() + " " + util::PadText(option, 20, true) + console::AnsiGreen() +
+                      description);
 }
 
 bool EvaluateDay(const std::string& value) {
-  std::string today = IntToText(DayOfWeek(DayNumber(TodayText())), 1);
+  std::string today = util::IntToText(util::DayOfWeek(util::DayNumber(util::TodayText())), 1);
   bool runToday = value.find(today) != std::string::npos;
   if (value.find('R') != std::string::npos && RandomNumber(100) <= 50) runToday = true;
   if (value.find('A') != std::string::npos) runToday = true;
@@ -38,7 +41,7 @@ bool EvaluateDay(const std::string& value) {
 
 bool KnownOption(const std::string& name) {
   if (OptionRowOf(name) != nullptr) return true;
-  for (const FormRow& row : FormTable)
+  for (const bulletins::FormRow& row : bulletins::FormTable)
     if (name == row.option) return true;
   return false;
 }
@@ -91,7 +94,7 @@ std::string DayProblem(const std::string& value) {
 std::vector<std::string> InvalidNameStop(const std::string& option) {
   const char* rule = option == "HISTORY" ? "  The file's own name (after its directory) starts and ends with no dot"
                                          : "  A name is one file name: no path, at most one dot and none at its ends";
-  return {ProgressText(0, "Invalid filename specified for /" + option + "."),
+  return {console::ProgressText(0, "Invalid filename specified for /" + option + "."),
           std::string(rule) + ", and no device name (CON, NUL, AUX, PRN, COM1-COM9, LPT1-LPT9)."};
 }
 
@@ -102,11 +105,11 @@ std::vector<std::string> EvaluateHistoryOptions(const ParamTable& params, RunSet
     // name: the sysop's queries name it as typed.
     const std::string typed = ParamTypedValue(params, "HISTORY");
     settings.historyFile = typed.empty() ? DefaultHistoryName : typed;
-    if (!ValidLastFileName(settings.historyFile)) return InvalidNameStop("HISTORY");
+    if (!util::ValidLastFileName(settings.historyFile)) return InvalidNameStop("HISTORY");
   }
   for (auto [option, name] : {std::pair{"MOVNAME", &settings.moversName}, std::pair{"FAMENAME", &settings.fameName}}) {
     if (!ParamExists(params, option)) continue;
-    if (!ValidFileName(ParamValue(params, option))) return InvalidNameStop(option);
+    if (!util::ValidFileName(ParamValue(params, option))) return InvalidNameStop(option);
     *name = ParamValue(params, option);
   }
   settings.jsonWanted = ParamExists(params, "JSON");
@@ -143,7 +146,7 @@ std::vector<std::string> CutPathStop(const ParamTable& params) {
     const ParamEntry* row = option.path ? RowOf(params, option.name) : nullptr;
     if (row == nullptr || !row->cut) continue;
     const std::string typed = row->typed.substr(row->typed.find(':') + 1);
-    return {ProgressText(0, "Path too long for /" + option.name + ": " + typed),
+    return {console::ProgressText(0, "Path too long for /" + option.name + ": " + typed),
             "  An option's value holds at most 40 characters: name the place by a shorter path (relative, or a "
             "link)."};
   }
@@ -188,10 +191,10 @@ std::vector<std::string> OptionWarnings(const ParamTable& params) {
       warnings.push_back("Option cut to 40 characters: /" + row.name + (row.value.empty() ? "" : ":" + row.value) +
                          "...");
   }
-  RankingMode mode = RankingMode::byRank;
+  scoring::RankingMode mode = scoring::RankingMode::byRank;
   if (const ParamEntry* row = RowOf(params, "MODE"); row != nullptr && !ModeOf(row->value, mode))
     warnings.push_back("Unknown mode " + row->value + " for /MODE ignored: the ranking is " +
-                       ModeName(RankingMode::byRank) + "...");
+                       ModeName(scoring::RankingMode::byRank) + "...");
   if (const ParamEntry* row = RowOf(params, "DAY"); row != nullptr) {
     if (const std::string problem = DayProblem(row->value); !problem.empty())
       warnings.push_back(Shown(*row) + " " + problem + "...");
@@ -200,8 +203,8 @@ std::vector<std::string> OptionWarnings(const ParamTable& params) {
     if (const std::string problem = JournalLinesProblem(row->value); !problem.empty())
       warnings.push_back(Shown(*row) + " " + problem + "...");
   }
-  if (ParamExists(params, "ENDBYSCORE") && mode != RankingMode::byCalc) {
-    warnings.push_back(std::string("/ENDBYSCORE needs /MODE:") + ModeName(RankingMode::byCalc) +
+  if (ParamExists(params, "ENDBYSCORE") && mode != scoring::RankingMode::byCalc) {
+    warnings.push_back(std::string("/ENDBYSCORE needs /MODE:") + ModeName(scoring::RankingMode::byCalc) +
                        ": in this mode no player's value is calculated, so the game cannot end by score...");
   }
   return warnings;
@@ -212,18 +215,19 @@ std::vector<std::string> EvaluateOptions(const ParamTable& params, RunSettings& 
   if (std::vector<std::string> stop = CutPathStop(params); !stop.empty()) return stop;
   if (ParamExists(params, "DAY")) settings.runToday = EvaluateDay(ParamValue(params, "DAY"));
   if (ParamExists(params, "MODE")) ModeOf(ParamValue(params, "MODE"), settings.rankingMode);
-  for (const FormRow& row : FormTable)
-    if (ParamExists(params, row.option)) settings.forms[IndexOf(row.form)] = true;
+  for (const bulletins::FormRow& row : bulletins::FormTable)
+    if (ParamExists(params, row.option)) settings.forms[bulletins::IndexOf(row.form)] = true;
   // The two @-code forms share their file names.
-  if (settings.forms[IndexOf(Form::PcBoard)] && settings.forms[IndexOf(Form::WildCat)])
-    return {ProgressText(0, "Choose /WC -or- /PCB.  They cannot be used together.")};
+  if (settings.forms[bulletins::IndexOf(bulletins::Form::PcBoard)] &&
+      settings.forms[bulletins::IndexOf(bulletins::Form::WildCat)])
+    return {console::ProgressText(0, "Choose /WC -or- /PCB.  They cannot be used together.")};
   if (ParamExists(params, "JOURNAL")) settings.journalWanted = true;
   if (ParamExists(params, "BLTNAME")) {
-    if (!ValidFileName(ParamValue(params, "BLTNAME"))) return InvalidNameStop("BLTNAME");
+    if (!util::ValidFileName(ParamValue(params, "BLTNAME"))) return InvalidNameStop("BLTNAME");
     settings.bulletinName = ParamValue(params, "BLTNAME");
   }
   if (ParamExists(params, "JNLNAME")) {
-    if (!ValidFileName(ParamValue(params, "JNLNAME"))) return InvalidNameStop("JNLNAME");
+    if (!util::ValidFileName(ParamValue(params, "JNLNAME"))) return InvalidNameStop("JNLNAME");
     settings.journalName = ParamValue(params, "JNLNAME");
   }
   if (ParamExists(params, "BLTDIR")) {
@@ -237,25 +241,26 @@ std::vector<std::string> EvaluateOptions(const ParamTable& params, RunSettings& 
   if (std::vector<std::string> stop = NameCollisionStop(settings); !stop.empty()) return stop;
   if (ParamExists(params, "ENDBYDATE")) {
     const std::string typed = ParamValue(params, "ENDBYDATE");
-    std::string date = IsoDateAsCompact(typed);
+    std::string date = util::IsoDateAsCompact(typed);
     if (date.empty()) {
       date = typed.substr(0, 10);
       std::erase_if(date, [](char c) { return c == '-' || c == '/'; });
     }
     settings.endDate = date;
-    if (!IsValidDate(date))
-      return {ProgressText(0, "INVALID DATE specified for /ENDBYDATE."),
-              "  Write the date as " + DateFormsText() + " (" + typed + " is none of them)."};
-    endDateReached = EndDateReached(date);
+    if (!util::IsValidDate(date))
+      return {console::ProgressText(0, "INVALID DATE specified for /ENDBYDATE."),
+              "  Write the date as " + util::DateFormsText() + " (" + typed + " is none of them)."};
+    endDateReached = gameend::EndDateReached(date);
   }
   if (ParamExists(params, "ENDBYSCORE")) {
     settings.endScore = ParamNumber(params, "ENDBYSCORE");
     if (settings.endScore < 1)
-      return {ProgressText(0, "INVALID SCORE VALUE specified for /ENDBYSCORE."), "  Range is 1 - 2,147,483,647."};
+      return {console::ProgressText(0, "INVALID SCORE VALUE specified for /ENDBYSCORE."),
+              "  Range is 1 - 2,147,483,647."};
   }
   if (ParamExists(params, "SENDMSG")) {
     if (settings.endScore <= 0 && settings.endDate.empty())
-      return {ProgressText(0, "/SENDMSG requires /ENDBYDATE or /ENDBYSCORE.")};
+      return {console::ProgressText(0, "/SENDMSG requires /ENDBYDATE or /ENDBYSCORE.")};
     settings.sendMessages = true;
   }
   return {};
@@ -268,7 +273,7 @@ bool OptionsLetRunStart(const ParamTable& params, RunSettings trial) {
 }
 
 void ShowWarnings(const std::vector<std::string>& warnings) {
-  for (const std::string& warning : warnings) WarningLine(warning);
+  for (const std::string& warning : warnings) console::WarningLine(warning);
 }
 
 namespace {
@@ -279,17 +284,19 @@ void HelpLines(const OptionRow& row) {
   std::string description = row.help;
   if (const std::size_t at = row.highlight.empty() ? std::string::npos : description.find(row.highlight);
       at != std::string::npos) {
-    description = AnsiGreen() + description.substr(0, at) + AnsiLightGreen() + row.highlight + AnsiGreen() +
-                  description.substr(at + row.highlight.size());
+    description = console::AnsiGreen() + description.substr(0, at) + console::AnsiLightGreen() + row.highlight +
+                  console::AnsiGreen() + description.substr(at + row.highlight.size());
   }
   if (row.colourAfterBlank) {
-    StatusLine(
-        AnsiLightGreen() + " " + row.shown + " " + AnsiGreen() +
-        PadText(description, 19 - static_cast<int>(row.shown.size()) + static_cast<int>(description.size()), false));
+    console::StatusLine(console::AnsiLightGreen() + " " + row.shown + " " + console::AnsiGreen() +
+                        util::PadText(description,
+                                      19 - static_cast<int>(row.shown.size()) + static_cast<int>(description.size()),
+                                      false));
   } else {
     HelpLine(row.shown, description);
   }
-  if (!row.helpMore.empty()) StatusLine((row.helpMoreGreen ? AnsiGreen() : "") + std::string(21, ' ') + row.helpMore);
+  if (!row.helpMore.empty())
+    console::StatusLine((row.helpMoreGreen ? console::AnsiGreen() : "") + std::string(21, ' ') + row.helpMore);
 }
 
 void HelpPage(int page) {
@@ -297,7 +304,7 @@ void HelpPage(int page) {
     if (row.page != page) continue;
     HelpLines(row);
     if (!row.formsFollow) continue;
-    for (const FormRow& form : FormTable)
+    for (const bulletins::FormRow& form : bulletins::FormTable)
       HelpLine(std::string("/") + form.option, std::string("Specifies that you want ") + form.bulletins + ".");
   }
 }
@@ -306,17 +313,17 @@ void HelpPage(int page) {
 
 void ShowHelp() {
   HelpPage(1);
-  StatusLine("");
-  if (CanWaitForKey()) {  // else the second page follows the first
-    StatusLine(AnsiLightBlue() + "[More - Press any key]");
-    WaitKey();
+  console::StatusLine("");
+  if (console::CanWaitForKey()) {  // else the second page follows the first
+    console::StatusLine(console::AnsiLightBlue() + "[More - Press any key]");
+    console::WaitKey();
     platform::ClearWindow();
   }
   HelpPage(2);
-  StatusLine("");
+  console::StatusLine("");
   platform::SetWindow(1, 1, platform::ScreenColumns, platform::ScreenRows);
   platform::GotoXY(1, 24);
-  EndProgram(0);
+  console::EndProgram(0);
 }
 
 bool HelpWanted(const ParamTable& params) {
@@ -330,8 +337,10 @@ RunSettings ApplyOptions(const ParamTable& params, RunSettings settings, bool sh
   const std::vector<std::string> stop = EvaluateOptions(params, settings, endDateReached);
   if (ParamExists(params, "BLTDIR")) platform::ReportCaseTwins(settings.bulletinDir);
   // Done before a later option stops the run: the end date was reached.
-  if (endDateReached) WriteEndMarker();
+  if (endDateReached) gameend::WriteEndMarker();
   if (stop.empty()) return settings;
-  for (const std::string& line : stop) ErrorLine(line);
-  EndProgram(ExitUsage);
+  for (const std::string& line : stop) console::ErrorLine(line);
+  console::EndProgram(ExitUsage);
 }
+
+}  // namespace run

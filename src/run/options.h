@@ -6,6 +6,8 @@
 
 #include "run/settings.h"
 
+namespace run {
+
 // The help screen is asked for (or no argument given).
 bool HelpWanted(const ParamTable& params);
 // What the option table holds that the run ignores, cuts or cannot act on,
@@ -29,3 +31,5 @@ RunSettings ApplyOptions(const ParamTable& params, RunSettings settings, bool sh
 // On which days bulletins are made, and the option that changes it, for a
 // run that finds today is none of them.
 std::string RunDaysText(const ParamTable& params);
+
+}  // namespace run

@@ -4,13 +4,15 @@
 #include "run/keephistory.h"
 #include "scoring/values.h"
 
-const char* ModeName(RankingMode mode) {
+namespace run {
+
+const char* ModeName(scoring::RankingMode mode) {
   for (const ModeRow& row : ModeTable)
     if (row.mode == mode) return row.name;
   return ModeTable[0].name;
 }
 
-bool ModeOf(const std::string& value, RankingMode& mode) {
+bool ModeOf(const std::string& value, scoring::RankingMode& mode) {
   for (const ModeRow& row : ModeTable) {
     if (value != row.name) continue;
     mode = row.mode;
@@ -64,7 +66,7 @@ std::vector<OptionRow> FirstPageOptions() {
        .helpMore = "for more details.",
        .helpMoreGreen = true,
        .usageShown = "/MODE:mode",
-       .usage = ModeList(" or ", " (default)") + " (weights in " + ValuesFileName + ")"},
+       .usage = ModeList(" or ", " (default)") + " (weights in " + scoring::ValuesFileName + ")"},
       {.name = "ENDBYDATE",
        .page = 1,
        .shown = "/ENDBYDATE:[date]",
@@ -77,8 +79,8 @@ std::vector<OptionRow> FirstPageOptions() {
        .help = "Causes the game to end when a player reaches the",
        .helpMore = "specified score.",
        .usageShown = "/ENDBYSCORE:score",
-       .usage =
-           std::string("with ") + ModeName(RankingMode::byCalc) + ", the game is over when a player reaches the score"},
+       .usage = std::string("with ") + ModeName(scoring::RankingMode::byCalc) +
+                ", the game is over when a player reaches the score"},
       {.name = "SENDMSG",
        .page = 1,
        .shown = "/SENDMSG",
@@ -91,7 +93,8 @@ std::vector<OptionRow> FirstPageOptions() {
 // The second page: the names and places of the bulletins, the history, and
 // the help itself; then the switches the key handling reads.
 std::vector<OptionRow> SecondPageOptions() {
-  const std::string movers = KindOf(BulletinKind::Movers).baseName, fame = KindOf(BulletinKind::HallOfFame).baseName;
+  const std::string movers = bulletins::KindOf(bulletins::BulletinKind::Movers).baseName,
+                    fame = bulletins::KindOf(bulletins::BulletinKind::HallOfFame).baseName;
   return {
       {.name = "BLTNAME",
        .page = 2,
@@ -99,14 +102,14 @@ std::vector<OptionRow> SecondPageOptions() {
        .help = "Causes ranking bulletins to be created with this name.",
        .usageShown = "/BLTNAME:name",
        .usage = std::string("base name of the ranking bulletins, upper-cased (") +
-                KindOf(BulletinKind::Ranking).baseName + ")"},
+                bulletins::KindOf(bulletins::BulletinKind::Ranking).baseName + ")"},
       {.name = "JNLNAME",
        .page = 2,
        .shown = "/JNLNAME:[Filename]",
        .help = "Causes journal bulletins to be created with this name.",
        .usageShown = "/JNLNAME:name",
        .usage = std::string("base name of the journal bulletins, upper-cased (") +
-                KindOf(BulletinKind::Journal).baseName + ")"},
+                bulletins::KindOf(bulletins::BulletinKind::Journal).baseName + ")"},
       {.name = "BLTDIR",
        .path = true,
        .page = 2,
@@ -188,3 +191,5 @@ const OptionRow* OptionRowOf(const std::string& name) {
     if (row.name == name) return &row;
   return nullptr;
 }
+
+}  // namespace run

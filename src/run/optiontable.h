@@ -9,16 +9,19 @@
 
 #include "scoring/ranktable.h"
 
+namespace run {
+
 // The ranking modes by the names /MODE takes and the run shows.
 struct ModeRow {
-  RankingMode mode;
+  scoring::RankingMode mode;
   const char* name;
 };
-inline constexpr ModeRow ModeTable[] = {
-    {RankingMode::byRank, "BYRANK"}, {RankingMode::byTitle, "BYTITLE"}, {RankingMode::byCalc, "BYCALC"}};
-const char* ModeName(RankingMode mode);
+inline constexpr ModeRow ModeTable[] = {{scoring::RankingMode::byRank, "BYRANK"},
+                                        {scoring::RankingMode::byTitle, "BYTITLE"},
+                                        {scoring::RankingMode::byCalc, "BYCALC"}};
+const char* ModeName(scoring::RankingMode mode);
 // The mode a /MODE value names exactly; false for none (mode unchanged).
-bool ModeOf(const std::string& value, RankingMode& mode);
+bool ModeOf(const std::string& value, scoring::RankingMode& mode);
 
 struct OptionRow {
   std::string name{};       // upper case, without its "/"
@@ -43,3 +46,5 @@ struct OptionRow {
 const std::vector<OptionRow>& OptionTable();
 // The row of an option name (upper case, without "/"); null for none.
 const OptionRow* OptionRowOf(const std::string& name);
+
+}  // namespace run

@@ -2,6 +2,8 @@
 
 #include <random>
 
+namespace run {
+
 namespace {
 std::mt19937 generator;
 }
@@ -12,3 +14,5 @@ int RandomNumber(int limit) {
   std::uniform_int_distribution<int> pick(1, limit);
   return pick(generator);
 }
+
+}  // namespace run

@@ -2,6 +2,10 @@
 #pragma once
 #include <cstdint>
 
+namespace run {
+
 void SeedRandom(std::uint32_t seed);
 // A whole number from 1 to limit, uniformly.
 int RandomNumber(int limit);
+
+}  // namespace run

@@ -2,6 +2,8 @@
 #pragma once
 #include "platform/files.h"
 
+namespace run {
+
 constexpr const char* ProgramName = "SL-VICTOR";
 constexpr const char* ProgramVersion = "v1.3. (Gamma Run 4 Compatible)";
 constexpr const char* SeriesLine = "Part of the SL-OUTRIDERS Series of StarLanes 3000 v2 add-ons modules.";
@@ -23,3 +25,5 @@ void ShowBanner();
 // Ends the run on a failed operation on the program's own files, with the
 // failure's DOS code.
 [[noreturn]] void EndWithRunTimeError(const platform::Status& failure, const char* fileName);
+
+}  // namespace run

@@ -9,6 +9,8 @@
 #include "run/run.h"
 #include "util/text.h"
 
+namespace run {
+
 namespace {
 
 constexpr std::size_t ParamTextLength = 40;
@@ -17,12 +19,12 @@ constexpr std::size_t ParamLineLength = 255;
 
 }  // namespace
 
-BulletinNames BulletinNamesOf(const RunSettings& settings) {
-  BulletinNames names{settings.bulletinDir, {}};
-  names.baseNames[IndexOf(BulletinKind::Ranking)] = settings.bulletinName;
-  names.baseNames[IndexOf(BulletinKind::Journal)] = settings.journalName;
-  names.baseNames[IndexOf(BulletinKind::Movers)] = settings.moversName;
-  names.baseNames[IndexOf(BulletinKind::HallOfFame)] = settings.fameName;
+bulletins::BulletinNames BulletinNamesOf(const RunSettings& settings) {
+  bulletins::BulletinNames names{settings.bulletinDir, {}};
+  names.baseNames[bulletins::IndexOf(bulletins::BulletinKind::Ranking)] = settings.bulletinName;
+  names.baseNames[bulletins::IndexOf(bulletins::BulletinKind::Journal)] = settings.journalName;
+  names.baseNames[bulletins::IndexOf(bulletins::BulletinKind::Movers)] = settings.moversName;
+  names.baseNames[bulletins::IndexOf(bulletins::BulletinKind::HallOfFame)] = settings.fameName;
   return names;
 }
 
@@ -32,10 +34,10 @@ std::vector<std::string> CommandLineOf(int argc, const char* const* argv) {
   return arguments;
 }
 
-InputSwitches InputSwitchesOf(const std::vector<std::string>& arguments) {
-  InputSwitches switches;
+console::InputSwitches InputSwitchesOf(const std::vector<std::string>& arguments) {
+  console::InputSwitches switches;
   for (const std::string& argument : arguments) {
-    const std::string word = CountryUpperText(argument);
+    const std::string word = util::CountryUpperText(argument);
     if (word.empty() || (word[0] != '-' && word[0] != '/')) continue;
     const std::string name = word.substr(1);
     if (name == "K") switches.enhancedKeyboard = false;
@@ -98,9 +100,9 @@ bool LoadParamFile(const std::vector<std::string>& arguments, ParamTable& params
   platform::TextIn in;
   if (fileName.empty() || platform::OpenTextIn(fileName, in) != 0) {
     if (!params.source.fileArgument.empty())
-      DirectErrorLine("The argument " + argument + " holds an \"@\", so it names a parameter file.");
-    DirectErrorLine("Error opening parameter file: " + fileName + ".");
-    EndProgram(ExitUsage);
+      console::DirectErrorLine("The argument " + argument + " holds an \"@\", so it names a parameter file.");
+    console::DirectErrorLine("Error opening parameter file: " + fileName + ".");
+    console::EndProgram(ExitUsage);
   }
   std::string line;
   int row = 0;
@@ -170,7 +172,8 @@ bool ReadParamNumber(const std::string& text, std::int32_t& number) {
   const bool hex = text[i] == '$';
   if (hex) ++i;
   std::uint64_t magnitude = 0;
-  if (!ParseDigits(std::string_view(text).substr(i), hex ? 16 : 10, hex ? 0xFFFFFFFFull : 2147483648ull, magnitude))
+  if (!util::ParseDigits(std::string_view(text).substr(i), hex ? 16 : 10, hex ? 0xFFFFFFFFull : 2147483648ull,
+                         magnitude))
     return false;
   if (hex) {
     std::uint32_t pattern = static_cast<std::uint32_t>(magnitude);
@@ -183,3 +186,5 @@ bool ReadParamNumber(const std::string& text, std::int32_t& number) {
                     : static_cast<std::int32_t>(magnitude);
   return true;
 }
+
+}  // namespace run

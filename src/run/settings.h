@@ -10,17 +10,19 @@
 #include "console/input.h"
 #include "scoring/ranktable.h"
 
+namespace run {
+
 // The run's options, evaluated from the option table before anything is
 // read and const from then on. The layers below get from it only what they
 // need, as arguments; what the run finds (whether the game is over) is its
 // outcome, not a setting.
 struct RunSettings {
-  std::string bulletinName = KindOf(BulletinKind::Ranking).baseName;
-  std::string journalName = KindOf(BulletinKind::Journal).baseName;
+  std::string bulletinName = bulletins::KindOf(bulletins::BulletinKind::Ranking).baseName;
+  std::string journalName = bulletins::KindOf(bulletins::BulletinKind::Journal).baseName;
   std::string bulletinDir;
-  RankingMode rankingMode = RankingMode::byRank;
+  scoring::RankingMode rankingMode = scoring::RankingMode::byRank;
   bool runToday = false;
-  FormSet forms{};  // the bulletin forms wanted
+  bulletins::FormSet forms{};  // the bulletin forms wanted
   bool journalWanted = false;
   std::uint16_t journalLines = 32767;
   std::string endDate;
@@ -29,12 +31,12 @@ struct RunSettings {
   std::string dataPath;  // from /DP, for the host files
   // From /HISTORY ("" when not kept), /MOVNAME, /FAMENAME and /JSON.
   std::string historyFile;
-  std::string moversName = KindOf(BulletinKind::Movers).baseName;
-  std::string fameName = KindOf(BulletinKind::HallOfFame).baseName;
+  std::string moversName = bulletins::KindOf(bulletins::BulletinKind::Movers).baseName;
+  std::string fameName = bulletins::KindOf(bulletins::BulletinKind::HallOfFame).baseName;
   bool jsonWanted = false;
 };
 // The directory and base names of the run's bulletins, by kind.
-BulletinNames BulletinNamesOf(const RunSettings& settings);
+bulletins::BulletinNames BulletinNamesOf(const RunSettings& settings);
 
 struct ParamEntry {
   std::string name;
@@ -64,7 +66,7 @@ struct ParamTable {
 std::vector<std::string> CommandLineOf(int argc, const char* const* argv);
 // The key-reading switches among the arguments: /K and /NOIDLE (or with
 // "-"), in any case.
-InputSwitches InputSwitchesOf(const std::vector<std::string>& arguments);
+console::InputSwitches InputSwitchesOf(const std::vector<std::string>& arguments);
 
 // The table of the arguments, or of the parameter file one of them names
 // ("@file"); a parameter file that cannot be opened ends the run with
@@ -86,3 +88,5 @@ std::int32_t ParamNumber(const ParamTable& params, const std::string& name);
 // A value read as ParamNumber reads it; false for a text that is no number
 // (or a decimal one out of range), which ParamNumber takes as 0.
 bool ReadParamNumber(const std::string& text, std::int32_t& number);
+
+}  // namespace run

@@ -8,10 +8,12 @@
 #include "run/run.h"
 #include "util/text.h"
 
+namespace run {
+
 namespace {
 
 std::string OptionLine(const std::string& option, const std::string& text) {
-  return "  " + PadText(option, 20, true) + " " + text + "\n";
+  return "  " + util::PadText(option, 20, true) + " " + text + "\n";
 }
 
 }  // namespace
@@ -27,7 +29,7 @@ std::string UsageText() {
     text += OptionLine(option.usageShown, option.usage);
     if (!option.usageMore.empty()) text += OptionLine("", option.usageMore);
     if (!option.formsFollow) continue;
-    for (const FormRow& row : FormTable) {
+    for (const bulletins::FormRow& row : bulletins::FormTable) {
       text += OptionLine(
           std::string("/") + row.option,
           row.bulletins + (*row.extension ? std::string(" (") + row.extension + ")" : std::string(" (no extension)")));
@@ -66,3 +68,5 @@ bool PrintUsageOrVersion(int argc, const char* const* argv) {
   }
   return false;
 }
+
+}  // namespace run

@@ -3,7 +3,11 @@
 #pragma once
 #include <string>
 
+namespace run {
+
 std::string UsageText();
 std::string VersionText();
 // Prints the text of --help or --version when an argument asks for one.
 bool PrintUsageOrVersion(int argc, const char* const* argv);
+
+}  // namespace run

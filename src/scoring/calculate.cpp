@@ -9,6 +9,8 @@
 #include "scoring/ranktable.h"
 #include "scoring/values.h"
 
+namespace scoring {
+
 namespace {
 
 // Products and sums wrap as 32-bit two's complement; unsigned arithmetic
@@ -21,54 +23,54 @@ std::uint32_t Term(std::int32_t weight, std::int64_t quantity) {
 // the record it weighs.
 struct ObjectTerm {
   const char* key;
-  RecordField field;
+  host::RecordField field;
 };
 
 // The terms of each record are the SLV_TERM lines of its .def file.
 #define SLV_FIELD(name, type, offset, capacity)
-#define SLV_TERM(name, type, offset, key) ObjectTerm{key, FindField(ShipRecordFields, #name)},
+#define SLV_TERM(name, type, offset, key) ObjectTerm{key, host::FindField(host::ShipRecordFields, #name)},
 constexpr auto ShipTerms = std::to_array<ObjectTerm>({
 #include "host/ship.def"
 });
 #define SLV_FIELD(name, type, offset, capacity)
-#define SLV_TERM(name, type, offset, key) ObjectTerm{key, FindField(PlanetRecordFields, #name)},
+#define SLV_TERM(name, type, offset, key) ObjectTerm{key, host::FindField(host::PlanetRecordFields, #name)},
 constexpr auto PlanetTerms = std::to_array<ObjectTerm>({
 #include "host/planet.def"
 });
 static_assert(ShipTerms.size() == ShipTermCount && PlanetTerms.size() == PlanetTermCount);
 
 // The fields read besides the weighted ones.
-constexpr RecordField ShipActive = FindField(ShipRecordFields, "active");
-constexpr RecordField ShipOwner = FindField(ShipRecordFields, "owner");
-constexpr RecordField PlanetActive = FindField(PlanetRecordFields, "active");
-constexpr RecordField PlanetOwner = FindField(PlanetRecordFields, "owner");
-constexpr RecordField SectorFighters = FindField(SectorRecordFields, "deployedFighters");
-constexpr RecordField SectorFighterOwner = FindField(SectorRecordFields, "fighterOwner");
-constexpr RecordField SectorArmidMines = FindField(SectorRecordFields, "deployedArmidMines");
-constexpr RecordField SectorLimpetMines = FindField(SectorRecordFields, "deployedLimpetMines");
-constexpr RecordField SectorMineOwner = FindField(SectorRecordFields, "mineOwner");
+constexpr host::RecordField ShipActive = host::FindField(host::ShipRecordFields, "active");
+constexpr host::RecordField ShipOwner = host::FindField(host::ShipRecordFields, "owner");
+constexpr host::RecordField PlanetActive = host::FindField(host::PlanetRecordFields, "active");
+constexpr host::RecordField PlanetOwner = host::FindField(host::PlanetRecordFields, "owner");
+constexpr host::RecordField SectorFighters = host::FindField(host::SectorRecordFields, "deployedFighters");
+constexpr host::RecordField SectorFighterOwner = host::FindField(host::SectorRecordFields, "fighterOwner");
+constexpr host::RecordField SectorArmidMines = host::FindField(host::SectorRecordFields, "deployedArmidMines");
+constexpr host::RecordField SectorLimpetMines = host::FindField(host::SectorRecordFields, "deployedLimpetMines");
+constexpr host::RecordField SectorMineOwner = host::FindField(host::SectorRecordFields, "mineOwner");
 
 // One of the fields above from a record's bytes.
-template <const RecordField& f>
+template <const host::RecordField& f>
 std::int32_t Read(const std::uint8_t* record) {
-  return IntegerField<f.type, f.offset>(record);
+  return host::IntegerField<f.type, f.offset>(record);
 }
 
 // A term of a record, read straight from its bytes at the field's fixed
 // offset: the integer terms, then the real ones. The rounding of a real
 // costs more than the other terms together; a zero weight needs none.
-template <FieldType type, std::size_t offset>
+template <host::FieldType type, std::size_t offset>
 std::uint32_t IntegerTerm(const std::uint8_t* record, std::int32_t weight) {
-  if constexpr (type == FieldType::Double)
+  if constexpr (type == host::FieldType::Double)
     return 0u;
   else
-    return Term(weight, IntegerField<type, offset>(record));
+    return Term(weight, host::IntegerField<type, offset>(record));
 }
 
-template <FieldType type, std::size_t offset>
+template <host::FieldType type, std::size_t offset>
 std::uint32_t RealTerm(const std::uint8_t* record, std::int32_t weight) {
-  if constexpr (type == FieldType::Double)
-    return weight == 0 ? 0u : Term(weight, RoundAmount(GetDouble(record + offset)));
+  if constexpr (type == host::FieldType::Double)
+    return weight == 0 ? 0u : Term(weight, RoundAmount(host::GetDouble(record + offset)));
   else
     return 0u;
 }
@@ -123,7 +125,7 @@ int BitsSet(std::uint64_t x) {
 
 }  // namespace
 
-std::int32_t CountExploredSectors(const UserRecord& user, std::uint16_t sectorCount) {
+std::int32_t CountExploredSectors(const host::UserRecord& user, std::uint16_t sectorCount) {
   const unsigned m = std::min<unsigned>(sectorCount, 5000);
   const unsigned whole = m / 8, rest = m % 8;
   int count = 0;
@@ -156,7 +158,7 @@ UserWeights LookupUserWeights(const WeightLines& weights) {
   return w;
 }
 
-std::int32_t OwnTerms(const UserRecord& user, std::uint16_t sectorCount, const UserWeights& w) {
+std::int32_t OwnTerms(const host::UserRecord& user, std::uint16_t sectorCount, const UserWeights& w) {
   std::uint32_t v = 0;
   v += Term(w.sectorsExplored, CountExploredSectors(user, sectorCount));
   v += Term(w.bountyAmount, RoundAmount(user.bountyAmount));
@@ -201,30 +203,32 @@ void AddPlanet(const std::uint8_t* planet, const ObjectWeights& w, OwnerSums& su
   sums.sum[slot] += v;
 }
 
-std::int32_t OwnedTerms(const OwnerSums& sums, std::uint16_t n, const UserRecord& user) {
+std::int32_t OwnedTerms(const OwnerSums& sums, std::uint16_t n, const host::UserRecord& user) {
   std::uint32_t v = 0;
   if (n <= RankPositions) v += sums.sum[SlotOf(n)];
   if (user.corpNumber != 0) v += sums.sum[SlotOf(-static_cast<std::int32_t>(user.corpNumber))];
   return static_cast<std::int32_t>(v);
 }
 
-GameFileFailure StartValueCalculation(const Game& game, const WeightLines& weights, ValueCalculation& c) {
+host::GameFileFailure StartValueCalculation(const host::Game& game, const WeightLines& weights, ValueCalculation& c) {
   c.sectorCount = game.config.sectorCount;
   c.userWeights = LookupUserWeights(weights);
   const ObjectWeights w = LookupObjectWeights(weights);
   OwnerSums& sums = c.sums;
-  if (GameFileFailure failure = ForEachRecord(game, HostFile::Sectors, 1, game.config.sectorCount,
-                                              [&](const std::uint8_t* r) { AddSector(r, w, sums); }))
+  if (host::GameFileFailure failure = host::ForEachRecord(game, host::HostFile::Sectors, 1, game.config.sectorCount,
+                                                          [&](const std::uint8_t* r) { AddSector(r, w, sums); }))
     return failure;
-  if (GameFileFailure failure = ForEachRecord(game, HostFile::Ships, 1, game.config.shipCount,
-                                              [&](const std::uint8_t* r) { AddShip(r, w, sums); }))
+  if (host::GameFileFailure failure = host::ForEachRecord(game, host::HostFile::Ships, 1, game.config.shipCount,
+                                                          [&](const std::uint8_t* r) { AddShip(r, w, sums); }))
     return failure;
-  return ForEachRecord(game, HostFile::Planets, 1, game.config.planetCount,
-                       [&](const std::uint8_t* r) { AddPlanet(r, w, sums); });
+  return host::ForEachRecord(game, host::HostFile::Planets, 1, game.config.planetCount,
+                             [&](const std::uint8_t* r) { AddPlanet(r, w, sums); });
 }
 
-std::int32_t CalculatedValue(const ValueCalculation& c, std::uint16_t n, const UserRecord& user) {
+std::int32_t CalculatedValue(const ValueCalculation& c, std::uint16_t n, const host::UserRecord& user) {
   std::uint32_t v = static_cast<std::uint32_t>(OwnTerms(user, c.sectorCount, c.userWeights));
   v += static_cast<std::uint32_t>(OwnedTerms(c.sums, n, user));
   return static_cast<std::int32_t>(v);
 }
+
+}  // namespace scoring

@@ -11,6 +11,8 @@
 #include "scoring/ranktable.h"
 #include "scoring/values.h"
 
+namespace scoring {
+
 // The keys of the ship and planet terms: the SLV_TERM lines of their
 // records, in order.
 #define SLV_FIELD(name, type, offset, capacity)
@@ -50,7 +52,7 @@ struct OwnerSums {
 // NaN gives 0, amounts beyond 32 bits the nearest 32-bit bound.
 std::int32_t RoundAmount(double amount);
 
-std::int32_t CountExploredSectors(const UserRecord& user, std::uint16_t sectorCount);
+std::int32_t CountExploredSectors(const host::UserRecord& user, std::uint16_t sectorCount);
 
 // The weights of the eleven terms of the user record, looked up once.
 struct UserWeights {
@@ -59,7 +61,7 @@ struct UserWeights {
 };
 UserWeights LookupUserWeights(const WeightLines& weights);
 // The eleven terms of the user record itself.
-std::int32_t OwnTerms(const UserRecord& user, std::uint16_t sectorCount, const UserWeights& w);
+std::int32_t OwnTerms(const host::UserRecord& user, std::uint16_t sectorCount, const UserWeights& w);
 // The terms of one encoded sector, ship or planet record to its owner's
 // sum. Only the fields that weigh are read, and nothing of an inactive ship
 // or planet but its active byte: the records are not decoded whole.
@@ -68,7 +70,7 @@ void AddShip(const std::uint8_t* ship, const ObjectWeights& w, OwnerSums& sums);
 void AddPlanet(const std::uint8_t* planet, const ObjectWeights& w, OwnerSums& sums);
 // What the owner sums give the player n (0 to 500): his own number and his
 // corporation's.
-std::int32_t OwnedTerms(const OwnerSums& sums, std::uint16_t n, const UserRecord& user);
+std::int32_t OwnedTerms(const OwnerSums& sums, std::uint16_t n, const host::UserRecord& user);
 
 // What one run's values are calculated from: the weights of the user
 // terms and the owner sums of the open game's sectors, ships and planets.
@@ -80,6 +82,9 @@ struct ValueCalculation {
 // Looks the weights up and reads the sector, ship and planet files, in
 // that order, each once and in blocks, into calculation; stops at a
 // failure of one of them and returns it.
-GameFileFailure StartValueCalculation(const Game& game, const WeightLines& weights, ValueCalculation& calculation);
+host::GameFileFailure StartValueCalculation(const host::Game& game, const WeightLines& weights,
+                                            ValueCalculation& calculation);
 // The value of user n (1 to 500), whose record has just been read.
-std::int32_t CalculatedValue(const ValueCalculation& calculation, std::uint16_t n, const UserRecord& user);
+std::int32_t CalculatedValue(const ValueCalculation& calculation, std::uint16_t n, const host::UserRecord& user);
+
+}  // namespace scoring

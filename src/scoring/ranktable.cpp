@@ -10,31 +10,33 @@
 #include "scoring/calculate.h"
 #include "util/text.h"
 
+namespace scoring {
+
 int RankedCount(const Ranking& ranking) {
   return static_cast<int>(
       std::count_if(ranking.table.begin(), ranking.table.end(), [](const RankEntry& e) { return e.userNumber != 0; }));
 }
 
-GameFileFailure CollectPlayers(const Game& game, const WeightLines* weights, Ranking& ranking,
-                               FunctionRef<void(std::int32_t value)> valueCalculated) {
+host::GameFileFailure CollectPlayers(const host::Game& game, const WeightLines* weights, Ranking& ranking,
+                                     util::FunctionRef<void(std::int32_t value)> valueCalculated) {
   ranking = Ranking{};
   // Made at the first value calculated: a game without a ranked player
   // reads no sector, ship or planet.
   std::optional<ValueCalculation> calculation;
   int leftOut = 0;
   std::uint32_t n = 1;
-  UserRecord user;
-  GameFileFailure failure =
-      ForEachRecord(game, HostFile::Users, 1, game.config.userCount, [&](const std::uint8_t* bytes) {
+  host::UserRecord user;
+  host::GameFileFailure failure =
+      host::ForEachRecord(game, host::HostFile::Users, 1, game.config.userCount, [&](const std::uint8_t* bytes) {
         const std::uint32_t number = n++;
         // Most users of a large game are not active: only the active byte of
         // their records is looked at.
-        if (!IsActiveUser(bytes)) return GameFileFailure{};
+        if (!host::IsActiveUser(bytes)) return host::GameFileFailure{};
         if (number > RankPositions) {
           ++leftOut;
-          return GameFileFailure{};
+          return host::GameFileFailure{};
         }
-        DecodeUser(bytes, user);
+        host::DecodeUser(bytes, user);
         RankEntry& entry = ranking.table[number - 1];
         entry = RankEntry{static_cast<std::uint16_t>(number), user.experience};
         RankedUser& kept = ranking.users[number - 1];
@@ -43,19 +45,19 @@ GameFileFailure CollectPlayers(const Game& game, const WeightLines* weights, Ran
         kept.experience = user.experience;
         kept.corpNumber = user.corpNumber;
         kept.shipNumber = user.shipNumber;
-        if (weights == nullptr) return GameFileFailure{};
+        if (weights == nullptr) return host::GameFileFailure{};
         if (!calculation) {
           calculation.emplace();
-          if (GameFileFailure unread = StartValueCalculation(game, *weights, *calculation)) return unread;
+          if (host::GameFileFailure unread = StartValueCalculation(game, *weights, *calculation)) return unread;
         }
         entry.value = CalculatedValue(*calculation, static_cast<std::uint16_t>(number), user);
         if (valueCalculated) valueCalculated(entry.value);
-        return GameFileFailure{};
+        return host::GameFileFailure{};
       });
   if (failure) return failure;
   if (leftOut > 0)
-    ProgressLine(2, "Leaving out " + IntToText(leftOut, 0) + (leftOut == 1 ? " active user" : " active users") +
-                        " numbered above 500...");
+    console::ProgressLine(2, "Leaving out " + util::IntToText(leftOut, 0) +
+                                 (leftOut == 1 ? " active user" : " active users") + " numbered above 500...");
   return {};
 }
 
@@ -96,6 +98,8 @@ void SortRankEntries(std::array<RankEntry, RankPositions>& table) {
 }
 
 void SortRanking(Ranking& ranking) {
-  ProgressLine(2, "Sorting Users...");
+  console::ProgressLine(2, "Sorting Users...");
   SortRankEntries(ranking.table);
 }
+
+}  // namespace scoring

@@ -9,6 +9,8 @@
 #include "scoring/values.h"
 #include "util/function_ref.h"
 
+namespace scoring {
+
 // The order of the ranking: experience, the game's titles, or the value
 // calculated from the Sysop's weights.
 enum class RankingMode { byRank, byTitle, byCalc };
@@ -42,9 +44,11 @@ int RankedCount(const Ranking& ranking);
 // once, in user-number order; active users numbered above 500 have none
 // and are left out with one status line. Stops at the first failure of a
 // game file and returns it.
-GameFileFailure CollectPlayers(const Game& game, const WeightLines* weights, Ranking& ranking,
-                               FunctionRef<void(std::int32_t value)> valueCalculated = {});
+host::GameFileFailure CollectPlayers(const host::Game& game, const WeightLines* weights, Ranking& ranking,
+                                     util::FunctionRef<void(std::int32_t value)> valueCalculated = {});
 // Highest value first, with a status line.
 void SortRanking(Ranking& ranking);
 // The exchange sort itself; its order of equal values is part of the output.
 void SortRankEntries(std::array<RankEntry, RankPositions>& table);
+
+}  // namespace scoring

@@ -9,6 +9,8 @@
 #include "platform/system.h"
 #include "util/text.h"
 
+namespace scoring {
+
 const std::array<const char*, DefaultValueLineCount> DefaultValueLines = {
     "[Planets]",
     "ColonistsInOre=1",
@@ -98,7 +100,7 @@ std::string_view KeyOf(std::string_view line) {
   return WithoutBlanksAround(line.substr(0, eq));
 }
 
-std::string FoldedKey(std::string_view key) { return CountryUpperText(std::string(key)); }
+std::string FoldedKey(std::string_view key) { return util::CountryUpperText(std::string(key)); }
 
 // Edits (insert, delete, change a character) between two folded keys.
 std::size_t EditDistance(const std::string& a, const std::string& b) {
@@ -149,22 +151,23 @@ void WarnAboutKey(const std::string& line, int lineNumber) {
   bool known = false;
   const std::string nearest = NearestValueKey(key, known);
   if (known) return;
-  WarningLine("Unknown key " + std::string(key) + " in " + ValuesFileName + " line " + std::to_string(lineNumber) +
-              " ignored" + (nearest.empty() ? std::string() : " (did you mean " + nearest + "?)") + "...");
+  console::WarningLine("Unknown key " + std::string(key) + " in " + ValuesFileName + " line " +
+                       std::to_string(lineNumber) + " ignored" +
+                       (nearest.empty() ? std::string() : " (did you mean " + nearest + "?)") + "...");
 }
 
 // The line that names a failure of the values file, and below it the
 // file's path in the working directory with the system's reason.
 void ReportValuesFailure(const std::string& line, const platform::Status& failure) {
-  ErrorLine(line);
-  ErrorLine(FailedFileLine(platform::ResolveDosNameIn(platform::WorkingDirectory(), ValuesFileName),
-                           platform::ReasonOf(failure)));
+  console::ErrorLine(line);
+  console::ErrorLine(console::FailedFileLine(platform::ResolveDosNameIn(platform::WorkingDirectory(), ValuesFileName),
+                                             platform::ReasonOf(failure)));
 }
 
 }  // namespace
 
 bool ReadValuesFile(WeightLines& lines) {
-  ProgressLine(1, "Reading Calculation Values...");
+  console::ProgressLine(1, "Reading Calculation Values...");
   platform::TextIn in;
   if (const platform::Status opened = platform::OpenTextIn(ValuesFileName, in, platform::Links::Trusted)) {
     ReportValuesFailure("ERROR: Unable to open calculation values file.", opened);
@@ -191,15 +194,15 @@ bool ReadValuesFile(WeightLines& lines) {
     return false;
   }
   if (firstIgnored != 0) {
-    WarningLine(std::string(ValuesFileName) + " line " + std::to_string(firstIgnored) +
-                " and after ignored: only the " + std::to_string(ValueLineCount) +
-                " first lines that are not empty count...");
+    console::WarningLine(std::string(ValuesFileName) + " line " + std::to_string(firstIgnored) +
+                         " and after ignored: only the " + std::to_string(ValueLineCount) +
+                         " first lines that are not empty count...");
   }
   return true;
 }
 
 bool WriteDefaultValuesFile(WeightLines& lines) {
-  ProgressLine(1, "Writing Default Calculation Values...");
+  console::ProgressLine(1, "Writing Default Calculation Values...");
   std::string text;
   for (const char* line : DefaultValueLines) text += std::string(line) + "\r\n";
   // Written beside it and renamed into place: nodes starting together find
@@ -228,21 +231,24 @@ bool SameKey(std::string_view key, const std::string& wanted) {
   key = WithoutBlanksAround(key);
   if (key.size() != wanted.size()) return false;
   for (std::size_t k = 0; k < key.size(); ++k)
-    if (CountryCaseTable[static_cast<unsigned char>(key[k])] != static_cast<unsigned char>(wanted[k])) return false;
+    if (util::CountryCaseTable[static_cast<unsigned char>(key[k])] != static_cast<unsigned char>(wanted[k]))
+      return false;
   return true;
 }
 
 }  // namespace
 
 std::int32_t LookupWeight(const WeightLines& lines, const std::string& key) {
-  const std::string wanted = CountryUpperText(key);
+  const std::string wanted = util::CountryUpperText(key);
   for (const std::string& line : lines) {
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     if (!SameKey(std::string_view(line).substr(0, eq), wanted)) continue;
     std::string number = line.substr(eq + 1);
     std::replace(number.begin(), number.end(), '\t', ' ');
-    return TextToInt(number);
+    return util::TextToInt(number);
   }
   return 0;
 }
+
+}  // namespace scoring

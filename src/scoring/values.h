@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace scoring {
+
 constexpr const char* ValuesFileName = "SLVICTOR.VAL";  // in the working directory
 constexpr int ValueLineCount = 60;
 constexpr std::size_t ValueLineLength = 255;
@@ -33,3 +35,5 @@ std::int32_t LookupWeight(const WeightLines& lines, const std::string& key);
 // The key of the default file that equals key in any case (known true), or
 // else the nearest one within three edits ("" when none is that near).
 std::string NearestValueKey(std::string_view key, bool& known);
+
+}  // namespace scoring

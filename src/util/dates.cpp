@@ -5,6 +5,8 @@
 
 #include "util/text.h"
 
+namespace util {
+
 DateSettings Dates;
 
 namespace {
@@ -206,3 +208,5 @@ std::string Rfc3339Text(const platform::CalendarDate& date, const platform::Time
                 time.hour, time.minute, time.second, utcOffsetMinutes < 0 ? '-' : '+', offset / 60, offset % 60);
   return text;
 }
+
+}  // namespace util

@@ -6,6 +6,8 @@
 
 #include "platform/system.h"
 
+namespace util {
+
 struct DateSettings {
   int dayPos = 3, monthPos = 1, yearPos = 5;
   std::string centuryText = "19";
@@ -44,3 +46,5 @@ std::string IsoDateText(int day, int month, int year);
 // A local time and its zone's offset from UTC as RFC 3339 writes them, to
 // the second: 2027-01-08T04:00:00+01:00.
 std::string Rfc3339Text(const platform::CalendarDate& date, const platform::TimeOfDayParts& time, int utcOffsetMinutes);
+
+}  // namespace util

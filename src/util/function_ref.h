@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <utility>
 
+namespace util {
+
 template <typename Signature>
 class FunctionRef;
 
@@ -31,3 +33,5 @@ class FunctionRef<Result(Args...)> {
   void* object_ = nullptr;
   Result (*call_)(void*, Args...) = nullptr;
 };
+
+}  // namespace util

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 
+namespace util {
+
 // Every row of table stands at the index its key (an enum counted from 0)
 // gives, so that a look-up by the value is an index.
 template <typename Row, std::size_t N, typename Key>
@@ -12,3 +14,5 @@ constexpr bool RowsStandAtTheirIndex(const std::array<Row, N>& table, Key Row::*
     if (static_cast<std::size_t>(table[k].*key) != k) return false;
   return true;
 }
+
+}  // namespace util

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string_view>
 
+namespace util {
+
 namespace {
 
 // Widths and counts are 16-bit and texts at most 255 characters long.
@@ -200,3 +202,5 @@ std::string CountryUpperText(const std::string& text) {
   for (char& ch : result) ch = static_cast<char>(CountryCaseTable[static_cast<unsigned char>(ch)]);
   return result;
 }
+
+}  // namespace util

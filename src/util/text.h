@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace util {
+
 // Upper case of every character code; 128 to 255 completed at start-up.
 extern std::array<std::uint8_t, 256> CountryCaseTable;
 void ResetCountryCaseTable();  // the built-in code page 437 folding
@@ -44,3 +46,5 @@ bool ValidLastFileName(const std::string& path);
 // them, in any directory, and a board may move to Windows.
 bool IsDeviceName(std::string_view name);
 std::string CountryUpperText(const std::string& text);
+
+}  // namespace util

@@ -10,6 +10,8 @@
 #include "support/boardcodes.h"
 #include "support/testgame.h"
 
+using namespace bulletins;
+
 namespace {
 
 const std::string Reset = "\x1B[0;37;40m", LightCyan = "\x1B[0;1;36;40m", Green = "\x1B[0;32;40m";
@@ -110,15 +112,15 @@ TEST(BoardCodes, RandomGameTextStartsNoCodeOfAnyBoard) {
   for (int round = 0; round < 3000; ++round) {
     std::string text(length(random), ' ');
     for (char& c : text) c = alphabet[letter(random)];
-    UserRecord user = testgame::ActiveUser(text.substr(0, 30));
-    ShipRecord ship;
+    host::UserRecord user = testgame::ActiveUser(text.substr(0, 30));
+    host::ShipRecord ship;
     ship.active = 1;
-    HistoryMovers movers;
+    history::HistoryMovers movers;
     movers.ranked.push_back({{1, text.substr(0, 40), "Ensign", "", 1, 5}, 2});
     for (const FormRow& row : FormTable) {
       const std::string line = Line(row.form, text);
       EXPECT_EQ(boardcodes::FirstForeignCode(line, row.form), "") << text << " in " << row.word << ": " << line;
-      const std::string ranking = RankingLine(row.form, RankingMode::byRank, 1, user, ship, 0) + row.lineEnd;
+      const std::string ranking = RankingLine(row.form, scoring::RankingMode::byRank, 1, user, ship, 0) + row.lineEnd;
       EXPECT_EQ(boardcodes::FirstForeignCode(ranking, row.form), "") << text << " in " << row.word << ": " << ranking;
       if (round % 4 != 0) continue;  // a whole page is slow: a quarter of the rounds
       const std::string page = MoversText(row.form, movers, "BYRANK", "stamp");

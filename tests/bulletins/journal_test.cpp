@@ -5,6 +5,8 @@
 #include "support/files.h"
 #include "support/testgame.h"
 
+using namespace bulletins;
+
 namespace {
 
 TEST(JournalWindowStart, LastLinesOfTheLog) {
@@ -26,7 +28,7 @@ class JournalTest : public testgame::GameTest {
  protected:
   void MakeLog(int records) {
     testgame::Game g;
-    for (int k = 0; k < records; ++k) g.log.push_back(LogRecord{"~c" + std::to_string(k) + "  "});
+    for (int k = 0; k < records; ++k) g.log.push_back(host::LogRecord{"~c" + std::to_string(k) + "  "});
     Install(g);
   }
 };
@@ -56,7 +58,7 @@ TEST_F(JournalTest, NoLinesForZeroLinesOrAnEmptyLog) {
     ASSERT_FALSE(WriteJournals(files, game, records == 0 ? 32767 : 0));
     EXPECT_EQ(platform::CloseTextOut(b.out), 0);
     EXPECT_EQ(testsupport::ReadFile(dir / "J.ASC"), "");
-    ASSERT_FALSE(CloseHostFiles(game));
+    ASSERT_FALSE(host::CloseHostFiles(game));
     open = false;
   }
 }

@@ -2,6 +2,8 @@
 
 #include "bulletins/markup.h"
 
+using namespace bulletins;
+
 namespace {
 
 constexpr auto PCB = Form::PcBoard;

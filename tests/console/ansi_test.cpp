@@ -6,6 +6,8 @@
 
 #include "platform/screen.h"
 
+using namespace console;
+
 namespace {
 
 std::string Esc(const std::string& rest) { return "\x1b" + rest; }

@@ -6,6 +6,8 @@
 #include "platform/screen.h"
 #include "support/fake_exit.h"
 
+using namespace console;
+
 namespace {
 
 TEST(EndProgram, ExitsWithTheCodeEveryTime) {

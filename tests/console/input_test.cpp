@@ -10,6 +10,8 @@
 #include "platform/keyboard.h"
 #include "util/text.h"
 
+using namespace console;
+
 namespace {
 
 // A mouse that replays a script of readings; after the script it stays
@@ -58,7 +60,7 @@ class InputTest : public ::testing::Test {
   void TearDown() override {
     InputShutDown();
     platform::mouse = saved;
-    ResetCountryCaseTable();
+    util::ResetCountryCaseTable();
   }
   platform::CountryInfo StartUp(const InputSwitches& switches = {}) { return InputStartUp(switches); }
   platform::MouseDriver saved;
@@ -93,12 +95,12 @@ TEST_F(InputTest, MouseIsSetUpAtRest) {
 }
 
 TEST_F(InputTest, CaseTableFollowsTheCountry) {
-  CountryCaseTable[130] = 130;
+  util::CountryCaseTable[130] = 130;
   const platform::CountryInfo country = StartUp();
   for (std::size_t code = 128; code < 256; ++code) {
     const int expected = country.hasCaseMap ? country.caseMap[code - 128] : (code == 130 ? 144 : -1);
     if (expected >= 0) {
-      EXPECT_EQ(CountryCaseTable[code], expected) << code;
+      EXPECT_EQ(util::CountryCaseTable[code], expected) << code;
     }
   }
 }

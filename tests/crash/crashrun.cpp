@@ -122,5 +122,5 @@ int main(int argc, char** argv) {
   static_assert(sizeof(platform::SysCalls) == 44 * sizeof(void*), "every system call of the table is counted");
   if (limit == 0 && stops.empty()) std::atexit(PrintCount);
   argv[1] = argv[0];
-  return RunProgram(argc - 1, argv + 1);
+  return run::RunProgram(argc - 1, argv + 1);
 }

@@ -223,7 +223,7 @@ TEST_F(Bulletins, ABulletinThatCannotBeCreatedLeavesTheOthersComplete) {
   fs::create_directory(box / "SLX1BULL.ANS");
   fs::create_directory(box / "SLX1JRNL");
   auto r = Run({"/ASCII", "/ANSI", "/PCB", "/JOURNAL", "/JLINES:3"});
-  EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
+  EXPECT_EQ(r.exitCode, run::ExitBulletinsFailed) << r.output;
   EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create ANSI Ranking bulletin.\n  SLX1BULL.ANS: Is a directory\n"))
       << r.output;
   EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create @Code Journal bulletin.\n")) << r.output;
@@ -235,7 +235,7 @@ TEST_F(Bulletins, ABulletinThatCannotBeCreatedLeavesTheOthersComplete) {
 
 TEST_F(Bulletins, MissingBulletinDirectoryIsReportedForEveryFile) {
   auto r = Run({"/ASCII", "/BLTDIR:NOWHERE"});
-  EXPECT_EQ(r.exitCode, ExitBulletinsFailed);
+  EXPECT_EQ(r.exitCode, run::ExitBulletinsFailed);
   EXPECT_TRUE(Contains(r.output,
                        "ERROR: Unable to create ASCII Ranking bulletin.\n"
                        "  NOWHERE/SLX1BULL.ASC: No such file or directory\n"))

@@ -367,7 +367,7 @@ std::string ValuesText() {
   const std::set<std::string> reals = {"TreasuryCredits=0", "BountyAmount=0", "ContractAmount=0", "BankBalance=0",
                                        "CreditsOnHand=0"};
   std::string text;
-  for (const char* line : DefaultValueLines) {
+  for (const char* line : scoring::DefaultValueLines) {
     std::string l = line;
     if (reals.count(l)) l.back() = '3';
     text += l + "\r\n";

@@ -88,7 +88,7 @@ TEST_F(Faults, BulletinOnAFullDiskIsReportedAndTheOthersAreWhole) {
     for (const auto& entry : fs::directory_iterator(box / "run")) fs::remove_all(entry.path());
     fs::create_symlink("/dev/full", box / "run" / failing.file);
     auto r = Run(Forms);
-    EXPECT_EQ(r.exitCode, ExitBulletinsFailed);
+    EXPECT_EQ(r.exitCode, run::ExitBulletinsFailed);
     EXPECT_TRUE(Contains(r.output, "\nERROR: Unable to write " + std::string(failing.label) + " bulletin.\n  " +
                                        failing.file + ": No space left on device\n"))
         << r.output;
@@ -117,7 +117,7 @@ TEST_F(Faults, DiskFillingUpMidwayLosesNoBulletinSilently) {
   for (const Bulletin& b : Bulletins)
     testsupport::WriteFile(box / "run" / b.file, std::string("last week's ") + b.file);
   auto r = Run(args, FileSizeLimit(2));
-  EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
+  EXPECT_EQ(r.exitCode, run::ExitBulletinsFailed) << r.output;
   int reported = 0, whole = 0;
   for (const Bulletin& b : Bulletins) {
     const std::string full = Reference("refBig", b.file);
@@ -144,7 +144,7 @@ TEST_F(Faults, DiskFillingUpMidwayLosesNoBulletinSilently) {
 
 TEST_F(Faults, ValuesFileThatCannotBeWrittenIsNotLeftBehind) {
   auto r = Run(Forms, FileSizeLimit(0));
-  EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
+  EXPECT_EQ(r.exitCode, run::ExitBulletinsFailed) << r.output;
   EXPECT_TRUE(Contains(r.output, "\nERROR: Unable to create calculation values file.\n  " +
                                      fs::canonical(box / "run").string() + "/SLVICTOR.VAL: File too large\n"))
       << r.output;
@@ -165,7 +165,7 @@ TEST_F(Faults, ValuesFileThatNeverEndsIsNotRead) {
   fs::create_symlink("/dev/zero", box / "run/SLVICTOR.VAL");
   auto r = Run(Forms);
   // Weights that cannot be read make no ranking by value at all.
-  EXPECT_EQ(r.exitCode, ExitValuesUnreadable) << r.output;
+  EXPECT_EQ(r.exitCode, run::ExitValuesUnreadable) << r.output;
   EXPECT_TRUE(Contains(r.output, "\nERROR: Unable to open calculation values file.\n")) << r.output;
   EXPECT_TRUE(fs::is_symlink(box / "run/SLVICTOR.VAL"));
   EXPECT_FALSE(fs::exists(box / "run/SLX1BULL.ASC"));
@@ -233,7 +233,7 @@ TEST_F(Faults, ConfigRepairThatCannotBeWrittenLeavesTheOldFile) {
                                                   "This error occurred: Writing ../GAME/SLCFIG.DAT\n"))
       << r.output;
   // The run goes on with the record in memory; the bulletins meet the same limit.
-  EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
+  EXPECT_EQ(r.exitCode, run::ExitBulletinsFailed) << r.output;
   EXPECT_TRUE(Contains(r.output, "End SL-VICTOR Run...")) << r.output;
   EXPECT_EQ(testsupport::ReadFile(box / "GAME/SLCFIG.DAT"), config);
   EXPECT_EQ(Strays(box / "GAME"), std::vector<std::string>{});
@@ -306,7 +306,7 @@ TEST_F(ReadOnly, BulletinDirectoryGivesCreateErrors) {
   fs::create_directory(box / "run/OUT");
   fs::permissions(box / "run/OUT", fs::perms(0555));
   auto r = RunLimited(With(Forms, {"/BLTDIR:OUT"}));
-  EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
+  EXPECT_EQ(r.exitCode, run::ExitBulletinsFailed) << r.output;
   for (const Bulletin& b : Bulletins)
     EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create " + std::string(b.label) + " bulletin.\n")) << r.output;
   EXPECT_TRUE(fs::is_empty(box / "run/OUT"));
@@ -318,7 +318,7 @@ TEST_F(ReadOnly, ABulletinThatMayNotBeWrittenIsNotReplaced) {
   testsupport::WriteFile(box / "run/SLX1BULL.ASC", "kept");
   fs::permissions(box / "run/SLX1BULL.ASC", fs::perms(0444));
   auto r = RunLimited(Forms);
-  EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
+  EXPECT_EQ(r.exitCode, run::ExitBulletinsFailed) << r.output;
   EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create ASCII Ranking bulletin.\n")) << r.output;
   EXPECT_EQ(testsupport::ReadFile(box / "run/SLX1BULL.ASC"), "kept");
   EXPECT_TRUE(testsupport::ReadFile(box / "run/SLX1BULL.ANS") == Reference("ref", "SLX1BULL.ANS"));
@@ -348,7 +348,7 @@ TEST_F(ReadOnly, AValuesFileThatMayNotBeReadMakesNoRankingOfZeros) {
   fs::permissions(box / "run/SLVICTOR.VAL", fs::perms::none);
   auto r = RunLimited(Forms);
   fs::permissions(box / "run/SLVICTOR.VAL", fs::perms(0644));
-  EXPECT_EQ(r.exitCode, ExitValuesUnreadable) << r.output;
+  EXPECT_EQ(r.exitCode, run::ExitValuesUnreadable) << r.output;
   EXPECT_TRUE(Contains(r.output, "ERROR: Unable to open calculation values file.\n")) << r.output;
   EXPECT_TRUE(testsupport::ReadFile(box / "run/SLX1BULL.ASC") == yesterday);
   EXPECT_FALSE(fs::exists(box / "run/PADLOCK.$$$"));

@@ -187,7 +187,7 @@ TEST(History, NamedByTheirOwnOptionsInTheBulletinDirectory) {
   EXPECT_TRUE(fs::exists(box / "hdir/history.db"));
   EXPECT_FALSE(fs::exists(box / "hdir/HISTORY.DB"));
   r = e2e::RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/MOVNAME:A*B"});
-  EXPECT_EQ(r.exitCode, ExitUsage) << r.output;
+  EXPECT_EQ(r.exitCode, run::ExitUsage) << r.output;
   EXPECT_TRUE(Contains(r.output, "Invalid filename specified for /MOVNAME.")) << r.output;
 }
 
@@ -199,7 +199,7 @@ TEST(History, EachKindOfBulletinIsReportedByItsOwnName) {
   for (const char* name : {"SLX1BULL.ASC", "SLX1JRNL.HTM", "SLX1MOVE.ASC", "SLX1FAME.HTM"})
     fs::create_directory(s.box / name);
   const auto r = s.Run({"/ASCII", "/HTML", "/JOURNAL"});
-  EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
+  EXPECT_EQ(r.exitCode, run::ExitBulletinsFailed) << r.output;
   for (const char* line : {"ERROR: Unable to create ASCII Ranking bulletin.\n  SLX1BULL.ASC: Is a directory\n",
                            "ERROR: Unable to create HTML Journal bulletin.\n  SLX1JRNL.HTM: Is a directory\n",
                            "ERROR: Unable to create ASCII Movers bulletin.\n  SLX1MOVE.ASC: Is a directory\n",
@@ -262,7 +262,7 @@ TEST(History, ALogWithoutRoomIsEmptiedAndTheReasonSaid) {
   }
   EXPECT_EQ(h.Query("SELECT count(*) FROM runs"), "8\n");
   auto r = run("ulimit -f 8; trap '' XFSZ;");
-  EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
+  EXPECT_EQ(r.exitCode, run::ExitBulletinsFailed) << r.output;
   EXPECT_TRUE(Contains(r.output, "ERROR: Unable to keep the history in SLHIST.DB: disk I/O error (File too large)"))
       << r.output;
   r = run("");
@@ -354,7 +354,7 @@ TEST(History, ADatabaseThatCannotBeKeptCostsOnlyTheHistory) {
                                             e2e::ProgramCommand((h.box / "bin/slvictor").string(),
                                                                 {"/DP:GAME", "/DAY:A", "/HISTORY", "/ASCII", "/HTML"}) +
                                             "; } 2>err.txt");
-    EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output << ReadFile(h.box / "err.txt");
+    EXPECT_EQ(r.exitCode, run::ExitBulletinsFailed) << r.output << ReadFile(h.box / "err.txt");
     const std::string errors = ReadFile(h.box / "err.txt");
     EXPECT_TRUE(Contains(errors, "ERROR: Unable to keep the history in ")) << errors;
     EXPECT_TRUE(Contains(errors, c.reason)) << errors;

@@ -182,7 +182,7 @@ TEST_F(Hostile, APipeBulletinEndsTheRunInTime) {
     auto r = e2e::RunShell(box, std::string(c.reader) + " cd run && timeout -k 5 20 env " + e2e::SlvictorCommand(args) +
                                     "; rc=$?; kill %1 2>/dev/null; exit $rc");
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
+    EXPECT_EQ(r.exitCode, run::ExitBulletinsFailed) << r.output;
     EXPECT_LT(seconds, 12.0) << r.output;
     EXPECT_TRUE(Contains(r.output, "ERROR: Unable to write " + std::string(c.label) + " bulletin.\n")) << r.output;
     EXPECT_TRUE(r.output.ends_with("\xC2\xBB End SL-VICTOR Run...\n")) << r.output;
@@ -275,7 +275,7 @@ TEST_F(Hostile, ABrokenPipeOrAFileSizeLimitDoesNotEndTheRunHalfWay) {
   e2e::BuildGame(box, longLog);
   for (const auto& entry : fs::directory_iterator(box / "run")) fs::remove_all(entry.path());
   r = Run(Forms, "ulimit -f 2 &&");
-  EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
+  EXPECT_EQ(r.exitCode, run::ExitBulletinsFailed) << r.output;
   EXPECT_TRUE(Contains(r.output, "ERROR: Unable to write ASCII Journal bulletin.\n")) << r.output;
   EXPECT_TRUE(Contains(r.output, "ERROR: Unable to write ANSI Journal bulletin.\n")) << r.output;
   EXPECT_TRUE(r.output.ends_with("\xC2\xBB End SL-VICTOR Run...\n")) << r.output;
@@ -339,7 +339,7 @@ TEST_F(Hostile, AWritableBulletinInADirectoryThatMayNotBeWrittenIsWrittenInPlace
       box, "cd run && " + prefix + "timeout -k 5 20 env " + e2e::ProgramCommand(program, With(Forms, {"/BLTDIR:web"})));
   fs::permissions(box / "run/web", fs::perms::all);
   // The bulletins that did not exist there could not be made.
-  EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
+  EXPECT_EQ(r.exitCode, run::ExitBulletinsFailed) << r.output;
   EXPECT_TRUE(Contains(r.output,
                        "web/SLX1BULL.ASC is written in place: its directory may not be written, so it is "
                        "not replaced whole..."))

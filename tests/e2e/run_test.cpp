@@ -80,7 +80,7 @@ TEST_F(RunFixture, RandomDayRunsOnSomeDaysOnly) {
 
 TEST_F(RunFixture, NoBulletinFormStopsBeforeAnyFile) {
   auto r = RunSlvictor(box, {"/DP:GAME", "/DAY:A"}, e2e::Friday);
-  EXPECT_EQ(r.exitCode, ExitUsage);
+  EXPECT_EQ(r.exitCode, run::ExitUsage);
   EXPECT_TRUE(Contains(r.output, "\xC2\xBB No bulletin formats specified...")) << r.output;
   EXPECT_FALSE(Contains(r.output, "Checking Day"));
   EXPECT_FALSE(fs::exists(box / "SLVICTOR.VAL"));
@@ -107,7 +107,7 @@ TEST_F(RunFixture, InvalidOptionsStopWithTheirMessage) {
     std::vector<std::string> args = {"/DP:GAME", "/DAY:A"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     auto r = RunSlvictor(box, args, e2e::Friday);
-    EXPECT_EQ(r.exitCode, ExitUsage) << c.message;
+    EXPECT_EQ(r.exitCode, run::ExitUsage) << c.message;
     EXPECT_TRUE(Contains(r.output, c.message)) << r.output;
     EXPECT_FALSE(Contains(r.output, "Checking Day")) << c.message;
   }
@@ -146,7 +146,7 @@ TEST_F(RunFixture, BulletinNamesAreOneFileNameInTheirDirectory) {
                          {"/" + c.option + ":" + c.value, "/DP:GAME", "/DAY:A", "/ASCII", "/PCB", "/JOURNAL",
                           "/HISTORY", "/JSON", "/BLTDIR:OUT"},
                          e2e::Friday, "BBS");
-    EXPECT_EQ(r.exitCode, ExitUsage) << c.option << ":" << c.value << "\n" << r.output;
+    EXPECT_EQ(r.exitCode, run::ExitUsage) << c.option << ":" << c.value << "\n" << r.output;
     EXPECT_TRUE(Contains(r.output, "Invalid filename specified for /" + c.option + ".")) << r.output;
     EXPECT_EQ(FilesBelow(box.dir), before) << c.option << ":" << c.value;  // not even the values file
   }
@@ -189,7 +189,7 @@ TEST_F(RunFixture, NamesOfOneFileStopTheRunNamingBothOptions) {
     for (const char* more : {"/DP:GAME", "/DAY:A", "/ASCII", "/ANSI", "/PCB", "/HTML", "/JOURNAL", "/HISTORY", "/JSON"})
       args.emplace_back(more);
     auto r = RunSlvictor(box, args, e2e::Friday);
-    EXPECT_EQ(r.exitCode, ExitUsage) << c.args[0] << "\n" << r.output;
+    EXPECT_EQ(r.exitCode, run::ExitUsage) << c.args[0] << "\n" << r.output;
     EXPECT_TRUE(Contains(r.output, c.first + " and " + c.second + " name the same file")) << r.output;
     EXPECT_EQ(FilesBelow(box.dir), before) << c.args[0];
   }
@@ -219,7 +219,7 @@ TEST_F(RunFixture, APathCutShortStopsTheRunNamingItAsTyped) {
     // The option first: of two the first counts.
     const auto r = RunSlvictor(
         box, {"/" + std::string(c.option) + ":" + c.path, "/DP:GAME", "/DAY:A", "/ASCII", "/HISTORY"}, e2e::Friday);
-    EXPECT_EQ(r.exitCode, ExitUsage) << c.option << "\n" << r.output;
+    EXPECT_EQ(r.exitCode, run::ExitUsage) << c.option << "\n" << r.output;
     EXPECT_TRUE(Contains(r.output, "Path too long for /" + std::string(c.option) + ": " + c.path + "\n")) << r.output;
     EXPECT_FALSE(Contains(r.output, "Option cut")) << r.output;
     EXPECT_EQ(FilesBelow(box.dir), before) << c.option;
@@ -279,7 +279,7 @@ TEST_F(RunFixture, HostileCommandLinesAndParameterFiles) {
 
   r = RunSlvictor(box, {"/DP:GAME", "/ASCII", "/DAY:A", std::string(10000, 'Q') + ":" + std::string(10000, 'v'),
                         "/BLTNAME:\xE4\x81\xFF", "/JNLNAME:" + std::string(5000, '\xB0')});
-  EXPECT_EQ(r.exitCode, ExitUsage) << r.output;
+  EXPECT_EQ(r.exitCode, run::ExitUsage) << r.output;
   EXPECT_TRUE(Contains(r.output, "Invalid filename specified for /BLTNAME.")) << r.output;  // bytes above 126
 
   // Long lines, a NUL byte, a blank line, no final line end; only 20 lines count.
@@ -296,15 +296,15 @@ TEST_F(RunFixture, HostileCommandLinesAndParameterFiles) {
 
 TEST_F(RunFixture, MissingParameterFileStopsBeforeTheBanner) {
   auto r = RunSlvictor(box, {"/ASCII", "@NOPE.TXT"}, e2e::Friday);
-  EXPECT_EQ(r.exitCode, ExitUsage);
+  EXPECT_EQ(r.exitCode, run::ExitUsage);
   EXPECT_EQ(e2e::WithoutStartLine(r.output), "Error opening parameter file: NOPE.TXT.\n");
   fs::create_directory(box / "ADIR");
   r = RunSlvictor(box, {"@ADIR"}, e2e::Friday);
-  EXPECT_EQ(r.exitCode, ExitUsage);
+  EXPECT_EQ(r.exitCode, run::ExitUsage);
   EXPECT_EQ(e2e::WithoutStartLine(r.output), "Error opening parameter file: ADIR.\n");
   // An "@" inside a value names a parameter file too: the run says why it looked for one.
   r = RunSlvictor(box, {"/ASCII", "/BLTDIR:bbs@node1"}, e2e::Friday);
-  EXPECT_EQ(r.exitCode, ExitUsage);
+  EXPECT_EQ(r.exitCode, run::ExitUsage);
   EXPECT_EQ(e2e::WithoutStartLine(r.output),
             "The argument /BLTDIR:bbs@node1 holds an \"@\", so it names a parameter file.\n"
             "Error opening parameter file: node1.\n");
@@ -466,7 +466,7 @@ TEST_F(RunFixture, HelpScreenListsEveryOptionOfTheSummary) {
 TEST_F(RunFixture, ErrorsGoToStandardErrorAndTheRestToStandardOutput) {
   // A bulletin that cannot be made, an invalid option, a data-file failure.
   auto s = RunApart(box, {"/DP:../GAME", "/DAY:A", "/ASCII", "/BLTDIR:NOWHERE"}, "run");
-  EXPECT_EQ(s.exitCode, ExitBulletinsFailed);
+  EXPECT_EQ(s.exitCode, run::ExitBulletinsFailed);
   EXPECT_EQ(s.err,
             "ERROR: Unable to create ASCII Ranking bulletin.\n  NOWHERE/SLX1BULL.ASC: No such file or directory\n");
   EXPECT_FALSE(Contains(s.out, "ERROR")) << s.out;
@@ -489,7 +489,7 @@ TEST_F(RunFixture, ErrorsGoToStandardErrorAndTheRestToStandardOutput) {
 
 TEST_F(RunFixture, TyposAreNamedAndTheRunGoesOn) {
   auto r = RunSlvictor(box, {"/DP:GAME", "/ACSII"});
-  EXPECT_EQ(r.exitCode, ExitUsage);
+  EXPECT_EQ(r.exitCode, run::ExitUsage);
   EXPECT_TRUE(Contains(r.output, "\xC2\xBB Unknown option /ACSII ignored...\n")) << r.output;
   EXPECT_TRUE(Contains(r.output, "No bulletin formats specified...")) << r.output;
 
@@ -500,7 +500,7 @@ TEST_F(RunFixture, TyposAreNamedAndTheRunGoesOn) {
 
   const std::string longDir = "OUT" + std::string(42, 'X');
   r = RunSlvictor(box, {"/DP:GAME", "/DAY:A", "/ASCII", "/BLTDIR:" + longDir});
-  EXPECT_EQ(r.exitCode, ExitUsage) << r.output;  // a path cut short would name another directory
+  EXPECT_EQ(r.exitCode, run::ExitUsage) << r.output;  // a path cut short would name another directory
   EXPECT_TRUE(Contains(r.output, "\xC2\xBB Path too long for /BLTDIR: " + longDir + "\n")) << r.output;
 
   // A parameter file's name is cut to 79 characters: read, and said.
@@ -566,11 +566,11 @@ std::set<std::string> ManPageOptions() {
 // document no other.
 TEST_F(RunFixture, EveryOptionOfTheTableIsDocumentedAndNoOther) {
   std::set<std::string> shown, all;
-  for (const OptionRow& row : OptionTable()) {
+  for (const run::OptionRow& row : run::OptionTable()) {
     all.insert(row.name);
     if (!row.switchOnly) shown.insert(row.name);
   }
-  for (const FormRow& row : FormTable) {
+  for (const bulletins::FormRow& row : bulletins::FormTable) {
     all.insert(row.option);
     shown.insert(row.option);
   }

@@ -60,33 +60,33 @@ TEST_F(Unattended, RunsThatMakeNoBulletinsEndWithTheirCodeAndSayWhy) {
       {"a typo for the only form",
        {"/DP:GAME", "/DAY:A", "/ACSII"},
        {},
-       ExitUsage,
+       run::ExitUsage,
        {"\xC2\xBB Unknown option /ACSII ignored...\n", "\xC2\xBB No bulletin formats specified...\n"}},
       {"a parameter file that is not there",
        {"@nosuch.opt"},
        {},
-       ExitUsage,
+       run::ExitUsage,
        {"Error opening parameter file: nosuch.opt.\n"}},
       {"an end date in no form the run reads",
        {"/DP:GAME", "/DAY:A", "/ASCII", "/ENDBYDATE:31-12-2026"},
        {},
-       ExitUsage,
+       run::ExitUsage,
        {"\xC2\xBB INVALID DATE specified for /ENDBYDATE.\n",
         "  Write the date as MM-DD-YYYY, MMDDYYYY or YYYY-MM-DD (31-12-2026 is none of them).\n"}},
       {"an end score with digit groups",
        {"/DP:GAME", "/DAY:A", "/ASCII", "/MODE:BYCALC", "/ENDBYSCORE:5,000,000"},
        {},
-       ExitUsage,
+       run::ExitUsage,
        {"\xC2\xBB INVALID SCORE VALUE specified for /ENDBYSCORE.\n"}},
       {"messages without an end",
        {"/DP:GAME", "/DAY:A", "/ASCII", "/SENDMSG"},
        {},
-       ExitUsage,
+       run::ExitUsage,
        {"\xC2\xBB /SENDMSG requires /ENDBYDATE or /ENDBYSCORE.\n"}},
       {"weights that cannot be read",
        {"/DP:GAME", "/DAY:A", "/ASCII", "/MODE:BYCALC"},
        [](const fs::path& b) { fs::create_symlink("/dev/zero", b / "SLVICTOR.VAL"); },
-       ExitValuesUnreadable,
+       run::ExitValuesUnreadable,
        {"ERROR: Unable to open calculation values file.\n",
         "\xC2\xBB No bulletins made: the ranking by value needs the weights of SLVICTOR.VAL...\n"}},
       {"an old lock of another host",
@@ -95,7 +95,7 @@ TEST_F(Unattended, RunsThatMakeNoBulletinsEndWithTheirCodeAndSayWhy) {
          testsupport::WriteFile(b / "PADLOCK.$$$", "node2 4242\r\n");
          Age(b / "PADLOCK.$$$", 50);
        },
-       ExitOldLock,
+       run::ExitOldLock,
        {"\xC2\xBB Bulletins are LOCKED by another node...\n",
         "\xC2\xBB PADLOCK.$$$ was made 2 days 2 hours ago and names process 4242 on host node2: no run here may "
         "take it over...\n",
@@ -106,7 +106,7 @@ TEST_F(Unattended, RunsThatMakeNoBulletinsEndWithTheirCodeAndSayWhy) {
          testsupport::WriteFile(b / "PADLOCK.$$$", "node2 4242 0c9d3a5e-7f21-4b8e-9a6d-2f4e8b1c7d30\r\n");
          Age(b / "PADLOCK.$$$", 3);
        },
-       ExitOldLock,
+       run::ExitOldLock,
        {"\xC2\xBB PADLOCK.$$$ was made 3 hours 0 minutes ago and names process 4242 on host node2: no run here may "
         "take it over...\n",
         "  If no node is making bulletins now, remove it: rm '"}},
@@ -116,7 +116,7 @@ TEST_F(Unattended, RunsThatMakeNoBulletinsEndWithTheirCodeAndSayWhy) {
          testsupport::WriteFile(b / "PADLOCK.$$$", "");
          Age(b / "PADLOCK.$$$", 2);
        },
-       ExitOldLock,
+       run::ExitOldLock,
        {"\xC2\xBB PADLOCK.$$$ was made 2 hours 0 minutes ago and is empty, so it names no run: no run here may take "
         "it over...\n"}},
   };
@@ -142,12 +142,12 @@ TEST_F(Unattended, RunsThatMakeNoBulletinsEndWithTheirCodeAndSayWhy) {
 TEST_F(Unattended, BulletinsThatCannotBeMadeEndWithTheirCodeAfterTheOthers) {
   fs::create_symlink("/dev/full", box / "SLX1BULL.ANS");
   Streams s = Run({"/DP:GAME", "/DAY:A", "/ASCII", "/ANSI"});
-  EXPECT_EQ(s.exitCode, ExitBulletinsFailed) << s.out << s.err;
+  EXPECT_EQ(s.exitCode, run::ExitBulletinsFailed) << s.out << s.err;
   EXPECT_EQ(s.err, "ERROR: Unable to write ANSI Ranking bulletin.\n  SLX1BULL.ANS: No space left on device\n");
   EXPECT_TRUE(fs::exists(box / "SLX1BULL.ASC"));
 
   s = Run({"/DP:GAME", "/DAY:A", "/ASCII", "/BLTDIR:nosuchdir"});
-  EXPECT_EQ(s.exitCode, ExitBulletinsFailed) << s.out << s.err;
+  EXPECT_EQ(s.exitCode, run::ExitBulletinsFailed) << s.out << s.err;
   EXPECT_TRUE(Contains(s.err, "ERROR: Unable to create ASCII Ranking bulletin.\n")) << s.err;
 
   // The end of the game comes first: the batch must see it.
@@ -202,7 +202,7 @@ TEST_F(Unattended, WarningsGoToStandardErrorBeforeTheGameIsOpened) {
   // on standard error before any game file is opened.
   const std::string longPath = "GAME/" + std::string(40, 'x');
   Streams s = Run({"/DP:" + longPath, "/ASCII"});
-  EXPECT_EQ(s.exitCode, ExitUsage);
+  EXPECT_EQ(s.exitCode, run::ExitUsage);
   EXPECT_TRUE(Contains(s.err, "\xC2\xBB Path too long for /DP: " + longPath + "\n")) << s.err;
   EXPECT_FALSE(Contains(s.err + s.out, "**ERROR**")) << s.err;
 
@@ -211,7 +211,7 @@ TEST_F(Unattended, WarningsGoToStandardErrorBeforeTheGameIsOpened) {
   for (const char* option : {"-v", "--HELP", "--verbose"}) {
     SCOPED_TRACE(option);
     auto r = e2e::RunShell(empty, "env -i PATH=/usr/bin:/bin " + e2e::SlvictorCommand({option}) + " 2>&1 >/dev/null");
-    EXPECT_EQ(r.exitCode, ExitUsage);
+    EXPECT_EQ(r.exitCode, run::ExitUsage);
     EXPECT_TRUE(Contains(r.output, std::string("\xC2\xBB Unknown option ") + option + " ignored...\n")) << r.output;
     EXPECT_FALSE(Contains(r.output, "SLCFIG")) << r.output;
     EXPECT_TRUE(fs::is_empty(empty.dir));

@@ -40,7 +40,7 @@ struct Values : ::testing::Test {
 TEST_F(Values, AFileThatCannotBeCreatedStillRanksWithTheDefaults) {
   fs::create_directory(box / "SLVICTOR.VAL");  // no file can be made under the name
   auto r = Run();
-  ASSERT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
+  ASSERT_EQ(r.exitCode, run::ExitBulletinsFailed) << r.output;
   EXPECT_TRUE(Contains(r.output, "ERROR: Unable to create calculation values file.\n  " +
                                      fs::canonical(box.dir).string() + "/SLVICTOR.VAL: Is a directory\n"))
       << r.output;
@@ -50,7 +50,7 @@ TEST_F(Values, AFileThatCannotBeCreatedStillRanksWithTheDefaults) {
   // was still reported, so it does not end as one that went well.
   testsupport::WriteFile(box / "PADLOCK.$$$", "");
   r = Run();
-  EXPECT_EQ(r.exitCode, ExitBulletinsFailed) << r.output;
+  EXPECT_EQ(r.exitCode, run::ExitBulletinsFailed) << r.output;
   EXPECT_TRUE(Contains(r.output, "Bulletins are LOCKED by another node...")) << r.output;
 }
 
@@ -60,7 +60,7 @@ TEST_F(Values, AFileThatCannotBeReadMakesNoRankingByValue) {
   fs::remove(box / "SLVICTOR.VAL");
   fs::create_symlink("/dev/zero", box / "SLVICTOR.VAL");  // there, but no file to read
   auto r = Run();
-  EXPECT_EQ(r.exitCode, ExitValuesUnreadable) << r.output;
+  EXPECT_EQ(r.exitCode, run::ExitValuesUnreadable) << r.output;
   EXPECT_TRUE(Contains(r.output, "ERROR: Unable to open calculation values file.\n")) << r.output;
   EXPECT_TRUE(Contains(r.output, "No bulletins made: the ranking by value needs the weights of SLVICTOR.VAL...\n"))
       << r.output;

@@ -7,6 +7,8 @@
 #include "support/testgame.h"
 #include "util/dates.h"
 
+using namespace gameend;
+
 namespace {
 
 class GameEndTest : public testgame::GameTest {};
@@ -62,20 +64,20 @@ TEST(EndScoreReached, AnyValueAtOrAboveASetScore) {
 }
 
 TEST_F(GameEndTest, EndDateFromTodayOn) {
-  const std::int32_t today = DayNumber(TodayText());
+  const std::int32_t today = util::DayNumber(util::TodayText());
   struct Case {
     std::int32_t offset;
     bool over;
   };
   for (Case c : {Case{1, false}, {365, false}, {0, true}, {-1, true}})
-    EXPECT_EQ(EndDateReached(CompactDate(today + c.offset)), c.over) << c.offset;
+    EXPECT_EQ(EndDateReached(util::CompactDate(today + c.offset)), c.over) << c.offset;
 }
 
-std::vector<MessageRecord> Messages(const std::filesystem::path& file) {
+std::vector<host::MessageRecord> Messages(const std::filesystem::path& file) {
   const std::string bytes = testsupport::ReadFile(file);
-  std::vector<MessageRecord> messages(bytes.size() / MessageRecordSize);
+  std::vector<host::MessageRecord> messages(bytes.size() / host::MessageRecordSize);
   for (std::size_t k = 0; k < messages.size(); ++k)
-    DecodeMessage(reinterpret_cast<const std::uint8_t*>(bytes.data()) + k * MessageRecordSize, messages[k]);
+    host::DecodeMessage(reinterpret_cast<const std::uint8_t*>(bytes.data()) + k * host::MessageRecordSize, messages[k]);
   return messages;
 }
 
@@ -86,7 +88,7 @@ TEST_F(GameEndTest, FourLinesForEveryActivePlayer) {
   g.users[2].active = 2;
   g.users.push_back(testgame::ActiveUser());
   Install(g);
-  testsupport::WriteFile(dir / "SLSMF.DAT", std::string(MessageRecordSize, 'x'));  // kept before the new ones
+  testsupport::WriteFile(dir / "SLSMF.DAT", std::string(host::MessageRecordSize, 'x'));  // kept before the new ones
   int players = 0;
   ASSERT_FALSE(SendGameOverMessages(game, players));
   EXPECT_EQ(players, 3);
@@ -95,12 +97,12 @@ TEST_F(GameEndTest, FourLinesForEveryActivePlayer) {
   const std::int16_t users[] = {1, 4, 5};
   for (std::size_t p = 0; p < 3; ++p) {
     for (std::size_t line = 0; line < 4; ++line) {
-      const MessageRecord& r = m[1 + p * 4 + line];
+      const host::MessageRecord& r = m[1 + p * 4 + line];
       EXPECT_EQ(r.toUser, users[p]);
       EXPECT_EQ(r.kind, line == 0 ? -3 : 0);
       EXPECT_EQ(r.text, GameOverLines[line]);
       EXPECT_EQ(r.timeText, m[1 + p * 4].timeText);
-      EXPECT_EQ(r.dateText, GameDateText(game.config.gameDay));
+      EXPECT_EQ(r.dateText, host::GameDateText(game.config.gameDay));
     }
   }
   EXPECT_EQ(m[1].timeText.size(), 11u);
@@ -119,31 +121,31 @@ TEST_F(GameEndTest, AMessageCutShortByAKilledRunGoesFirst) {
   testgame::Game g;
   g.users.assign(1, testgame::ActiveUser());
   Install(g);
-  const std::string whole(MessageRecordSize, 'x');
-  MessageRecord own;
+  const std::string whole(host::MessageRecordSize, 'x');
+  host::MessageRecord own;
   own.kind = 0;
   own.text = GameOverLines[2];
-  std::string ownBytes(MessageRecordSize, '\0');
-  EncodeMessage(own, reinterpret_cast<std::uint8_t*>(ownBytes.data()));
+  std::string ownBytes(host::MessageRecordSize, '\0');
+  host::EncodeMessage(own, reinterpret_cast<std::uint8_t*>(ownBytes.data()));
   struct Case {
     const char* what;
     std::string tail;
     bool cut;
   } cases[] = {{"the first byte of one", ownBytes.substr(0, 1), true},
                {"its text cut", ownBytes.substr(0, 100), true},
-               {"all but its last byte", ownBytes.substr(0, MessageRecordSize - 1), true},
+               {"all but its last byte", ownBytes.substr(0, host::MessageRecordSize - 1), true},
                {"a record of the game's", std::string(100, 'y'), false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::WriteFile(dir / "SLSMF.DAT", whole + c.tail);
-    ASSERT_FALSE(CloseHostFiles(game));
-    ASSERT_FALSE(OpenHostFiles(game));
+    ASSERT_FALSE(host::CloseHostFiles(game));
+    ASSERT_FALSE(host::OpenHostFiles(game));
     int players = 0;
     ASSERT_FALSE(SendGameOverMessages(game, players));
     EXPECT_EQ(players, 1);
     const std::string after = testsupport::ReadFile(dir / "SLSMF.DAT");
     const std::string kept = c.cut ? whole : whole + c.tail;
-    ASSERT_EQ(after.size(), kept.size() + 4 * MessageRecordSize);
+    ASSERT_EQ(after.size(), kept.size() + 4 * host::MessageRecordSize);
     EXPECT_EQ(after.substr(0, kept.size()), kept);
   }
 }

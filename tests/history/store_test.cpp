@@ -16,6 +16,8 @@
 #include "platform/files.h"
 #include "support/tempdir.h"
 
+using namespace history;
+
 namespace {
 
 // Each name has a user record of its own, the same in every run.

@@ -19,6 +19,8 @@
 #include "support/readers.h"
 #include "support/tempdir.h"
 
+using namespace host;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -122,10 +124,10 @@ TEST_F(HostFiles, ReportIoErrorWritesTwoLinesInConsoleColours) {
 }
 
 TEST_F(HostFiles, ErrorTexts) {
-  EXPECT_EQ(IoErrorText(100), "Disk read error.");
-  EXPECT_EQ(IoErrorText(151), "Bad drive request struct length.");
-  EXPECT_EQ(IoErrorText(216), "General Protection fault.");
-  for (int code : {0, 7, 153, 155, 217, -1}) EXPECT_EQ(IoErrorText(code), "Unknown.") << code;
+  EXPECT_EQ(console::IoErrorText(100), "Disk read error.");
+  EXPECT_EQ(console::IoErrorText(151), "Bad drive request struct length.");
+  EXPECT_EQ(console::IoErrorText(216), "General Protection fault.");
+  for (int code : {0, 7, 153, 155, 217, -1}) EXPECT_EQ(console::IoErrorText(code), "Unknown.") << code;
   ReportIoError(153, "X");
   EXPECT_EQ(Line(1), "**ERROR** [153] - Unknown.");
 }

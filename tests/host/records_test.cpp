@@ -13,6 +13,8 @@
 
 #include "host/fields.h"
 
+using namespace host;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

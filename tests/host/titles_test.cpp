@@ -9,6 +9,8 @@
 #include "util/dates.h"
 #include "util/text.h"
 
+using namespace host;
+
 namespace {
 
 TEST(RankTitle, PicksTheRowBySignAndExperience) {
@@ -46,21 +48,21 @@ TEST(RankTitle, RowsCoverEveryExperienceWithoutGaps) {
 
 TEST(ShipTypeNames, PaddedTo19Characters) {
   for (const char* name : ShipTypeNames) EXPECT_EQ(std::string(name).size(), 19u) << name;
-  EXPECT_EQ(TrimRight(ShipTypeNames[0]), "*** Escape Pod ***");
-  EXPECT_EQ(TrimRight(ShipTypeNames[13]), "T'Khasi Orion");
+  EXPECT_EQ(util::TrimRight(ShipTypeNames[0]), "*** Escape Pod ***");
+  EXPECT_EQ(util::TrimRight(ShipTypeNames[13]), "T'Khasi Orion");
   EXPECT_EQ(std::string(ShipTypeNames[16]), "Interdictor Cruisor");
-  EXPECT_EQ(TrimRight(ShipTypeNames[19]), "Dreadnought");
+  EXPECT_EQ(util::TrimRight(ShipTypeNames[19]), "Dreadnought");
 }
 
 class GameDate : public ::testing::Test {
  protected:
-  void TearDown() override { Dates = DateSettings{}; }
+  void TearDown() override { util::Dates = util::DateSettings{}; }
   Game game;
   static void Country(int dayPos, int monthPos, int yearPos, char separator) {
-    Dates.dayPos = dayPos;
-    Dates.monthPos = monthPos;
-    Dates.yearPos = yearPos;
-    Dates.dateSeparator = separator;
+    util::Dates.dayPos = dayPos;
+    util::Dates.monthPos = monthPos;
+    util::Dates.yearPos = yearPos;
+    util::Dates.dateSeparator = separator;
   }
 };
 
@@ -149,7 +151,7 @@ TEST_F(GameDate, AnyDayGivesAtMostEightCharacters) {
 }
 
 TEST(TimeStamp, TwelveHourClockInCapitals) {
-  Dates = DateSettings{};
+  util::Dates = util::DateSettings{};
   EXPECT_EQ(TimeStampTextOf("22050700"), "10:05:07 PM");
   EXPECT_EQ(TimeStampTextOf("13000000"), " 1:00:00 PM");
   EXPECT_EQ(TimeStampTextOf("12300099"), "12:30:00 PM");

@@ -7,6 +7,8 @@
 #include "support/files.h"
 #include "support/testgame.h"
 
+using namespace run;
+
 namespace {
 
 using testgame::ActiveUser;
@@ -14,8 +16,8 @@ using testgame::ActiveUser;
 const std::string LightRed = "\x1B[0;1;31;40m";
 const std::string B(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
-ShipRecord Ship(int type, int active = 1) {
-  ShipRecord s;
+host::ShipRecord Ship(int type, int active = 1) {
+  host::ShipRecord s;
   s.shipType = static_cast<std::uint8_t>(type);
   s.active = static_cast<std::uint8_t>(active);
   return s;
@@ -29,20 +31,21 @@ class GenerateTest : public testgame::ScoringGameTest {
   RunSettings settings;
   void MakeGame() {
     testgame::Game g;
-    UserRecord a = ActiveUser("Alpha");
+    host::UserRecord a = ActiveUser("Alpha");
     a.experience = 500;
     a.shipNumber = 1;
-    UserRecord b = ActiveUser("Beta");
+    host::UserRecord b = ActiveUser("Beta");
     b.active = 0;
-    UserRecord c = ActiveUser("Gamma");
+    host::UserRecord c = ActiveUser("Gamma");
     c.experience = 900;
     c.shipNumber = 2;
     g.users = {a, b, c};
     g.ships = {Ship(4), Ship(5, 0)};
-    for (int k = 0; k < 3; ++k) g.log.push_back(LogRecord{"~Bline " + std::to_string(k) + " "});
+    for (int k = 0; k < 3; ++k) g.log.push_back(host::LogRecord{"~Bline " + std::to_string(k) + " "});
     Install(g);
-    settings.forms[IndexOf(Form::Ascii)] = settings.forms[IndexOf(Form::Ansi)] = true;
-    settings.forms[IndexOf(Form::WildCat)] = true;
+    settings.forms[bulletins::IndexOf(bulletins::Form::Ascii)] =
+        settings.forms[bulletins::IndexOf(bulletins::Form::Ansi)] = true;
+    settings.forms[bulletins::IndexOf(bulletins::Form::WildCat)] = true;
     settings.journalWanted = true;
   }
   std::string File(const char* name) { return testsupport::ReadFile(dir / name); }
@@ -53,11 +56,11 @@ TEST_F(GenerateTest, EveryFormAndJournalIsWritten) {
   MakeGame();
   Generate();
   const std::string ascii = File("SLX1BULL.ASC");
-  EXPECT_EQ(ascii.substr(0, 81), BulletinSeparator + "\r\n");
+  EXPECT_EQ(ascii.substr(0, 81), bulletins::BulletinSeparator + "\r\n");
   const std::string rule = "--- --------------------- -- ------------------------------ -------------------\r\n";
   const std::size_t lines = ascii.find(rule);
   ASSERT_NE(lines, std::string::npos);
-  EXPECT_NE(ascii.find("Star Lanes 3000 Trader Rankings : " + GameDateText(game.config.gameDay) + " "),
+  EXPECT_NE(ascii.find("Star Lanes 3000 Trader Rankings : " + host::GameDateText(game.config.gameDay) + " "),
             std::string::npos);
   EXPECT_EQ(ascii.substr(lines + rule.size()), "  1       900          0  ** Gamma" + B(26) + "# Ship Destroyed #\r\n" +
                                                    "  2       500          0  ** Alpha" + B(26) + "BattleShip\r\n");
@@ -81,8 +84,8 @@ TEST_F(GenerateTest, NamesFromTheBulletinDirectoryAndOnlyTheWantedForms) {
   std::filesystem::create_directory(dir / "out");
   settings.bulletinDir = "out\\";
   settings.bulletinName = "RANK";
-  settings.forms = FormSet{};
-  settings.forms[IndexOf(Form::Ascii)] = true;
+  settings.forms = bulletins::FormSet{};
+  settings.forms[bulletins::IndexOf(bulletins::Form::Ascii)] = true;
   settings.journalWanted = false;
   Generate();
   std::vector<std::string> names;
@@ -116,10 +119,10 @@ TEST_F(GenerateTest, FailedWriteIsReportedAndTheOthersComplete) {
 TEST_F(GenerateTest, GameOverHeadsTheBulletinsAndSendsTheMessages) {
   MakeGame();
   settings.sendMessages = true;
-  settings.rankingMode = RankingMode::byTitle;
+  settings.rankingMode = scoring::RankingMode::byTitle;
   Generate(true);
   EXPECT_NE(File("SLX1BULL.ASC").find("\r\n\r\n" + B(9) + "THE WINNERS HAVE BEEN DECLARED"), std::string::npos);
-  EXPECT_EQ(File("SLSMF.DAT").size(), 2 * 4 * MessageRecordSize);
+  EXPECT_EQ(File("SLSMF.DAT").size(), 2 * 4 * host::MessageRecordSize);
 }
 
 TEST_F(GenerateTest, NoMessagesWithoutTheOption) {
@@ -131,14 +134,14 @@ TEST_F(GenerateTest, NoMessagesWithoutTheOption) {
 TEST_F(GenerateTest, EndScoreReachedByCalcEndsTheGameOnce) {
   testgame::Game g;
   for (std::int32_t experience : {999, 1000, 5000}) {
-    UserRecord u = ActiveUser();
+    host::UserRecord u = ActiveUser();
     u.experience = experience;
     g.users.push_back(u);
   }
   Install(g);
   weights[0] = "Experience=2";
-  settings.forms[IndexOf(Form::Ascii)] = true;
-  settings.rankingMode = RankingMode::byCalc;
+  settings.forms[bulletins::IndexOf(bulletins::Form::Ascii)] = true;
+  settings.rankingMode = scoring::RankingMode::byCalc;
   settings.endScore = 2000;
   EXPECT_TRUE(Generate().gameOver);
   EXPECT_EQ(testsupport::ReadFile(dir / "ENDGAME.$$$"), "\r\n");
@@ -147,13 +150,13 @@ TEST_F(GenerateTest, EndScoreReachedByCalcEndsTheGameOnce) {
 
 TEST_F(GenerateTest, EndScoreIsNotTestedOutsideByCalc) {
   testgame::Game g;
-  UserRecord u = ActiveUser();
+  host::UserRecord u = ActiveUser();
   u.experience = 5000;
   g.users.push_back(u);
   Install(g);
-  settings.forms[IndexOf(Form::Ascii)] = true;
+  settings.forms[bulletins::IndexOf(bulletins::Form::Ascii)] = true;
   settings.endScore = 1000;
-  for (RankingMode mode : {RankingMode::byRank, RankingMode::byTitle}) {
+  for (scoring::RankingMode mode : {scoring::RankingMode::byRank, scoring::RankingMode::byTitle}) {
     settings.rankingMode = mode;
     EXPECT_FALSE(Generate().gameOver);
     EXPECT_FALSE(std::filesystem::exists(dir / "ENDGAME.$$$"));

@@ -4,6 +4,8 @@
 
 #include "run/settings.h"
 
+using namespace run;
+
 namespace {
 
 ParamTable Load(std::vector<const char*> args) {
@@ -25,7 +27,7 @@ TEST(InputSwitches, NeedTheirPrefix) {
   for (const Case& c : cases) {
     std::vector<const char*> args = c.args;
     args.insert(args.begin(), "SLVICTOR");
-    const InputSwitches switches = InputSwitchesOf(CommandLineOf(static_cast<int>(args.size()), args.data()));
+    const console::InputSwitches switches = InputSwitchesOf(CommandLineOf(static_cast<int>(args.size()), args.data()));
     EXPECT_EQ(switches.idleAllowed, c.idleAllowed) << c.args.size();
     EXPECT_EQ(switches.enhancedKeyboard, c.enhancedKeyboard) << c.args.size();
   }

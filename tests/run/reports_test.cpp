@@ -26,6 +26,8 @@
 #include "support/fake_exit.h"
 #include "support/testgame.h"
 
+using namespace run;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -100,7 +102,7 @@ class FailureReports : public testgame::GameTest {
     platform::sys.pwrite = FaultyPwrite;
     platform::sys.pread = FaultyPread;
     platform::ScreenStartUpWith(platform::ScreenOutput::Transcript);
-    SetDataPath(game, here + "/");
+    host::SetDataPath(game, here + "/");
     testgame::Game g;
     g.users = {testgame::ActiveUser("Alpha")};
     Install(g);
@@ -113,18 +115,18 @@ class FailureReports : public testgame::GameTest {
   }
 
   const std::string here = fs::canonical(dir).string();
-  BulletinFiles files;
+  bulletins::BulletinFiles files;
   RunSettings settings;
   RunInHistory history;
-  Ranking ranking;
-  const FormSet ascii = {true, false, false, false, false, false};
+  scoring::Ranking ranking;
+  const bulletins::FormSet ascii = {true, false, false, false, false, false};
 };
 
 TEST_F(FailureReports, NameTheFileAsTheSystemSpellsItAndTheSystemsReason) {
   const std::string denied = "Permission denied", full = "No space left on device";
   settings.bulletinDir = here + "/";
-  const BulletinNames names = BulletinNamesOf(settings);
-  const BulletinOpening rankingOnly[] = {{BulletinKind::Ranking, "title"}};
+  const bulletins::BulletinNames names = BulletinNamesOf(settings);
+  const bulletins::BulletinOpening rankingOnly[] = {{bulletins::BulletinKind::Ranking, "title"}};
   struct Row {
     const char* kind;
     std::function<void()> fail;  // injects the fault and makes the call that meets it
@@ -134,54 +136,54 @@ TEST_F(FailureReports, NameTheFileAsTheSystemSpellsItAndTheSystemsReason) {
       {"game file opened",
        [&] {
          FailOpens("SLOPENG.DAT", EACCES);
-         EXPECT_EQ(OpenLogFile(game).exitCode, 11);
+         EXPECT_EQ(host::OpenLogFile(game).exitCode, 11);
        },
        {"**ERROR** [5] - File access denied. (" + denied + ")",
         "This error occurred: OPENING " + here + "/SLOPENG.DAT"}},
       {"game file read",
        [&] {
          readErrno = EIO;
-         UserRecord user;
-         EXPECT_EQ(ReadUserRecord(game, 1, user).exitCode, 9);
+         host::UserRecord user;
+         EXPECT_EQ(host::ReadUserRecord(game, 1, user).exitCode, 9);
        },
        {"**ERROR** [100] - Disk read error. (Input/output error)",
         "This error occurred: READING Record #1, " + here + "/SLUSER.DAT"}},
       {"game file written",
        [&] {
          writesFail = true;
-         EXPECT_EQ(AppendMessage(game, MessageRecord{}).exitCode, 4);
+         EXPECT_EQ(host::AppendMessage(game, host::MessageRecord{}).exitCode, 4);
        },
        {"**ERROR** [101] - Disk write error. (" + full + ")", "This error occurred: WRITING " + here + "/SLSMF.DAT"}},
       {"values file read",
        [&] {
          testsupport::WriteFile(dir / "SLVICTOR.VAL", "Kills=10\r\n");
          FailOpens("SLVICTOR.VAL", EACCES);
-         WeightLines weights;
-         EXPECT_FALSE(ReadValuesFile(weights));
+         scoring::WeightLines weights;
+         EXPECT_FALSE(scoring::ReadValuesFile(weights));
        },
        {"ERROR: Unable to open calculation values file.", "  " + here + "/SLVICTOR.VAL: " + denied}},
       {"values file created",
        [&] {
          fs::remove(dir / "SLVICTOR.VAL");
          writesFail = true;
-         WeightLines weights;
-         EXPECT_FALSE(WriteDefaultValuesFile(weights));
+         scoring::WeightLines weights;
+         EXPECT_FALSE(scoring::WriteDefaultValuesFile(weights));
        },
        {"ERROR: Unable to create calculation values file.", "  " + here + "/SLVICTOR.VAL: " + full}},
       {"bulletin created",
        [&] {
          FailOpens("SLX1BULL.ASC", EACCES);
-         OpenBulletins(files, ascii, names, rankingOnly);
+         bulletins::OpenBulletins(files, ascii, names, rankingOnly);
          EXPECT_EQ(files.failed, 1);
        },
        {"ERROR: Unable to create ASCII Ranking bulletin.", "  " + here + "/SLX1BULL.ASC: " + denied}},
       {"bulletin written",
        [&] {
-         BulletinFiles written;
-         OpenBulletins(written, ascii, names, rankingOnly);
-         WriteRankingHeader(written, RankingMode::byRank, false, "stamp");
+         bulletins::BulletinFiles written;
+         bulletins::OpenBulletins(written, ascii, names, rankingOnly);
+         bulletins::WriteRankingHeader(written, scoring::RankingMode::byRank, false, "stamp");
          writesFail = true;
-         CloseBulletins(written, ascii);
+         bulletins::CloseBulletins(written, ascii);
          EXPECT_EQ(written.failed, 1);
        },
        {"ERROR: Unable to write ASCII Ranking bulletin.", "  " + here + "/SLX1BULL.ASC: " + full}},
@@ -197,7 +199,7 @@ TEST_F(FailureReports, NameTheFileAsTheSystemSpellsItAndTheSystemsReason) {
       {"end marker created",
        [&] {
          FailOpens("ENDGAME.$$$", EACCES);
-         WriteEndMarker();
+         gameend::WriteEndMarker();
        },
        {"ERROR: Unable to create end marker file.", "  " + here + "/ENDGAME.$$$: " + denied}},
 #ifndef SLV_NO_HISTORY  // a build without SQLite keeps no history and says so

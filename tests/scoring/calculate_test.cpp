@@ -10,6 +10,8 @@
 #include "support/readers.h"
 #include "support/testgame.h"
 
+using namespace scoring;
+
 namespace {
 
 using testgame::ActiveUser;
@@ -41,7 +43,7 @@ TEST(RoundAmount, HalvesGoToEvenAndOutOfRangeSaturates) {
 }
 
 TEST(CountExploredSectors, BitsOfSectorsOneToTheCountAndAtMost5000) {
-  UserRecord u;
+  host::UserRecord u;
   u.explored[0] = 128;
   EXPECT_EQ(CountExploredSectors(u, 1), 1);
   EXPECT_EQ(CountExploredSectors(u, 0), 0);
@@ -59,14 +61,15 @@ TEST(CountExploredSectors, BitsOfSectorsOneToTheCountAndAtMost5000) {
 
 // The calculation as described, one record read per term family and
 // player, with every weight looked up anew.
-std::int32_t ValueByRecords(const ::Game& game, const WeightLines& weights, std::uint16_t n, const UserRecord& u) {
+std::int32_t ValueByRecords(const host::Game& game, const WeightLines& weights, std::uint16_t n,
+                            const host::UserRecord& u) {
   std::uint32_t v = 0;
   auto add = [&](const char* key, std::int64_t q) {
     v += static_cast<std::uint32_t>(LookupWeight(weights, key)) * static_cast<std::uint32_t>(q);
   };
   int explored = 0;
   for (std::uint32_t s = 1; s <= game.config.sectorCount; ++s)
-    if (SectorExplored(u, static_cast<std::uint16_t>(s))) ++explored;
+    if (host::SectorExplored(u, static_cast<std::uint16_t>(s))) ++explored;
   add("SectorsExplored", explored);
   add("BountyAmount", RoundAmount(u.bountyAmount));
   add("NumberOfBounties", u.numberOfBounties);
@@ -81,16 +84,17 @@ std::int32_t ValueByRecords(const ::Game& game, const WeightLines& weights, std:
   add("Experience", u.experience);
   add("CreditsOnHand", RoundAmount(u.creditsOnHand));
   for (std::uint32_t s = 1; s <= game.config.sectorCount; ++s) {
-    SectorRecord r;
+    host::SectorRecord r;
     EXPECT_FALSE(ReadSectorRecord(game, static_cast<std::uint16_t>(s), r));
-    if (r.deployedFighters > 0 && OwnedBy(r.fighterOwner, n, u)) add("DeployedFighters", r.deployedFighters);
-    if (r.deployedArmidMines > 0 && OwnedBy(r.mineOwner, n, u)) add("DeployedArmidMines", r.deployedArmidMines);
-    if (r.deployedLimpetMines > 0 && OwnedBy(r.mineOwner, n, u)) add("DeployedLimpetMines", r.deployedLimpetMines);
+    if (r.deployedFighters > 0 && host::OwnedBy(r.fighterOwner, n, u)) add("DeployedFighters", r.deployedFighters);
+    if (r.deployedArmidMines > 0 && host::OwnedBy(r.mineOwner, n, u)) add("DeployedArmidMines", r.deployedArmidMines);
+    if (r.deployedLimpetMines > 0 && host::OwnedBy(r.mineOwner, n, u))
+      add("DeployedLimpetMines", r.deployedLimpetMines);
   }
   for (std::uint32_t k = 1; k <= game.config.shipCount; ++k) {
-    ShipRecord s;
-    EXPECT_FALSE(ReadShipRecord(game, static_cast<std::uint16_t>(k), s));
-    if (s.active != 1 || !OwnedBy(s.owner, n, u)) continue;
+    host::ShipRecord s;
+    EXPECT_FALSE(host::ReadShipRecord(game, static_cast<std::uint16_t>(k), s));
+    if (s.active != 1 || !host::OwnedBy(s.owner, n, u)) continue;
     add("Kills", s.kills);
     add("Shields", s.shields);
     add("Fighters", s.fighters);
@@ -118,9 +122,9 @@ std::int32_t ValueByRecords(const ::Game& game, const WeightLines& weights, std:
     add("InterdictorOn", s.interdictorOn);
   }
   for (std::uint32_t k = 1; k <= game.config.planetCount; ++k) {
-    PlanetRecord p;
+    host::PlanetRecord p;
     EXPECT_FALSE(ReadPlanetRecord(game, static_cast<std::uint16_t>(k), p));
-    if (p.active != 1 || !OwnedBy(p.owner, n, u)) continue;
+    if (p.active != 1 || !host::OwnedBy(p.owner, n, u)) continue;
     add("ColonistsInOre", p.colonistsInOre);
     add("ColonistsInOrganics", p.colonistsInOrganics);
     add("ColonistsInEquipment", p.colonistsInEquipment);
@@ -140,7 +144,7 @@ std::int32_t ValueByRecords(const ::Game& game, const WeightLines& weights, std:
 class CalculateTest : public testgame::ScoringGameTest {
  protected:
   // As a run calculates: the files are read at the first value only.
-  std::int32_t Value(std::uint16_t n, const UserRecord& u) {
+  std::int32_t Value(std::uint16_t n, const host::UserRecord& u) {
     if (!calculation) {
       calculation.emplace();
       EXPECT_FALSE(StartValueCalculation(game, weights, *calculation));
@@ -157,12 +161,12 @@ TEST_F(CalculateTest, UserTermsWithTheDefaultWeights) {
   g.sectors.resize(3);
   Install(g);
   UseDefaultWeights();
-  UserRecord plain = ActiveUser();
+  host::UserRecord plain = ActiveUser();
   plain.experience = 50;
   const std::int32_t base = Value(1, plain);
   EXPECT_EQ(base, 50);
 
-  UserRecord u = plain;
+  host::UserRecord u = plain;
   u.timesBlownUp = 3;
   EXPECT_EQ(Value(1, u), base - 15);
   u = plain;
@@ -193,7 +197,7 @@ TEST_F(CalculateTest, RealAmountsAreRoundedHalvesToEven) {
   g.users.assign(1, ActiveUser());
   Install(g);
   weights[0] = "BankBalance=1";
-  UserRecord u = ActiveUser();
+  host::UserRecord u = ActiveUser();
   u.bankBalance = 1234.5;
   EXPECT_EQ(Value(1, u), 1234);
   u.bankBalance = 1235.5;
@@ -203,7 +207,7 @@ TEST_F(CalculateTest, RealAmountsAreRoundedHalvesToEven) {
 TEST_F(CalculateTest, OwnedThingsWithTheDefaultWeights) {
   Game g;
   g.users.assign(5, ActiveUser());
-  ShipRecord ship;
+  host::ShipRecord ship;
   ship.active = 1;
   ship.owner = 1;
   ship.fighters = 100;
@@ -214,13 +218,13 @@ TEST_F(CalculateTest, OwnedThingsWithTheDefaultWeights) {
   ship.active = 1;
   ship.owner = 0;
   g.ships.push_back(ship);  // 3: nobody's
-  PlanetRecord planet;
+  host::PlanetRecord planet;
   planet.active = 1;
   planet.owner = -4;
   planet.citadelLevel = 2;
   planet.oreOnHand = 7;
   g.planets.push_back(planet);  // corporation 4: 107
-  SectorRecord sector;
+  host::SectorRecord sector;
   sector.deployedFighters = 500;
   sector.fighterOwner = 1;
   sector.deployedArmidMines = 3;
@@ -234,16 +238,16 @@ TEST_F(CalculateTest, OwnedThingsWithTheDefaultWeights) {
   Install(g);
   UseDefaultWeights();
 
-  const UserRecord loner = ActiveUser();
+  const host::UserRecord loner = ActiveUser();
   EXPECT_EQ(Value(1, loner), 1200 + 5000 + 40);
   EXPECT_EQ(Value(2, loner), 30);
   EXPECT_EQ(Value(3, loner), 0);
-  UserRecord member = ActiveUser();
+  host::UserRecord member = ActiveUser();
   member.corpNumber = 4;
   EXPECT_EQ(Value(3, member), 10 + 107);
   EXPECT_EQ(Value(5, member), 10 + 107);
   // Corporation 4 does not own what user 4 owns, nor the other way round.
-  UserRecord other = ActiveUser();
+  host::UserRecord other = ActiveUser();
   other.corpNumber = 1;
   EXPECT_EQ(Value(4, other), 10);
 }
@@ -265,7 +269,7 @@ TEST_F(CalculateTest, SameValuesAsRecordByRecordOnRandomGamesWithOverflow) {
   };
   Game g;
   for (int n = 0; n < 40; ++n) {
-    UserRecord u = ActiveUser();
+    host::UserRecord u = ActiveUser();
     u.active = pick(0, 5) == 0 ? 0 : 1;
     u.corpNumber = static_cast<std::uint8_t>(pick(0, 2) == 0 ? 0 : pick(1, 6));
     for (auto& b : u.explored) b = static_cast<std::uint8_t>(rng());
@@ -281,7 +285,7 @@ TEST_F(CalculateTest, SameValuesAsRecordByRecordOnRandomGamesWithOverflow) {
     g.users.push_back(u);
   }
   for (int k = 0; k < 700; ++k) {
-    SectorRecord s;
+    host::SectorRecord s;
     s.deployedFighters = qty32();
     s.fighterOwner = owner();
     s.deployedArmidMines = static_cast<std::uint8_t>(rng());
@@ -290,7 +294,7 @@ TEST_F(CalculateTest, SameValuesAsRecordByRecordOnRandomGamesWithOverflow) {
     g.sectors.push_back(s);
   }
   for (int k = 0; k < 300; ++k) {
-    ShipRecord s;
+    host::ShipRecord s;
     s.active = static_cast<std::uint8_t>(pick(0, 3) == 0 ? pick(0, 2) : 1);
     s.owner = owner();
     s.shields = qty32();
@@ -307,7 +311,7 @@ TEST_F(CalculateTest, SameValuesAsRecordByRecordOnRandomGamesWithOverflow) {
     g.ships.push_back(s);
   }
   for (int k = 0; k < 200; ++k) {
-    PlanetRecord p;
+    host::PlanetRecord p;
     p.active = static_cast<std::uint8_t>(pick(0, 3) == 0 ? pick(0, 2) : 1);
     p.owner = owner();
     for (std::int32_t* q : {&p.colonistsInOre, &p.colonistsInOrganics, &p.colonistsInEquipment, &p.oreOnHand,
@@ -333,8 +337,8 @@ TEST_F(CalculateTest, SameValuesAsRecordByRecordOnRandomGamesWithOverflow) {
   int overflowing = 0;
   for (std::size_t k = 1; k <= g.users.size(); ++k) {
     const auto n = static_cast<std::uint16_t>(k);
-    UserRecord u;
-    ASSERT_FALSE(ReadUserRecord(game, n, u));
+    host::UserRecord u;
+    ASSERT_FALSE(host::ReadUserRecord(game, n, u));
     const std::int32_t expected = ValueByRecords(game, weights, n, u);
     EXPECT_EQ(Value(n, u), expected) << "user " << n;
     if (std::abs(static_cast<double>(expected)) > 1e9) ++overflowing;
@@ -345,7 +349,7 @@ TEST_F(CalculateTest, SameValuesAsRecordByRecordOnRandomGamesWithOverflow) {
 TEST_F(CalculateTest, FilesAreReadOnceAtTheFirstCalculation) {
   Game g;
   g.users.assign(2, ActiveUser());
-  ShipRecord ship;
+  host::ShipRecord ship;
   ship.active = 1;
   ship.owner = 2;
   ship.kills = 3;
@@ -354,10 +358,10 @@ TEST_F(CalculateTest, FilesAreReadOnceAtTheFirstCalculation) {
   weights[0] = "Kills=10";
   EXPECT_EQ(Value(1, ActiveUser()), 0);
   // A later change of the file is not seen within the run; a new run sees it.
-  ASSERT_FALSE(CloseHostFiles(game));
+  ASSERT_FALSE(host::CloseHostFiles(game));
   std::filesystem::remove(dir / "SLSHIP.DAT");
-  testsupport::WriteFile(dir / "SLSHIP.DAT", std::string(2 * ShipRecordSize, '\0'));
-  ASSERT_FALSE(OpenHostFiles(game));
+  testsupport::WriteFile(dir / "SLSHIP.DAT", std::string(2 * host::ShipRecordSize, '\0'));
+  ASSERT_FALSE(host::OpenHostFiles(game));
   EXPECT_EQ(Value(2, ActiveUser()), 30);
   ResetCalculation();
   EXPECT_EQ(Value(2, ActiveUser()), 0);
@@ -373,8 +377,8 @@ TEST_F(CalculateTest, ShortFileIsReportedAndReturnedWithItsExitCode) {
   game.config.shipCount = 4;  // record 4 is missing
   game.config.planetCount = 2;
   ValueCalculation c;
-  const GameFileFailure failure = StartValueCalculation(game, weights, c);
-  EXPECT_EQ(failure.exitCode, InfoOf(HostFile::Ships).exitCode);
+  const host::GameFileFailure failure = StartValueCalculation(game, weights, c);
+  EXPECT_EQ(failure.exitCode, host::InfoOf(host::HostFile::Ships).exitCode);
   EXPECT_EQ(failure.status.code, platform::dos::DiskReadError);
   EXPECT_EQ(failure.operation.rfind("READING Record #4, ", 0), 0u) << failure.operation;
   // Reported where it failed (the screen's line cuts a long path).

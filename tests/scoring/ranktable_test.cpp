@@ -6,6 +6,8 @@
 #include "scoring/ranktable.h"
 #include "support/testgame.h"
 
+using namespace scoring;
+
 namespace {
 
 using Table = std::array<RankEntry, RankPositions>;
@@ -92,7 +94,7 @@ class CollectPlayersTest : public testgame::ScoringGameTest {};
 TEST_F(CollectPlayersTest, ActiveUsersTakeThePositionOfTheirNumber) {
   testgame::Game g;
   for (int n = 1; n <= 4; ++n) {
-    UserRecord u = testgame::ActiveUser();
+    host::UserRecord u = testgame::ActiveUser();
     u.experience = 100 * n;
     g.users.push_back(u);
   }
@@ -115,7 +117,7 @@ TEST_F(CollectPlayersTest, ActiveUsersTakeThePositionOfTheirNumber) {
 TEST_F(CollectPlayersTest, CalculatedValuesAreHandedOnInUserOrder) {
   testgame::Game g;
   for (std::int32_t experience : {999, 1000, 5000}) {
-    UserRecord u = testgame::ActiveUser();
+    host::UserRecord u = testgame::ActiveUser();
     u.experience = experience;
     g.users.push_back(u);
   }

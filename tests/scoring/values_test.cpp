@@ -5,6 +5,8 @@
 #include "support/testgame.h"
 #include "support/values.h"
 
+using namespace scoring;
+
 namespace {
 
 using testgame::ScoringGameTest;

@@ -17,22 +17,22 @@ inline bool UpperHex(char c) { return Digit(c) || (c >= 'A' && c <= 'F'); }
 inline bool White(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The length of the form's own code at line[at], 0 for none.
-inline std::size_t OwnCodeLength(std::string_view line, std::size_t at, Form form) {
+inline std::size_t OwnCodeLength(std::string_view line, std::size_t at, bulletins::Form form) {
   const auto has = [&](std::size_t k) { return at + k < line.size(); };
   const char c = line[at];
   switch (form) {
-    case Form::Ansi: {
+    case bulletins::Form::Ansi: {
       if (c != '\x1B' || !has(1) || line[at + 1] != '[') return 0;
       std::size_t end = at + 2;
       while (end < line.size() && (Digit(line[end]) || line[end] == ';')) ++end;
       return end < line.size() && Letter(line[end]) ? end + 1 - at : 0;
     }
-    case Form::PcBoard:
+    case bulletins::Form::PcBoard:
       return c == '@' && has(3) && line[at + 1] == 'X' && UpperHex(line[at + 2]) && UpperHex(line[at + 3]) ? 4 : 0;
-    case Form::WildCat:
+    case bulletins::Form::WildCat:
       return c == '@' && has(3) && UpperHex(line[at + 1]) && UpperHex(line[at + 2]) && line[at + 3] == '@' ? 4 : 0;
-    case Form::CtrlA: return c == '\x01' && has(1) ? 2 : 0;
-    case Form::Pipe: return c == '|' && has(2) && Digit(line[at + 1]) && Digit(line[at + 2]) ? 3 : 0;
+    case bulletins::Form::CtrlA: return c == '\x01' && has(1) ? 2 : 0;
+    case bulletins::Form::Pipe: return c == '|' && has(2) && Digit(line[at + 1]) && Digit(line[at + 2]) ? 3 : 0;
     default: return 0;
   }
 }
@@ -65,8 +65,8 @@ inline std::string CodeAt(std::string_view line, std::size_t at) {
 
 // The first code of a line (its line end included) that is not the
 // form's own, or "": none where no board reads the form (the page).
-inline std::string FirstForeignCode(std::string_view line, Form form) {
-  if (form == Form::Html) return {};
+inline std::string FirstForeignCode(std::string_view line, bulletins::Form form) {
+  if (form == bulletins::Form::Html) return {};
   for (std::size_t at = 0; at < line.size(); ++at) {
     if (const std::size_t own = OwnCodeLength(line, at, form); own > 0) {
       at += own - 1;

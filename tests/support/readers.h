@@ -7,23 +7,26 @@
 
 #include "host/datafiles.h"
 
-inline GameFileFailure ReadPlanetRecord(const Game& game, std::uint16_t n, PlanetRecord& r) {
-  std::array<std::uint8_t, PlanetRecordSize> bytes{};
-  if (GameFileFailure failure = ReadRecordBytes(game, HostFile::Planets, n, bytes.data())) return failure;
-  DecodePlanet(bytes.data(), r);
+inline host::GameFileFailure ReadPlanetRecord(const host::Game& game, std::uint16_t n, host::PlanetRecord& r) {
+  std::array<std::uint8_t, host::PlanetRecordSize> bytes{};
+  if (host::GameFileFailure failure = host::ReadRecordBytes(game, host::HostFile::Planets, n, bytes.data()))
+    return failure;
+  host::DecodePlanet(bytes.data(), r);
   return {};
 }
 
-inline GameFileFailure ReadSectorRecord(const Game& game, std::uint16_t n, SectorRecord& r) {
-  std::array<std::uint8_t, SectorRecordSize> bytes{};
-  if (GameFileFailure failure = ReadRecordBytes(game, HostFile::Sectors, n, bytes.data())) return failure;
-  DecodeSector(bytes.data(), r);
+inline host::GameFileFailure ReadSectorRecord(const host::Game& game, std::uint16_t n, host::SectorRecord& r) {
+  std::array<std::uint8_t, host::SectorRecordSize> bytes{};
+  if (host::GameFileFailure failure = host::ReadRecordBytes(game, host::HostFile::Sectors, n, bytes.data()))
+    return failure;
+  host::DecodeSector(bytes.data(), r);
   return {};
 }
 
-inline GameFileFailure ReadLogRecord(const Game& game, std::uint32_t n, LogRecord& r) {
-  std::array<std::uint8_t, LogRecordSize> bytes{};
-  if (GameFileFailure failure = ReadRecordBytes(game, HostFile::DailyLog, n, bytes.data())) return failure;
-  DecodeLog(bytes.data(), r);
+inline host::GameFileFailure ReadLogRecord(const host::Game& game, std::uint32_t n, host::LogRecord& r) {
+  std::array<std::uint8_t, host::LogRecordSize> bytes{};
+  if (host::GameFileFailure failure = host::ReadRecordBytes(game, host::HostFile::DailyLog, n, bytes.data()))
+    return failure;
+  host::DecodeLog(bytes.data(), r);
   return {};
 }

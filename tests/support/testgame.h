@@ -55,11 +55,11 @@ inline std::string ScreenLines() {
 
 // Records 1.. of each file; counts in Config follow the vectors unless set.
 struct Game {
-  std::vector<UserRecord> users;
-  std::vector<ShipRecord> ships;
-  std::vector<PlanetRecord> planets;
-  std::vector<SectorRecord> sectors;
-  std::vector<LogRecord> log;
+  std::vector<host::UserRecord> users;
+  std::vector<host::ShipRecord> ships;
+  std::vector<host::PlanetRecord> planets;
+  std::vector<host::SectorRecord> sectors;
+  std::vector<host::LogRecord> log;
 };
 
 class GameTest : public ::testing::Test {
@@ -67,29 +67,34 @@ class GameTest : public ::testing::Test {
   testsupport::TempDir temp{/*makeCurrent=*/true};
   const std::filesystem::path dir = temp.dir;
   bool open = false;
-  ::Game game;
+  host::Game game;
 
   void SetUp() override {
     platform::ScreenStartUpWith(platform::ScreenOutput::None);
     platform::ClearWindow();
-    SetDataPath(game, dir.string() + "/");
-    game.config = ConfigRecord{};
+    host::SetDataPath(game, dir.string() + "/");
+    game.config = host::ConfigRecord{};
   }
 
   // The files are closed before the directory goes.
   void TearDown() override {
     if (open) {
-      EXPECT_FALSE(CloseHostFiles(game));
+      EXPECT_FALSE(host::CloseHostFiles(game));
     }
   }
 
   // Writes the game's files and opens them as a run does.
   void Install(const Game& g) {
-    testsupport::WriteFile(dir / "SLUSER.DAT", Encoded<UserRecord, UserRecordSize>(g.users, EncodeUser, true));
-    testsupport::WriteFile(dir / "SLSHIP.DAT", Encoded<ShipRecord, ShipRecordSize>(g.ships, EncodeShip, true));
-    testsupport::WriteFile(dir / "SLPLAN.DAT", Encoded<PlanetRecord, PlanetRecordSize>(g.planets, EncodePlanet, true));
-    testsupport::WriteFile(dir / "SLSECT.DAT", Encoded<SectorRecord, SectorRecordSize>(g.sectors, EncodeSector, true));
-    testsupport::WriteFile(dir / "SLOPENG.DAT", Encoded<LogRecord, LogRecordSize>(g.log, EncodeLog, false));
+    testsupport::WriteFile(dir / "SLUSER.DAT",
+                           Encoded<host::UserRecord, host::UserRecordSize>(g.users, host::EncodeUser, true));
+    testsupport::WriteFile(dir / "SLSHIP.DAT",
+                           Encoded<host::ShipRecord, host::ShipRecordSize>(g.ships, host::EncodeShip, true));
+    testsupport::WriteFile(dir / "SLPLAN.DAT",
+                           Encoded<host::PlanetRecord, host::PlanetRecordSize>(g.planets, host::EncodePlanet, true));
+    testsupport::WriteFile(dir / "SLSECT.DAT",
+                           Encoded<host::SectorRecord, host::SectorRecordSize>(g.sectors, host::EncodeSector, true));
+    testsupport::WriteFile(dir / "SLOPENG.DAT",
+                           Encoded<host::LogRecord, host::LogRecordSize>(g.log, host::EncodeLog, false));
     testsupport::WriteFile(dir / "SLSMF.DAT", "");
     testsupport::WriteFile(dir / "SLCORP.DAT", "");
     game.config.userCount = static_cast<std::uint16_t>(g.users.size());
@@ -97,7 +102,7 @@ class GameTest : public ::testing::Test {
     game.config.planetCount = static_cast<std::uint16_t>(g.planets.size());
     game.config.sectorCount = static_cast<std::uint16_t>(g.sectors.size());
     game.config.gameDay = 397;
-    ASSERT_FALSE(OpenHostFiles(game));
+    ASSERT_FALSE(host::OpenHostFiles(game));
     open = true;
   }
 };
@@ -107,15 +112,15 @@ class ScoringGameTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    weights = WeightLines{};
+    weights = scoring::WeightLines{};
   }
 
-  void UseDefaultWeights() { weights = DefaultWeightLines(); }
-  WeightLines weights;  // the run's weights, empty at the start
+  void UseDefaultWeights() { weights = scoring::DefaultWeightLines(); }
+  scoring::WeightLines weights;  // the run's weights, empty at the start
 };
 
-inline UserRecord ActiveUser(const std::string& name = "Trader") {
-  UserRecord u;
+inline host::UserRecord ActiveUser(const std::string& name = "Trader") {
+  host::UserRecord u;
   u.name = name;
   u.active = 1;
   return u;

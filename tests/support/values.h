@@ -8,7 +8,7 @@ namespace testsupport {
 
 inline std::string DefaultValuesText() {
   std::string text;
-  for (const char* line : DefaultValueLines) text += std::string(line) + "\r\n";
+  for (const char* line : scoring::DefaultValueLines) text += std::string(line) + "\r\n";
   return text;
 }
 

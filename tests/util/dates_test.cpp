@@ -6,6 +6,8 @@
 
 #include "platform/system.h"
 
+using namespace util;
+
 namespace {
 
 class DatesTest : public ::testing::Test {

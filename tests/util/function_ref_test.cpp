@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using namespace util;
+
 namespace {
 
 int CallTwice(FunctionRef<int(int)> f) { return f(1) + f(2); }

@@ -7,6 +7,8 @@
 
 #include "support/files.h"
 
+using namespace util;
+
 namespace {
 
 std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }

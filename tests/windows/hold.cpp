@@ -17,7 +17,7 @@
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "lock") == 0) {
     long former = 0;
-    if (TakeLock(former) != LockResult::Taken) return 3;
+    if (run::TakeLock(former) != run::LockResult::Taken) return 3;
   } else if (argc == 4 && std::strcmp(argv[1], "open") == 0) {
     const std::string name = argv[2];
     const std::wstring wide(name.begin(), name.end());

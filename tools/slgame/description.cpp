@@ -17,51 +17,51 @@ std::uint8_t* Table::At(std::size_t n) {
   return bytes.data() + n * recordSize;
 }
 
-Game::Game() : config(ConfigRecordSize, 0) {
-  users.recordSize = UserRecordSize;
-  ships.recordSize = ShipRecordSize;
-  planets.recordSize = PlanetRecordSize;
-  sectors.recordSize = SectorRecordSize;
-  logs.recordSize = LogRecordSize;
-  messages.recordSize = MessageRecordSize;
+Game::Game() : config(host::ConfigRecordSize, 0) {
+  users.recordSize = host::UserRecordSize;
+  ships.recordSize = host::ShipRecordSize;
+  planets.recordSize = host::PlanetRecordSize;
+  sectors.recordSize = host::SectorRecordSize;
+  logs.recordSize = host::LogRecordSize;
+  messages.recordSize = host::MessageRecordSize;
 }
 
 namespace {
 
-constexpr std::size_t MaxSector = FieldCapacity(UserRecordFields, "explored") * 8;  // a bit each
+constexpr std::size_t MaxSector = host::FieldCapacity(host::UserRecordFields, "explored") * 8;  // a bit each
 // (2 - 2^-39) * 2^126, the largest Real48.
 const double MaxReal48 = std::ldexp(2.0 - std::ldexp(1.0, -39), 126);
 
 struct KindInfo {
   Kind kind;
   const char* word;
-  std::span<const RecordField> fields;
+  std::span<const host::RecordField> fields;
   bool numbered;
   const char* file;
   std::size_t recordSize;
 };
 
 const KindInfo Kinds[] = {
-    {Kind::Config, "config", ConfigRecordFields, false, "SLCFIG.DAT", ConfigRecordSize},
-    {Kind::User, "user", UserRecordFields, true, "SLUSER.DAT", UserRecordSize},
-    {Kind::Ship, "ship", ShipRecordFields, true, "SLSHIP.DAT", ShipRecordSize},
-    {Kind::Planet, "planet", PlanetRecordFields, true, "SLPLAN.DAT", PlanetRecordSize},
-    {Kind::Sector, "sector", SectorRecordFields, true, "SLSECT.DAT", SectorRecordSize},
-    {Kind::Log, "log", LogRecordFields, false, "SLOPENG.DAT", LogRecordSize},
-    {Kind::Message, "message", MessageRecordFields, false, "SLSMF.DAT", MessageRecordSize},
+    {Kind::Config, "config", host::ConfigRecordFields, false, "SLCFIG.DAT", host::ConfigRecordSize},
+    {Kind::User, "user", host::UserRecordFields, true, "SLUSER.DAT", host::UserRecordSize},
+    {Kind::Ship, "ship", host::ShipRecordFields, true, "SLSHIP.DAT", host::ShipRecordSize},
+    {Kind::Planet, "planet", host::PlanetRecordFields, true, "SLPLAN.DAT", host::PlanetRecordSize},
+    {Kind::Sector, "sector", host::SectorRecordFields, true, "SLSECT.DAT", host::SectorRecordSize},
+    {Kind::Log, "log", host::LogRecordFields, false, "SLOPENG.DAT", host::LogRecordSize},
+    {Kind::Message, "message", host::MessageRecordFields, false, "SLSMF.DAT", host::MessageRecordSize},
 };
 
 // The config fields that count the records of a file.
 struct CountField {
-  const RecordField& field;
+  const host::RecordField& field;
   Kind kind;
 };
 
 const CountField Counts[] = {
-    {FindField(ConfigRecordFields, "sectorCount"), Kind::Sector},
-    {FindField(ConfigRecordFields, "userCount"), Kind::User},
-    {FindField(ConfigRecordFields, "shipCount"), Kind::Ship},
-    {FindField(ConfigRecordFields, "planetCount"), Kind::Planet},
+    {host::FindField(host::ConfigRecordFields, "sectorCount"), Kind::Sector},
+    {host::FindField(host::ConfigRecordFields, "userCount"), Kind::User},
+    {host::FindField(host::ConfigRecordFields, "shipCount"), Kind::Ship},
+    {host::FindField(host::ConfigRecordFields, "planetCount"), Kind::Planet},
 };
 
 Table& TableOf(Game& game, Kind kind) {
@@ -129,24 +129,24 @@ std::string BitmapText(const std::uint8_t* bitmap) {
 
 // The field's value as the description writes it; nullopt when it is zero,
 // unless zero values are wanted too.
-std::optional<std::string> ValueText(const RecordField& f, const std::uint8_t* record, bool zeroToo) {
+std::optional<std::string> ValueText(const host::RecordField& f, const std::uint8_t* record, bool zeroToo) {
   const std::uint8_t* p = record + f.offset;
   const auto unlessZero = [&](bool zero, std::string text) -> std::optional<std::string> {
     if (zero && !zeroToo) return std::nullopt;
     return text;
   };
   switch (f.type) {
-    case FieldType::Byte: return unlessZero(p[0] == 0, std::to_string(p[0]));
-    case FieldType::Word: return unlessZero(GetWord(p) == 0, std::to_string(GetWord(p)));
-    case FieldType::Integer: return unlessZero(GetInteger(p) == 0, std::to_string(GetInteger(p)));
-    case FieldType::LongInt: return unlessZero(GetLongInt(p) == 0, std::to_string(GetLongInt(p)));
-    case FieldType::Double: return unlessZero(GetDouble(p) == 0.0, RealText(GetDouble(p)));
-    case FieldType::Real48: return unlessZero(GetReal48(p) == 0.0, RealText(GetReal48(p)));
-    case FieldType::Text: {
-      std::string text = GetText(p, f.capacity);
+    case host::FieldType::Byte: return unlessZero(p[0] == 0, std::to_string(p[0]));
+    case host::FieldType::Word: return unlessZero(host::GetWord(p) == 0, std::to_string(host::GetWord(p)));
+    case host::FieldType::Integer: return unlessZero(host::GetInteger(p) == 0, std::to_string(host::GetInteger(p)));
+    case host::FieldType::LongInt: return unlessZero(host::GetLongInt(p) == 0, std::to_string(host::GetLongInt(p)));
+    case host::FieldType::Double: return unlessZero(host::GetDouble(p) == 0.0, RealText(host::GetDouble(p)));
+    case host::FieldType::Real48: return unlessZero(host::GetReal48(p) == 0.0, RealText(host::GetReal48(p)));
+    case host::FieldType::Text: {
+      std::string text = host::GetText(p, f.capacity);
       return unlessZero(text.empty(), Quote(text));
     }
-    case FieldType::Bitmap: {
+    case host::FieldType::Bitmap: {
       std::string list = BitmapText(p);
       return unlessZero(list.empty(), list);
     }
@@ -155,16 +155,16 @@ std::optional<std::string> ValueText(const RecordField& f, const std::uint8_t* r
 }
 
 // What a field holds and the values it takes, for `slgame fields`.
-std::string FieldRange(const RecordField& f) {
+std::string FieldRange(const host::RecordField& f) {
   switch (f.type) {
-    case FieldType::Byte: return "byte      0 to 255";
-    case FieldType::Word: return "word      0 to 65535";
-    case FieldType::Integer: return "integer   -32768 to 32767";
-    case FieldType::LongInt: return "longint   -2147483648 to 2147483647";
-    case FieldType::Double: return "double    any number, such as 1234.5 or -1e6";
-    case FieldType::Real48: return "real48    a number from about -1.7e38 to 1.7e38";
-    case FieldType::Text: return "text      up to " + std::to_string(f.capacity) + " characters in double quotes";
-    case FieldType::Bitmap: return "sectors   a list of sectors 1 to 5000, such as 1,5-9,20";
+    case host::FieldType::Byte: return "byte      0 to 255";
+    case host::FieldType::Word: return "word      0 to 65535";
+    case host::FieldType::Integer: return "integer   -32768 to 32767";
+    case host::FieldType::LongInt: return "longint   -2147483648 to 2147483647";
+    case host::FieldType::Double: return "double    any number, such as 1234.5 or -1e6";
+    case host::FieldType::Real48: return "real48    a number from about -1.7e38 to 1.7e38";
+    case host::FieldType::Text: return "text      up to " + std::to_string(f.capacity) + " characters in double quotes";
+    case host::FieldType::Bitmap: return "sectors   a list of sectors 1 to 5000, such as 1,5-9,20";
   }
   return "";
 }
@@ -172,7 +172,7 @@ std::string FieldRange(const RecordField& f) {
 // The field names of a kind, for the message about an unknown one.
 std::string FieldNames(const KindInfo& kind) {
   std::string names;
-  for (const RecordField& f : kind.fields) names += std::string(names.empty() ? "" : ", ") + f.name;
+  for (const host::RecordField& f : kind.fields) names += std::string(names.empty() ? "" : ", ") + f.name;
   if (kind.kind == Kind::Config) names += ", corporations";
   return names;
 }
@@ -238,7 +238,7 @@ struct Token {
   bool quoted = false;
 };
 
-bool SetField(const RecordField& f, const Token& t, std::uint8_t* record, std::string& error) {
+bool SetField(const host::RecordField& f, const Token& t, std::uint8_t* record, std::string& error) {
   std::uint8_t* p = record + f.offset;
   const std::string& v = t.value;
   auto range = [&](std::int64_t low, std::int64_t high, std::int64_t& value) {
@@ -251,39 +251,39 @@ bool SetField(const RecordField& f, const Token& t, std::uint8_t* record, std::s
   };
   std::int64_t n = 0;
   switch (f.type) {
-    case FieldType::Byte:
+    case host::FieldType::Byte:
       if (!range(0, 255, n)) return false;
       p[0] = static_cast<std::uint8_t>(n);
       return true;
-    case FieldType::Word:
+    case host::FieldType::Word:
       if (!range(0, 65535, n)) return false;
-      PutWord(p, static_cast<std::uint16_t>(n));
+      host::PutWord(p, static_cast<std::uint16_t>(n));
       return true;
-    case FieldType::Integer:
+    case host::FieldType::Integer:
       if (!range(-32768, 32767, n)) return false;
-      PutInteger(p, static_cast<std::int16_t>(n));
+      host::PutInteger(p, static_cast<std::int16_t>(n));
       return true;
-    case FieldType::LongInt:
+    case host::FieldType::LongInt:
       if (!range(-2147483648LL, 2147483647LL, n)) return false;
-      PutLongInt(p, static_cast<std::int32_t>(n));
+      host::PutLongInt(p, static_cast<std::int32_t>(n));
       return true;
-    case FieldType::Double:
-    case FieldType::Real48: {
+    case host::FieldType::Double:
+    case host::FieldType::Real48: {
       double d = 0;
       bool ok = !t.quoted && ParseReal(v, d);
-      if (ok && f.type == FieldType::Real48 && (!std::isfinite(d) || std::fabs(d) > MaxReal48)) ok = false;
+      if (ok && f.type == host::FieldType::Real48 && (!std::isfinite(d) || std::fabs(d) > MaxReal48)) ok = false;
       if (!ok) {
         error = std::string("field ") + f.name + " needs a number" +
-                (f.type == FieldType::Real48 ? " within the range of a Real48" : "") + ", not \"" + v + "\"";
+                (f.type == host::FieldType::Real48 ? " within the range of a Real48" : "") + ", not \"" + v + "\"";
         return false;
       }
-      if (f.type == FieldType::Double)
-        PutDouble(p, d);
+      if (f.type == host::FieldType::Double)
+        host::PutDouble(p, d);
       else
-        PutReal48(p, d);
+        host::PutReal48(p, d);
       return true;
     }
-    case FieldType::Text:
+    case host::FieldType::Text:
       if (!t.quoted) {
         error = std::string("field ") + f.name + " needs a text in double quotes";
         return false;
@@ -293,9 +293,9 @@ bool SetField(const RecordField& f, const Token& t, std::uint8_t* record, std::s
                 std::to_string(v.size());
         return false;
       }
-      PutText(p, v, f.capacity);
+      host::PutText(p, v, f.capacity);
       return true;
-    case FieldType::Bitmap:
+    case host::FieldType::Bitmap:
       if (t.quoted) {
         error = std::string("field ") + f.name + " needs a sector list such as 1,5-9,20";
         return false;
@@ -380,7 +380,7 @@ struct Override {
 // One record line taken apart: fill, fields, raw bytes.
 struct RecordLine {
   std::optional<std::uint8_t> fill;
-  std::vector<std::pair<const RecordField*, Token>> fields;
+  std::vector<std::pair<const host::RecordField*, Token>> fields;
   std::vector<Override> overrides;
   std::optional<std::size_t> corporations;  // 0 to 65535
 };
@@ -399,7 +399,7 @@ bool ParseRecordLine(const KindInfo& kind, std::size_t recordSize, const std::ve
   for (std::size_t k = first; k < tokens.size(); ++k) {
     const Token& t = tokens[k];
     if (t.key.empty() && t.quoted && kind.kind == Kind::Log && k == first) {
-      out.fields.push_back({&LogRecordFields[0], t});
+      out.fields.push_back({&host::LogRecordFields[0], t});
       seen.insert("text");
       continue;
     }
@@ -446,8 +446,8 @@ bool ParseRecordLine(const KindInfo& kind, std::size_t recordSize, const std::ve
       out.corporations = static_cast<std::size_t>(n);
       continue;
     }
-    auto it =
-        std::find_if(kind.fields.begin(), kind.fields.end(), [&](const RecordField& f) { return t.key == f.name; });
+    auto it = std::find_if(kind.fields.begin(), kind.fields.end(),
+                           [&](const host::RecordField& f) { return t.key == f.name; });
     if (it == kind.fields.end()) {
       error = "unknown field \"" + t.key + "\" for " + kind.word + "; its fields are " + FieldNames(kind) +
               " (besides fill and @OFFSET; slgame fields describes them)";
@@ -500,7 +500,7 @@ bool ParseDescription(const std::string& text, Game& game, std::string& error) {
         return fail(std::string(kind->word) + " " + std::to_string(number) + " given twice");
       first = 2;
     }
-    std::size_t recordSize = kind->kind == Kind::Config ? ConfigRecordSize : TableOf(game, kind->kind).recordSize;
+    std::size_t recordSize = kind->kind == Kind::Config ? host::ConfigRecordSize : TableOf(game, kind->kind).recordSize;
     RecordLine record;
     if (!ParseRecordLine(*kind, recordSize, tokens, first, record, message)) return fail(message);
 
@@ -520,7 +520,7 @@ bool ParseDescription(const std::string& text, Game& game, std::string& error) {
   lineNumber = configLineNumber;
   auto highest = [&](Kind kind) { return given[kind].empty() ? std::size_t{0} : *given[kind].rbegin(); };
   std::string message;
-  if (config.fill) std::memset(game.config.data(), *config.fill, ConfigRecordSize);
+  if (config.fill) std::memset(game.config.data(), *config.fill, host::ConfigRecordSize);
   RecordLine fieldsOnly = config;
   fieldsOnly.fill.reset();
   fieldsOnly.overrides.clear();
@@ -535,20 +535,20 @@ bool ParseDescription(const std::string& text, Game& game, std::string& error) {
       fieldsOnly.fields.push_back({&count.field, t});
     }
   }
-  if (!ApplyRecord(fieldsOnly, game.config.data(), ConfigRecordSize, message)) return fail(message);
+  if (!ApplyRecord(fieldsOnly, game.config.data(), host::ConfigRecordSize, message)) return fail(message);
   for (const Override& o : config.overrides) std::memcpy(game.config.data() + o.offset, o.bytes.data(), o.bytes.size());
   game.corporations = config.corporations.value_or(0);
 
   for (const CountField& count : Counts) {
     Table& table = TableOf(game, count.kind);
-    table.At(std::max<std::size_t>(GetWord(game.config.data() + count.field.offset), highest(count.kind)));
+    table.At(std::max<std::size_t>(host::GetWord(game.config.data() + count.field.offset), highest(count.kind)));
   }
   return true;
 }
 
 std::string PrintDescription(const Game& game, bool zeroToo) {
   std::string out = "config";
-  for (const RecordField& f : ConfigRecordFields)
+  for (const host::RecordField& f : host::ConfigRecordFields)
     out += std::string(" ") + f.name + "=" + ValueText(f, game.config.data(), true).value_or("0");
   out += " corporations=" + std::to_string(game.corporations) + "\n";
 
@@ -557,15 +557,15 @@ std::string PrintDescription(const Game& game, bool zeroToo) {
     const Table& table = TableOf(const_cast<Game&>(game), kind.kind);
     for (std::size_t n = 0; n < table.Count(); ++n) {
       std::string fields;
-      for (const RecordField& f : kind.fields) {
+      for (const host::RecordField& f : kind.fields) {
         const std::optional<std::string> v = ValueText(f, table.At(n), zeroToo);
         if (v) fields += std::string(" ") + f.name + "=" + *v;
       }
       if (kind.numbered) {
         if (!fields.empty()) out += std::string(kind.word) + " " + std::to_string(n) + fields + "\n";
       } else if (kind.kind == Kind::Log) {
-        const RecordField& text = LogRecordFields[0];
-        out += "log " + Quote(GetText(table.At(n) + text.offset, text.capacity)) + "\n";
+        const host::RecordField& text = host::LogRecordFields[0];
+        out += "log " + Quote(host::GetText(table.At(n) + text.offset, text.capacity)) + "\n";
       } else {
         out += std::string(kind.word) + fields + "\n";
       }
@@ -583,13 +583,13 @@ std::string PrintFields() {
     if (kind.numbered) out += ", N from 0 to 65535";
     if (kind.kind == Kind::Log || kind.kind == Kind::Message) out += ", in the order given";
     out += "\n";
-    for (const RecordField& f : kind.fields) {
+    for (const host::RecordField& f : kind.fields) {
       std::string name = f.name;
       out += "  " + name + std::string(name.size() < 24 ? 24 - name.size() : 1, ' ') + FieldRange(f) + "\n";
     }
     if (kind.kind == Kind::Config)
-      out += "  corporations            count     0 to 65535 records of SLCORP.DAT (" + std::to_string(CorpRecordSize) +
-             " bytes each)\n";
+      out += "  corporations            count     0 to 65535 records of SLCORP.DAT (" +
+             std::to_string(host::CorpRecordSize) + " bytes each)\n";
     if (kind.kind == Kind::Log) out += "  (the text may stand alone: log \"text\")\n";
   }
   out +=

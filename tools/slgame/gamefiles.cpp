@@ -53,7 +53,7 @@ bool WriteGame(const std::string& dir, const Game& game, std::string& error) {
          WriteFile(d / "SLSHIP.DAT", game.ships.bytes, error) &&
          WriteFile(d / "SLSMF.DAT", game.messages.bytes, error) &&
          WriteFile(d / "SLPLAN.DAT", game.planets.bytes, error) &&
-         WriteFile(d / "SLCORP.DAT", Bytes(game.corporations * CorpRecordSize, 0), error) &&
+         WriteFile(d / "SLCORP.DAT", Bytes(game.corporations * host::CorpRecordSize, 0), error) &&
          WriteFile(d / "SLSECT.DAT", game.sectors.bytes, error) && WriteFile(d / "SLOPENG.DAT", game.logs.bytes, error);
 }
 
@@ -74,8 +74,8 @@ bool ReadGame(const std::string& dir, Game& game, std::string& error) {
       ReadFile(file("SLPLAN.DAT"), game.planets.bytes, error) && ReadFile(file("SLCORP.DAT"), corporations, error) &&
       ReadFile(file("SLSECT.DAT"), game.sectors.bytes, error) && ReadFile(file("SLOPENG.DAT"), game.logs.bytes, error);
   if (!ok) return false;
-  game.config.resize(ConfigRecordSize, 0);
-  game.corporations = corporations.size() / CorpRecordSize;
+  game.config.resize(host::ConfigRecordSize, 0);
+  game.corporations = corporations.size() / host::CorpRecordSize;
   for (Table* t : {&game.users, &game.ships, &game.planets, &game.sectors, &game.logs, &game.messages})
     WholeRecords(*t);
   return true;

@@ -37,7 +37,7 @@ std::string TraderName(Random& r, std::size_t n) {
   const std::string last = LastParts[r.Below(std::size(LastParts))];
   std::string name = first + " " + last;
   if (r.Chance(3)) name += " the Magnificent Terror of the Outer Rim";
-  return (name + " " + std::to_string(n)).substr(0, FieldCapacity(UserRecordFields, "name"));
+  return (name + " " + std::to_string(n)).substr(0, host::FieldCapacity(host::UserRecordFields, "name"));
 }
 
 std::int16_t OwnerOf(Random& r, std::uint32_t users, std::size_t corporations) {
@@ -67,7 +67,7 @@ std::string LogLine(Random& r, const std::string& a, const std::string& b, std::
   replace("%1", a);
   replace("%2", b);
   replace("%s", std::to_string(r.Between(1, std::max<std::uint32_t>(sectors, 1))));
-  return line.substr(0, FieldCapacity(LogRecordFields, "text"));
+  return line.substr(0, host::FieldCapacity(host::LogRecordFields, "text"));
 }
 
 void SetExplored(std::uint8_t* bitmap, std::uint32_t s) {
@@ -87,7 +87,7 @@ void GenerateGame(const GenerateOptions& o, Game& game) {
   const std::uint32_t planets = std::min<std::uint32_t>(o.planets, 65535);
   game.corporations = std::min<std::size_t>(255, std::max<std::size_t>(1, users / 6));
 
-  ConfigRecord c;
+  host::ConfigRecord c;
   std::memset(c.bytes.data(), 0, c.bytes.size());
   c.fallbackDay = static_cast<std::int16_t>(366 + r.Below(1000));
   c.gameDay = static_cast<std::int16_t>(c.fallbackDay + static_cast<std::int64_t>(r.Below(400)));
@@ -95,12 +95,12 @@ void GenerateGame(const GenerateOptions& o, Game& game) {
   c.userCount = static_cast<std::uint16_t>(users);
   c.shipCount = static_cast<std::uint16_t>(ships);
   c.planetCount = static_cast<std::uint16_t>(planets);
-  EncodeConfig(c, game.config.data());
+  host::EncodeConfig(c, game.config.data());
 
-  game.users.bytes.assign((users + 1) * UserRecordSize, 0);
-  game.ships.bytes.assign((ships + 1) * ShipRecordSize, 0);
-  game.planets.bytes.assign((planets + 1) * PlanetRecordSize, 0);
-  game.sectors.bytes.assign((sectors + 1) * SectorRecordSize, 0);
+  game.users.bytes.assign((users + 1) * host::UserRecordSize, 0);
+  game.ships.bytes.assign((ships + 1) * host::ShipRecordSize, 0);
+  game.planets.bytes.assign((planets + 1) * host::PlanetRecordSize, 0);
+  game.sectors.bytes.assign((sectors + 1) * host::SectorRecordSize, 0);
 
   // Exactly `active` traders are active. The numbers the ranking has room
   // for (1 to 500) are filled first, spread over that range, so that a game
@@ -122,7 +122,7 @@ void GenerateGame(const GenerateOptions& o, Game& game) {
   const std::uint32_t exploredLimit = std::min<std::uint32_t>(sectors, 5000);
   std::int32_t lastExperience = 0;
   for (std::uint32_t n = 1; n <= users; ++n) {
-    UserRecord u;
+    host::UserRecord u;
     names[n] = TraderName(r, n);
     u.name = names[n];
     u.active = isActive[n] ? 1 : static_cast<std::uint8_t>(r.Chance(50) ? 0 : 2);
@@ -149,11 +149,11 @@ void GenerateGame(const GenerateOptions& o, Game& game) {
       std::uint32_t to = std::min<std::uint32_t>(exploredLimit, from + static_cast<std::uint32_t>(r.Below(80)));
       for (std::uint32_t s = from; s <= to; ++s) SetExplored(u.explored.data(), s);
     }
-    EncodeUser(u, game.users.At(n));
+    host::EncodeUser(u, game.users.At(n));
   }
 
   for (std::uint32_t n = 1; n <= ships; ++n) {
-    ShipRecord s;
+    host::ShipRecord s;
     s.active = r.Chance(93) ? 1 : 0;
     s.owner = n <= users ? static_cast<std::int16_t>(std::min<std::uint32_t>(n, 32767))
                          : OwnerOf(r, users, game.corporations);
@@ -183,11 +183,11 @@ void GenerateGame(const GenerateOptions& o, Game& game) {
     s.planetScanner = r.Chance(30);
     s.attachedLimpets = static_cast<std::uint16_t>(r.Chance(10) ? r.Below(5) : 0);
     s.interdictorOn = r.Chance(5);
-    EncodeShip(s, game.ships.At(n));
+    host::EncodeShip(s, game.ships.At(n));
   }
 
   for (std::uint32_t n = 1; n <= planets; ++n) {
-    PlanetRecord p;
+    host::PlanetRecord p;
     p.active = r.Chance(90) ? 1 : 0;
     p.owner = OwnerOf(r, users, game.corporations);
     p.colonistsInOre = static_cast<std::int32_t>(r.Below(30000));
@@ -202,12 +202,12 @@ void GenerateGame(const GenerateOptions& o, Game& game) {
     p.treasuryCredits = static_cast<double>(r.Below(10000000)) / 2;
     p.transporterLevel = static_cast<std::uint16_t>(r.Below(10));
     p.interdictorGeneratorOn = r.Chance(5);
-    EncodePlanet(p, game.planets.At(n));
+    host::EncodePlanet(p, game.planets.At(n));
   }
 
   for (std::uint32_t n = 1; n <= sectors; ++n) {
     if (!r.Chance(20)) continue;
-    SectorRecord s;
+    host::SectorRecord s;
     s.deployedFighters = static_cast<std::int32_t>(r.Below(10000));
     s.fighterOwner = OwnerOf(r, users, game.corporations);
     if (r.Chance(40)) {
@@ -215,16 +215,16 @@ void GenerateGame(const GenerateOptions& o, Game& game) {
       s.deployedLimpetMines = static_cast<std::uint8_t>(r.Below(256));
       s.mineOwner = OwnerOf(r, users, game.corporations);
     }
-    EncodeSector(s, game.sectors.At(n));
+    host::EncodeSector(s, game.sectors.At(n));
   }
 
-  game.logs.bytes.assign(static_cast<std::size_t>(o.logLines) * LogRecordSize, 0);
+  game.logs.bytes.assign(static_cast<std::size_t>(o.logLines) * host::LogRecordSize, 0);
   for (std::uint32_t n = 0; n < o.logLines; ++n) {
-    LogRecord l;
+    host::LogRecord l;
     std::string a = users ? names[static_cast<std::size_t>(r.Between(1, users))] : "Nobody";
     std::string b = users ? names[static_cast<std::size_t>(r.Between(1, users))] : "Nobody";
     l.text = LogLine(r, a, b, sectors);
-    EncodeLog(l, game.logs.At(n));
+    host::EncodeLog(l, game.logs.At(n));
   }
 }
 

@@ -3,8 +3,12 @@
 // and its usual bulletins are made as ever.
 #include "history/store.h"
 
+namespace history {
+
 HistoryOutcome RecordRun(const std::string& /*hostPath*/, const HistoryRun& /*run*/, int /*busyMilliseconds*/) {
   HistoryOutcome outcome;
   outcome.problem = "this slvictor was built without SQLite, so it keeps no history";
   return outcome;
 }
+
+}  // namespace history
