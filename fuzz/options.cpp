@@ -70,11 +70,13 @@ void CheckSettings(const run::ParamTable& params, const run::RunSettings& s, boo
   if (run::ParamExists(params, "BLTDIR"))
     FUZZ_CHECK(!s.bulletinDir.empty() && s.bulletinDir.size() <= 79 && s.bulletinDir.back() == '\\', "bulletinDir");
   if (run::ParamExists(params, "BLTNAME"))
-    FUZZ_CHECK(util::ValidFileName(s.bulletinName) && s.bulletinName == run::ParamValue(params, "BLTNAME"),
-               "bulletinName");
+    FUZZ_CHECK(util::ValidFileName(run::BaseNameOf(s, bulletins::BulletinKind::Ranking)) &&
+                   run::BaseNameOf(s, bulletins::BulletinKind::Ranking) == run::ParamValue(params, "BLTNAME"),
+               "the ranking base name");
   if (run::ParamExists(params, "JNLNAME"))
-    FUZZ_CHECK(util::ValidFileName(s.journalName) && s.journalName == run::ParamValue(params, "JNLNAME"),
-               "journalName");
+    FUZZ_CHECK(util::ValidFileName(run::BaseNameOf(s, bulletins::BulletinKind::Journal)) &&
+                   run::BaseNameOf(s, bulletins::BulletinKind::Journal) == run::ParamValue(params, "JNLNAME"),
+               "the journal base name");
   if (run::ParamExists(params, "JLINES")) {
     // A count beyond 16 bits is the largest; any other is taken to 16 bits.
     const std::string v = run::ParamValue(params, "JLINES");

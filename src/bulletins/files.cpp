@@ -27,6 +27,12 @@ FormRow Headless(const FormRow& row) {
 
 }  // namespace
 
+BaseNames DefaultBaseNames() {
+  BaseNames names;
+  for (const BulletinKindRow& row : BulletinKindTable) names[IndexOf(row.kind)] = row.baseName;
+  return names;
+}
+
 std::string BulletinFileName(const BulletinNames& names, BulletinKind kind, Form form) {
   return names.directory + names.baseNames[IndexOf(kind)] + FormOf(form).extension;
 }

@@ -24,6 +24,7 @@ struct BulletinKindRow {
   BulletinKind kind = BulletinKind::Ranking;
   const char* noun = "";      // in the reports: "ERROR: Unable to create ASCII Ranking bulletin."
   const char* baseName = "";  // of its files unless an option names them otherwise
+  const char* jsonKind = "";  // the "kind" of its JSON file
   // Written whole with its form's head and tail and sent ahead to the disk
   // (SendWholeBulletin): its closing adds nothing.
   bool sentWhole = false;
@@ -31,10 +32,14 @@ struct BulletinKindRow {
 
 // One row per kind, at the index of its kind.
 inline constexpr auto BulletinKindTable = std::to_array<BulletinKindRow>({
-    {.kind = BulletinKind::Ranking, .noun = "Ranking", .baseName = "SLX1BULL"},
-    {.kind = BulletinKind::Journal, .noun = "Journal", .baseName = "SLX1JRNL"},
-    {.kind = BulletinKind::Movers, .noun = "Movers", .baseName = "SLX1MOVE", .sentWhole = true},
-    {.kind = BulletinKind::HallOfFame, .noun = "Hall of Fame", .baseName = "SLX1FAME", .sentWhole = true},
+    {.kind = BulletinKind::Ranking, .noun = "Ranking", .baseName = "SLX1BULL", .jsonKind = "ranking"},
+    {.kind = BulletinKind::Journal, .noun = "Journal", .baseName = "SLX1JRNL", .jsonKind = "journal"},
+    {.kind = BulletinKind::Movers, .noun = "Movers", .baseName = "SLX1MOVE", .jsonKind = "movers", .sentWhole = true},
+    {.kind = BulletinKind::HallOfFame,
+     .noun = "Hall of Fame",
+     .baseName = "SLX1FAME",
+     .jsonKind = "halloffame",
+     .sentWhole = true},
 });
 constexpr std::size_t BulletinKindCount = BulletinKindTable.size();
 static_assert(util::RowsStandAtTheirIndex(BulletinKindTable, &BulletinKindRow::kind),
@@ -60,10 +65,13 @@ inline Bulletin& BulletinOf(BulletinFiles& files, BulletinKind kind, Form form) 
   return files.bulletins[IndexOf(kind)][IndexOf(form)];
 }
 
+// Each kind's base name, by kind: the table's unless an option names one.
+using BaseNames = std::array<std::string, BulletinKindCount>;
+BaseNames DefaultBaseNames();
 // Where a run's bulletins go: their directory and each kind's base name.
 struct BulletinNames {
   std::string directory;  // DOS spelling, ends in "\" unless empty
-  std::array<std::string, BulletinKindCount> baseNames;
+  BaseNames baseNames;
 };
 std::string BulletinFileName(const BulletinNames& names, BulletinKind kind, Form form);
 

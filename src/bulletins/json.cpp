@@ -1,5 +1,6 @@
 #include "bulletins/json.h"
 
+#include "bulletins/files.h"
 #include "bulletins/journal.h"
 #include "bulletins/markup.h"
 #include "host/datafiles.h"
@@ -34,9 +35,9 @@ void WhenFields(std::string& out, const history::RunWhen& when) {
 
 // The opening of every file: what it is, which version of its schema, and
 // the run it is of.
-std::string Opening(const char* kind, const history::RunWhen& when, const std::string& stamp) {
-  std::string out =
-      "{\"schema\":\"slvictor-" + std::string(kind) + "\",\"version\":" + std::to_string(JsonSchemaVersion) + ",";
+std::string Opening(BulletinKind kind, const history::RunWhen& when, const std::string& stamp) {
+  std::string out = "{\"schema\":\"slvictor-" + std::string(KindOf(kind).jsonKind) +
+                    "\",\"version\":" + std::to_string(JsonSchemaVersion) + ",";
   WhenFields(out, when);
   Field(out, "stampText", stamp);
   return out;
@@ -82,7 +83,7 @@ void AppendJsonString(std::string& out, std::string_view cp437) {
 }
 
 std::string RankingJson(const history::HistoryRun& run, const std::string& stamp) {
-  std::string out = Opening("ranking", run.when, stamp);
+  std::string out = Opening(BulletinKind::Ranking, run.when, stamp);
   Field(out, "mode", run.mode);
   out += ",\"gameOver\":";
   out += run.gameOver ? "true" : "false";
@@ -98,7 +99,7 @@ std::string RankingJson(const history::HistoryRun& run, const std::string& stamp
 
 host::GameFileFailure JournalJson(host::Game& game, const history::RunWhen& when, const std::string& stamp,
                                   std::uint32_t lines, std::string& out) {
-  out = Opening("journal", when, stamp) + ",\"lines\":[";
+  out = Opening(BulletinKind::Journal, when, stamp) + ",\"lines\":[";
   if (host::GameFileFailure failure = host::OpenLogFile(game)) return failure;
   const std::uint32_t count = host::LogRecordCount(game);
   const std::uint32_t start = JournalWindowStart(count, lines);
@@ -127,7 +128,7 @@ host::GameFileFailure JournalJson(host::Game& game, const history::RunWhen& when
 
 std::string MoversJson(const history::HistoryMovers& movers, const std::string& mode, const history::RunWhen& when,
                        const std::string& stamp) {
-  std::string out = Opening("movers", when, stamp);
+  std::string out = Opening(BulletinKind::Movers, when, stamp);
   Field(out, "mode", mode);
   // null: the first run of this game and mode.
   if (movers.hasPrevious)
@@ -155,7 +156,7 @@ std::string MoversJson(const history::HistoryMovers& movers, const std::string& 
 
 std::string HallOfFameJson(const std::vector<history::FinishedGame>& hall, const history::RunWhen& when,
                            const std::string& stamp) {
-  std::string out = Opening("halloffame", when, stamp) + ",\"games\":[";
+  std::string out = Opening(BulletinKind::HallOfFame, when, stamp) + ",\"games\":[";
   for (std::size_t k = 0; k < hall.size(); ++k) {
     const history::FinishedGame& g = hall[k];
     out += k == 0 ? "\n{\"game\":" : ",\n{\"game\":";

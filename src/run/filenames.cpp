@@ -59,22 +59,23 @@ void Add(RunFiles& run, const std::string& owner, const std::string& name) {
   run.files.push_back({owner, name, ComparableName(run.here, name)});
 }
 
-// The bulletins of one base name in every form the run makes, and its JSON
-// file when json.
-void AddBulletins(RunFiles& files, const RunSettings& settings, const char* option, const std::string& base,
-                  bool json) {
+// The bulletins of one kind in every form the run makes, and its JSON file
+// when the run writes them, each owned by the option that names them.
+void AddBulletins(RunFiles& files, const RunSettings& settings, bulletins::BulletinKind kind) {
+  const std::string option = std::string("/") + BaseNameOptionOf(kind);
+  const std::string base = settings.bulletinDir + BaseNameOf(settings, kind);
   for (const bulletins::FormRow& row : bulletins::FormTable)
-    if (settings.forms[bulletins::IndexOf(row.form)]) Add(files, option, settings.bulletinDir + base + row.extension);
-  if (json) Add(files, option, settings.bulletinDir + base + ".JSON");
+    if (settings.forms[bulletins::IndexOf(row.form)]) Add(files, option, base + row.extension);
+  if (settings.jsonWanted) Add(files, option, base + ".JSON");
 }
 
 std::vector<NamedFile> FilesOfRun(const RunSettings& settings) {
   RunFiles files{platform::WorkingDirectory(), {}};
-  AddBulletins(files, settings, "/BLTNAME", settings.bulletinName, settings.jsonWanted);
-  if (settings.journalWanted) AddBulletins(files, settings, "/JNLNAME", settings.journalName, settings.jsonWanted);
+  AddBulletins(files, settings, bulletins::BulletinKind::Ranking);
+  if (settings.journalWanted) AddBulletins(files, settings, bulletins::BulletinKind::Journal);
   if (!settings.historyFile.empty()) {
-    AddBulletins(files, settings, "/MOVNAME", settings.moversName, settings.jsonWanted);
-    AddBulletins(files, settings, "/FAMENAME", settings.fameName, settings.jsonWanted);
+    AddBulletins(files, settings, bulletins::BulletinKind::Movers);
+    AddBulletins(files, settings, bulletins::BulletinKind::HallOfFame);
     // SQLite's own files beside the database are the history's too.
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) Add(files, "/HISTORY", settings.historyFile + suffix);
   }

@@ -10,25 +10,24 @@ namespace run {
 
 namespace {
 
-// A whole file of text, replaced whole; a failure is reported and counted.
-void WriteWholeFile(const std::string& fileName, const char* kind, const std::string& text, int& made, int& failed) {
+// A kind's JSON file, replaced whole; a failure is reported and counted.
+void WriteJsonFile(const RunSettings& settings, bulletins::BulletinKind kind, const std::string& text, int& made,
+                   int& failed) {
+  const std::string fileName = settings.bulletinDir + BaseNameOf(settings, kind) + ".JSON";
+  const std::string noun = bulletins::KindOf(kind).noun;
   platform::TextOut out;
   if (const platform::Status created = platform::CreateTextOut(fileName, out, platform::TextOutMode::ReplaceWhole)) {
     ++failed;
-    bulletins::ReportBulletinFailure(std::string("ERROR: Unable to create JSON ") + kind + " file.", fileName, created);
+    bulletins::ReportBulletinFailure("ERROR: Unable to create JSON " + noun + " file.", fileName, created);
     return;
   }
   platform::WriteText(out, text);
   if (const platform::Status closed = platform::CloseTextOut(out)) {
     ++failed;
-    bulletins::ReportBulletinFailure(std::string("ERROR: Unable to write JSON ") + kind + " file.", fileName, closed);
+    bulletins::ReportBulletinFailure("ERROR: Unable to write JSON " + noun + " file.", fileName, closed);
     return;
   }
   ++made;
-}
-
-std::string JsonName(const RunSettings& settings, const std::string& baseName) {
-  return settings.bulletinDir + baseName + ".JSON";
 }
 
 }  // namespace
@@ -38,20 +37,19 @@ host::GameFileFailure WriteJsonFiles(const RunInHistory& history, host::Game& ga
   const char* mode = ModeName(settings.rankingMode);
   if (!settings.jsonWanted) return {};
   console::ProgressLine(1, "Writing JSON files...");
-  WriteWholeFile(JsonName(settings, settings.bulletinName), "Ranking", bulletins::RankingJson(history.run, stamp), made,
-                 failed);
+  WriteJsonFile(settings, bulletins::BulletinKind::Ranking, bulletins::RankingJson(history.run, stamp), made, failed);
   if (settings.journalWanted) {
     std::string journal;
     if (host::GameFileFailure failure =
             bulletins::JournalJson(game, history.run.when, stamp, settings.journalLines, journal))
       return failure;
-    WriteWholeFile(JsonName(settings, settings.journalName), "Journal", journal, made, failed);
+    WriteJsonFile(settings, bulletins::BulletinKind::Journal, journal, made, failed);
   }
   if (!history.outcome.recorded) return {};
-  WriteWholeFile(JsonName(settings, settings.moversName), "Movers",
-                 bulletins::MoversJson(history.outcome.movers, mode, history.run.when, stamp), made, failed);
-  WriteWholeFile(JsonName(settings, settings.fameName), "Hall of Fame",
-                 bulletins::HallOfFameJson(history.outcome.hall, history.run.when, stamp), made, failed);
+  WriteJsonFile(settings, bulletins::BulletinKind::Movers,
+                bulletins::MoversJson(history.outcome.movers, mode, history.run.when, stamp), made, failed);
+  WriteJsonFile(settings, bulletins::BulletinKind::HallOfFame,
+                bulletins::HallOfFameJson(history.outcome.hall, history.run.when, stamp), made, failed);
   return {};
 }
 

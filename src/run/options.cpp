@@ -98,6 +98,17 @@ std::vector<std::string> InvalidNameStop(const std::string& option) {
           std::string(rule) + ", and no device name (CON, NUL, AUX, PRN, COM1-COM9, LPT1-LPT9)."};
 }
 
+// The base name of a kind's files from its option, when given; the stop
+// when it is no file name.
+std::vector<std::string> EvaluateBaseName(const ParamTable& params, bulletins::BulletinKind kind,
+                                          RunSettings& settings) {
+  const char* option = BaseNameOptionOf(kind);
+  if (!ParamExists(params, option)) return {};
+  if (!util::ValidFileName(ParamValue(params, option))) return InvalidNameStop(option);
+  settings.baseNames[bulletins::IndexOf(kind)] = ParamValue(params, option);
+  return {};
+}
+
 // /HISTORY[:file], the names of its bulletins, and /JSON.
 std::vector<std::string> EvaluateHistoryOptions(const ParamTable& params, RunSettings& settings) {
   if (ParamExists(params, "HISTORY")) {
@@ -107,11 +118,8 @@ std::vector<std::string> EvaluateHistoryOptions(const ParamTable& params, RunSet
     settings.historyFile = typed.empty() ? DefaultHistoryName : typed;
     if (!util::ValidLastFileName(settings.historyFile)) return InvalidNameStop("HISTORY");
   }
-  for (auto [option, name] : {std::pair{"MOVNAME", &settings.moversName}, std::pair{"FAMENAME", &settings.fameName}}) {
-    if (!ParamExists(params, option)) continue;
-    if (!util::ValidFileName(ParamValue(params, option))) return InvalidNameStop(option);
-    *name = ParamValue(params, option);
-  }
+  for (const bulletins::BulletinKind kind : {bulletins::BulletinKind::Movers, bulletins::BulletinKind::HallOfFame})
+    if (std::vector<std::string> stop = EvaluateBaseName(params, kind, settings); !stop.empty()) return stop;
   settings.jsonWanted = ParamExists(params, "JSON");
   return {};
 }
@@ -222,14 +230,8 @@ std::vector<std::string> EvaluateOptions(const ParamTable& params, RunSettings& 
       settings.forms[bulletins::IndexOf(bulletins::Form::WildCat)])
     return {console::ProgressText(0, "Choose /WC -or- /PCB.  They cannot be used together.")};
   if (ParamExists(params, "JOURNAL")) settings.journalWanted = true;
-  if (ParamExists(params, "BLTNAME")) {
-    if (!util::ValidFileName(ParamValue(params, "BLTNAME"))) return InvalidNameStop("BLTNAME");
-    settings.bulletinName = ParamValue(params, "BLTNAME");
-  }
-  if (ParamExists(params, "JNLNAME")) {
-    if (!util::ValidFileName(ParamValue(params, "JNLNAME"))) return InvalidNameStop("JNLNAME");
-    settings.journalName = ParamValue(params, "JNLNAME");
-  }
+  for (const bulletins::BulletinKind kind : {bulletins::BulletinKind::Ranking, bulletins::BulletinKind::Journal})
+    if (std::vector<std::string> stop = EvaluateBaseName(params, kind, settings); !stop.empty()) return stop;
   if (ParamExists(params, "BLTDIR")) {
     std::string dir = ParamTypedValue(params, "BLTDIR");
     if (dir.empty() || dir.back() != '\\') dir += '\\';

@@ -20,12 +20,7 @@ constexpr std::size_t ParamLineLength = 255;
 }  // namespace
 
 bulletins::BulletinNames BulletinNamesOf(const RunSettings& settings) {
-  bulletins::BulletinNames names{settings.bulletinDir, {}};
-  names.baseNames[bulletins::IndexOf(bulletins::BulletinKind::Ranking)] = settings.bulletinName;
-  names.baseNames[bulletins::IndexOf(bulletins::BulletinKind::Journal)] = settings.journalName;
-  names.baseNames[bulletins::IndexOf(bulletins::BulletinKind::Movers)] = settings.moversName;
-  names.baseNames[bulletins::IndexOf(bulletins::BulletinKind::HallOfFame)] = settings.fameName;
-  return names;
+  return {settings.bulletinDir, settings.baseNames};
 }
 
 std::vector<std::string> CommandLineOf(int argc, const char* const* argv) {

@@ -9,6 +9,7 @@
 #include "bulletins/forms.h"
 #include "console/input.h"
 #include "scoring/ranktable.h"
+#include "util/table.h"
 
 namespace run {
 
@@ -17,8 +18,8 @@ namespace run {
 // need, as arguments; what the run finds (whether the game is over) is its
 // outcome, not a setting.
 struct RunSettings {
-  std::string bulletinName = bulletins::KindOf(bulletins::BulletinKind::Ranking).baseName;
-  std::string journalName = bulletins::KindOf(bulletins::BulletinKind::Journal).baseName;
+  // From /BLTNAME, /JNLNAME, /MOVNAME and /FAMENAME, by kind (BaseNameOf).
+  bulletins::BaseNames baseNames = bulletins::DefaultBaseNames();
   std::string bulletinDir;
   scoring::RankingMode rankingMode = scoring::RankingMode::byRank;
   bool runToday = false;
@@ -29,12 +30,30 @@ struct RunSettings {
   std::int32_t endScore = 0;
   bool sendMessages = false;
   std::string dataPath;  // from /DP, for the host files
-  // From /HISTORY ("" when not kept), /MOVNAME, /FAMENAME and /JSON.
+  // From /HISTORY ("" when not kept) and /JSON.
   std::string historyFile;
-  std::string moversName = bulletins::KindOf(bulletins::BulletinKind::Movers).baseName;
-  std::string fameName = bulletins::KindOf(bulletins::BulletinKind::HallOfFame).baseName;
   bool jsonWanted = false;
 };
+inline const std::string& BaseNameOf(const RunSettings& settings, bulletins::BulletinKind kind) {
+  return settings.baseNames[bulletins::IndexOf(kind)];
+}
+// The option that names each kind's files, one row per kind at its index.
+struct BaseNameOption {
+  bulletins::BulletinKind kind;
+  const char* option;  // as the option table names it
+};
+inline constexpr auto BaseNameOptions = std::to_array<BaseNameOption>({
+    {bulletins::BulletinKind::Ranking, "BLTNAME"},
+    {bulletins::BulletinKind::Journal, "JNLNAME"},
+    {bulletins::BulletinKind::Movers, "MOVNAME"},
+    {bulletins::BulletinKind::HallOfFame, "FAMENAME"},
+});
+static_assert(BaseNameOptions.size() == bulletins::BulletinKindCount &&
+                  util::RowsStandAtTheirIndex(BaseNameOptions, &BaseNameOption::kind),
+              "every kind of bulletin has its naming option at its index");
+inline const char* BaseNameOptionOf(bulletins::BulletinKind kind) {
+  return BaseNameOptions[bulletins::IndexOf(kind)].option;
+}
 // The directory and base names of the run's bulletins, by kind.
 bulletins::BulletinNames BulletinNamesOf(const RunSettings& settings);
 

@@ -83,7 +83,7 @@ TEST_F(GenerateTest, NamesFromTheBulletinDirectoryAndOnlyTheWantedForms) {
   MakeGame();
   std::filesystem::create_directory(dir / "out");
   settings.bulletinDir = "out\\";
-  settings.bulletinName = "RANK";
+  settings.baseNames[bulletins::IndexOf(bulletins::BulletinKind::Ranking)] = "RANK";
   settings.forms = bulletins::FormSet{};
   settings.forms[bulletins::IndexOf(bulletins::Form::Ascii)] = true;
   settings.journalWanted = false;
