@@ -14,11 +14,6 @@
 
 namespace run {
 
-std::string ClockText() {
-  const platform::LocalClock now = platform::ClockNow();
-  return util::Rfc3339Text(now.date, now.time, now.utcOffsetMinutes);
-}
-
 namespace {
 
 host::GameFileFailure ShipText(const host::Game& game, std::uint16_t shipNumber, std::uint32_t shipsInFile,
@@ -37,7 +32,7 @@ host::GameFileFailure ShipText(const host::Game& game, std::uint16_t shipNumber,
 // The ranking as the bulletins show it, from what CollectPlayers kept.
 host::GameFileFailure ThisRun(const host::Game& game, const scoring::Ranking& ranking, scoring::RankingMode mode,
                               bool gameOver, history::HistoryRun& run) {
-  run.when = {ClockText(), game.config.gameDay, host::GameDateIso(game.config.gameDay),
+  run.when = {util::ClockText(), game.config.gameDay, host::GameDateIso(game.config.gameDay),
               host::GameDateText(game.config.gameDay)};
   run.mode = ModeName(mode);
   run.gameOver = gameOver;

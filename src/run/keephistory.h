@@ -13,10 +13,6 @@ namespace run {
 
 constexpr const char* DefaultHistoryName = "SLHIST.DB";  // beside SLVICTOR.VAL
 
-// The computer's clock as the history and the JSON files date a run, and
-// as its transcript gives it:
-// RFC 3339 with the zone's offset ("2027-01-08T04:00:00+01:00").
-std::string ClockText();
 
 // This run as the history keeps it, and what the history gave back.
 struct RunInHistory {

@@ -78,7 +78,7 @@ std::string SummaryText(const RunSettings& settings, const GenerationOutcome& ou
 void StartLine() {
   if (platform::CurrentScreenOutput() != platform::ScreenOutput::Transcript) return;
   // The clock's stamp as a person reads it in a log: "2027-01-08 04:00:00".
-  const std::string stamp = ClockText();
+  const std::string stamp = util::ClockText();
   const std::size_t t = stamp.find('T');
   console::StatusLine(std::string("slvictor ") + SLV_VERSION + " run at " + stamp.substr(0, t) + " " +
                       stamp.substr(t + 1, 8) + " in " + platform::WorkingDirectory());

@@ -209,4 +209,9 @@ std::string Rfc3339Text(const platform::CalendarDate& date, const platform::Time
   return text;
 }
 
+std::string ClockText() {
+  const platform::LocalClock now = platform::ClockNow();
+  return Rfc3339Text(now.date, now.time, now.utcOffsetMinutes);
+}
+
 }  // namespace util

@@ -46,5 +46,8 @@ std::string IsoDateText(int day, int month, int year);
 // A local time and its zone's offset from UTC as RFC 3339 writes them, to
 // the second: 2027-01-08T04:00:00+01:00.
 std::string Rfc3339Text(const platform::CalendarDate& date, const platform::TimeOfDayParts& time, int utcOffsetMinutes);
+// The computer's clock now, as the history and the JSON files date a run
+// and its transcript gives it: Rfc3339Text of one reading of the clock.
+std::string ClockText();
 
 }  // namespace util
