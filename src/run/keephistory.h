@@ -13,7 +13,6 @@ namespace run {
 
 constexpr const char* DefaultHistoryName = "SLHIST.DB";  // beside SLVICTOR.VAL
 
-
 // This run as the history keeps it, and what the history gave back.
 struct RunInHistory {
   history::HistoryRun run;          // the ranking, when /HISTORY or /JSON wants it
