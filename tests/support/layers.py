@@ -7,7 +7,12 @@ the layers' libraries, so a call upward resolves): this test is the guard.
 
 platform/ holds the interface headers, its portable sources and one
 directory per backend (posix/, win32/): only platform/ itself includes a
-backend's headers or backend.h, and no backend includes another's."""
+backend's headers or backend.h, and no backend includes another's.
+
+Each layer is also a namespace of its name, so that a call site shows the
+layer it reaches: every source of a layer opens its namespace (main.cpp,
+the program's entry, alone stays outside), and none brings another layer's
+names in unqualified with a using-directive or using-declaration."""
 import pathlib
 import re
 import sys
@@ -17,8 +22,23 @@ LAYERS = ["platform", "util", "console", "host", "scoring", "history", "gameend"
 SIDE_BY_SIDE = {("gameend", "bulletins")}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z]+)/', re.M)
 PLATFORM_INCLUDE = re.compile(r'^\s*#\s*include\s+"platform/([a-z0-9_]+)[/.]', re.M)
+USING = re.compile(r'^\s*using\s+(?:namespace\s+)?(?:::)?([a-z]+)\b(?!\s*=)', re.M)
 BACKENDS = ["posix", "win32"]
 PLATFORM_PRIVATE = BACKENDS + ["backend"]
+
+
+def namespace_problems(path, layer, text):
+    found = []
+    opens = re.search(rf'^\s*namespace\s+{layer}(::[a-z:]+)?\s*\{{', text, re.M)
+    if path.name == "main.cpp" and layer == "run":
+        if opens:
+            found.append(f"{path}: main is the program's entry, outside every layer's namespace")
+    elif not opens:
+        found.append(f"{path}: its names are not in namespace {layer}")
+    for target in USING.findall(text):
+        if target in LAYERS and target != layer:
+            found.append(f"{path}: brings {target}'s names in with using")
+    return found
 
 
 def problems(src):
@@ -35,6 +55,7 @@ def problems(src):
             found.append(f"{path}: directory is not a layer")
             continue
         text = path.read_text(encoding="latin-1")
+        found += namespace_problems(path, layer, text)
         for target in PLATFORM_INCLUDE.findall(text):
             if target not in PLATFORM_PRIVATE:
                 continue
