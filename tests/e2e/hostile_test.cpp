@@ -600,14 +600,14 @@ TEST_F(Hostile, ALinkExchangedForAnothersWhileRunsGoIsJudgedByItsOwnOwner) {
   fs::create_symlink("../web/ranks.asc", box / "run/SLX1BULL.ASC");
   AsNobodyRun("ln -s " + e2e::ShellQuote((box / "secret/victim").string()) + " run/decoy");
   // The attacker's program ready within a minute (a loaded machine, an
-  // emulator); up to 300 runs, for 40 seconds at most: what is decided is
-  // what they did, however many there were.
+  // emulator); at least 20 runs however slow the machine, then more (up to
+  // 300) while 40 seconds last: what is decided is what they did.
   const std::string runs = "cd run && (" + std::string(AsNobody) +
                            e2e::ProgramWords(NobodysCopy(SWAPLINKS_BIN, "swaplinks")) +
                            " SLX1BULL.ASC decoy ../stop ready &) && "
                            "for i in $(seq 3000); do [ -e ready ] && break; sleep 0.02; done && [ -e ready ] && "
                            "start=$(date +%s) && n=0 && "
-                           "while [ $n -lt 300 ] && [ $(($(date +%s) - start)) -lt 40 ]; do "
+                           "while [ $n -lt 20 ] || { [ $n -lt 300 ] && [ $(($(date +%s) - start)) -lt 40 ]; }; do "
                            "timeout -k 5 20 env " +
                            e2e::SlvictorCommand({"/DP:../GAME", "/ASCII"}) +
                            " >> ../runs.log 2>&1; n=$((n + 1)); done; touch ../stop; echo runs=$n";
