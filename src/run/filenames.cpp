@@ -6,6 +6,7 @@
 #include "host/datafiles.h"
 #include "platform/system.h"
 #include "run/lock.h"
+#include "run/optiontable.h"
 #include "scoring/values.h"
 
 namespace run {
@@ -62,7 +63,7 @@ void Add(RunFiles& run, const std::string& owner, const std::string& name) {
 // The bulletins of one kind in every form the run makes, and its JSON file
 // when the run writes them, each owned by the option that names them.
 void AddBulletins(RunFiles& files, const RunSettings& settings, bulletins::BulletinKind kind) {
-  const std::string option = std::string("/") + BaseNameOptionOf(kind);
+  const std::string option = "/" + BaseNameOptionOf(kind);
   const std::string base = settings.bulletinDir + BaseNameOf(settings, kind);
   for (const bulletins::FormRow& row : bulletins::FormTable)
     if (settings.forms[bulletins::IndexOf(row.form)]) Add(files, option, base + row.extension);

@@ -102,7 +102,7 @@ std::vector<std::string> InvalidNameStop(const std::string& option) {
 // when it is no file name.
 std::vector<std::string> EvaluateBaseName(const ParamTable& params, bulletins::BulletinKind kind,
                                           RunSettings& settings) {
-  const char* option = BaseNameOptionOf(kind);
+  const std::string option = BaseNameOptionOf(kind);
   if (!ParamExists(params, option)) return {};
   if (!util::ValidFileName(ParamValue(params, option))) return InvalidNameStop(option);
   settings.baseNames[bulletins::IndexOf(kind)] = ParamValue(params, option);

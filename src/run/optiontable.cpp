@@ -102,14 +102,16 @@ std::vector<OptionRow> SecondPageOptions() {
        .help = "Causes ranking bulletins to be created with this name.",
        .usageShown = "/BLTNAME:name",
        .usage = std::string("base name of the ranking bulletins, upper-cased (") +
-                bulletins::KindOf(bulletins::BulletinKind::Ranking).baseName + ")"},
+                bulletins::KindOf(bulletins::BulletinKind::Ranking).baseName + ")",
+       .baseNameOf = bulletins::BulletinKind::Ranking},
       {.name = "JNLNAME",
        .page = 2,
        .shown = "/JNLNAME:[Filename]",
        .help = "Causes journal bulletins to be created with this name.",
        .usageShown = "/JNLNAME:name",
        .usage = std::string("base name of the journal bulletins, upper-cased (") +
-                bulletins::KindOf(bulletins::BulletinKind::Journal).baseName + ")"},
+                bulletins::KindOf(bulletins::BulletinKind::Journal).baseName + ")",
+       .baseNameOf = bulletins::BulletinKind::Journal},
       {.name = "BLTDIR",
        .path = true,
        .page = 2,
@@ -137,13 +139,15 @@ std::vector<OptionRow> SecondPageOptions() {
        .shown = "/MOVNAME:[Name]",
        .help = "Causes movers bulletins to be created with this name.",
        .usageShown = "/MOVNAME:name",
-       .usage = "base name of the movers bulletins, upper-cased (" + movers + ")"},
+       .usage = "base name of the movers bulletins, upper-cased (" + movers + ")",
+       .baseNameOf = bulletins::BulletinKind::Movers},
       {.name = "FAMENAME",
        .page = 2,
        .shown = "/FAMENAME:[Name]",
        .help = "Causes hall of fame bulletins to have this name.",
        .usageShown = "/FAMENAME:name",
-       .usage = "base name of the hall-of-fame bulletins, upper-cased (" + fame + ")"},
+       .usage = "base name of the hall-of-fame bulletins, upper-cased (" + fame + ")",
+       .baseNameOf = bulletins::BulletinKind::HallOfFame},
   };
 }
 
@@ -190,6 +194,12 @@ const OptionRow* OptionRowOf(const std::string& name) {
   for (const OptionRow& row : OptionTable())
     if (row.name == name) return &row;
   return nullptr;
+}
+
+std::string BaseNameOptionOf(bulletins::BulletinKind kind) {
+  for (const OptionRow& row : OptionTable())
+    if (row.baseNameOf == kind) return row.name;
+  return "";
 }
 
 }  // namespace run

@@ -4,9 +4,11 @@
 // them, both help texts and the man page's option list (which a test checks)
 // follow the table; nothing else lists the options.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bulletins/files.h"
 #include "scoring/ranktable.h"
 
 namespace run {
@@ -41,10 +43,15 @@ struct OptionRow {
   // --help: the option as shown there, its line and a line under it.
   std::string usageShown{}, usage{}, usageMore{};
   bool formsFollow = false;  // the forms' rows come next, in both help texts
+  // The kind of bulletin whose base name the option's value is, if any.
+  std::optional<bulletins::BulletinKind> baseNameOf{};
 };
 // In the order both help texts show them.
 const std::vector<OptionRow>& OptionTable();
 // The row of an option name (upper case, without "/"); null for none.
 const OptionRow* OptionRowOf(const std::string& name);
+// The option that names a kind of bulletin's files (its row's name; every
+// kind has one).
+std::string BaseNameOptionOf(bulletins::BulletinKind kind);
 
 }  // namespace run

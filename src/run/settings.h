@@ -9,7 +9,6 @@
 #include "bulletins/forms.h"
 #include "console/input.h"
 #include "scoring/ranktable.h"
-#include "util/table.h"
 
 namespace run {
 
@@ -36,23 +35,6 @@ struct RunSettings {
 };
 inline const std::string& BaseNameOf(const RunSettings& settings, bulletins::BulletinKind kind) {
   return settings.baseNames[bulletins::IndexOf(kind)];
-}
-// The option that names each kind's files, one row per kind at its index.
-struct BaseNameOption {
-  bulletins::BulletinKind kind;
-  const char* option;  // as the option table names it
-};
-inline constexpr auto BaseNameOptions = std::to_array<BaseNameOption>({
-    {bulletins::BulletinKind::Ranking, "BLTNAME"},
-    {bulletins::BulletinKind::Journal, "JNLNAME"},
-    {bulletins::BulletinKind::Movers, "MOVNAME"},
-    {bulletins::BulletinKind::HallOfFame, "FAMENAME"},
-});
-static_assert(BaseNameOptions.size() == bulletins::BulletinKindCount &&
-                  util::RowsStandAtTheirIndex(BaseNameOptions, &BaseNameOption::kind),
-              "every kind of bulletin has its naming option at its index");
-inline const char* BaseNameOptionOf(bulletins::BulletinKind kind) {
-  return BaseNameOptions[bulletins::IndexOf(kind)].option;
 }
 // The directory and base names of the run's bulletins, by kind.
 bulletins::BulletinNames BulletinNamesOf(const RunSettings& settings);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "run/optiontable.h"
 #include "run/settings.h"
 
 using namespace run;
@@ -114,3 +115,15 @@ TEST(ParamTable, OnlyTwentyArgumentsAreKept) {
 }
 
 }  // namespace
+
+// Each kind of bulletin has its files named by one option, and the
+// collision check and the reports name that option.
+TEST(OptionTable, EveryKindOfBulletinIsNamedByOneOption) {
+  for (const bulletins::BulletinKindRow& kind : bulletins::BulletinKindTable) {
+    int rows = 0;
+    for (const OptionRow& row : OptionTable()) rows += row.baseNameOf == kind.kind ? 1 : 0;
+    EXPECT_EQ(rows, 1) << kind.noun;
+  }
+  EXPECT_EQ(BaseNameOptionOf(bulletins::BulletinKind::Ranking), "BLTNAME");
+  EXPECT_EQ(BaseNameOptionOf(bulletins::BulletinKind::HallOfFame), "FAMENAME");
+}
